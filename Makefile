@@ -1,0 +1,40 @@
+# Orvel DICOM Viewer: `make run` builds and starts the viewer on a synthetic
+# sample study; `make test` runs every test. Both install what is missing.
+BUILD_DIR ?= build
+JOBS      ?= $(shell nproc)
+CMAKE_BUILD_TYPE ?= RelWithDebInfo
+
+.PHONY: all deps deps-test web host build sample run test bench clean
+
+all: build
+
+deps:
+	tools/deps/install.sh build
+
+deps-test:
+	tools/deps/install.sh test
+
+# web/ becomes the scheme root: vendored libraries, joined scripts, generated data.
+web:
+	node tools/build-web.mjs
+
+host: web
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(CMAKE_BUILD_TYPE)
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+build: deps host
+
+sample: web
+	node tools/dicomgen/cli.js sample $(BUILD_DIR)/sample
+
+run: build sample
+	$(BUILD_DIR)/OrvelDicomViewer $(BUILD_DIR)/sample
+
+test: deps-test host
+	tools/run-tests.sh $(BUILD_DIR)
+
+bench: build
+	bench/run.sh $(BUILD_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,41 @@
+'use strict';
+// Loads the web application's classic scripts into this Node process the way a
+// page would: in order, sharing one global scope. Each test file runs in its
+// own process under `node --test`, so the globals a file loads stay its own.
+//
+//   const { loadPage } = require('../lib/page');
+//   const g = loadPage(['js/core.js'], { window: globalThis });
+//   g.Pexa_x ...
+//
+// A script written as a folder (web/js/core/ with order.txt) is loaded from its
+// source files, so tests need no build and stack traces name the real file.
+const fs = require('node:fs');
+const path = require('node:path');
+const vm = require('node:vm');
+
+const WEB = path.resolve(__dirname, '../../../web');
+
+function sourcesOf(rel) {
+  const m = /^js\/([^/]+)\.js$/.exec(rel);
+  const dir = m && path.join(WEB, 'js', m[1]);
+  if (dir && fs.existsSync(path.join(dir, 'order.txt'))) {
+    return fs.readFileSync(path.join(dir, 'order.txt'), 'utf8')
+      .split('\n').map((l) => l.replace(/#.*/, '').trim()).filter(Boolean)
+      .map((name) => path.join(dir, name));
+  }
+  return [path.join(WEB, rel)];
+}
+
+// Runs the scripts (paths relative to web/) after putting `facilities` on the
+// global object; returns the global object.
+function loadPage(scripts, facilities = {}) {
+  Object.assign(globalThis, facilities);
+  for (const rel of scripts) {
+    for (const file of sourcesOf(rel)) {
+      vm.runInThisContext(fs.readFileSync(file, 'utf8'), { filename: file });
+    }
+  }
+  return globalThis;
+}
+
+module.exports = { loadPage, sourcesOf, WEB };

@@ -1,0 +1,86 @@
+#!/usr/bin/env node
+// Prepares web/ as the scheme root: copies the pinned npm libraries the pages
+// load, joins every script written as a folder of small files into its one
+// served script, and runs the data generators. Everything written here is
+// git-ignored; web/ then holds exactly what the asset table embeds.
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const web = path.join(root, 'web');
+const modules = path.join(root, 'node_modules');
+
+// [package file, served path, how to make it a classic script]
+const VENDORED = [
+  ['@cornerstonejs/codec-charls/dist/charlswasm_decode.js', 'codecs/charlswasm_decode.js'],
+  ['@cornerstonejs/codec-charls/dist/charlswasm_decode.wasm', 'codecs/charlswasm_decode.wasm'],
+  ['@cornerstonejs/codec-openjpeg/dist/openjpegwasm_decode.js', 'codecs/openjpegwasm_decode.js'],
+  ['@cornerstonejs/codec-openjpeg/dist/openjpegwasm_decode.wasm', 'codecs/openjpegwasm_decode.wasm'],
+  ['@cornerstonejs/codec-openjph/dist/openjphjs.js', 'codecs/openjphjs.js'],
+  ['@cornerstonejs/codec-openjph/dist/openjphjs.wasm', 'codecs/openjphjs.wasm'],
+  ['jpeg-lossless-decoder-js/release/cjs/lossless.cjs', 'codecs/jpeg-lossless.js', 'cjs:JpegLosslessDecoder'],
+  ['fflate/umd/index.js', 'codecs/fflate.js'],
+  ['jszip/dist/jszip.min.js', 'assets/jszip.min.js'],
+];
+
+// A CommonJS module without require() calls becomes a classic script that sets
+// one global. The newline before the tail matters: the file ends in a
+// source-map comment without a line break.
+function wrapCommonJs(source, globalName) {
+  return '(function(){var module={exports:{}},exports=module.exports;\n' + source +
+    '\n;globalThis.' + globalName + '=module.exports;})();\n';
+}
+
+function writeIfChanged(file, data) {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  if (fs.existsSync(file) && Buffer.compare(fs.readFileSync(file), Buffer.from(data)) === 0) return;
+  fs.writeFileSync(file, data);
+}
+
+function vendor() {
+  for (const [from, to, how] of VENDORED) {
+    const src = path.join(modules, from);
+    if (!fs.existsSync(src)) throw new Error(`missing ${from}: run npm ci`);
+    let data = fs.readFileSync(src);
+    if (how && how.startsWith('cjs:')) data = wrapCommonJs(data.toString('utf8'), how.slice(4));
+    writeIfChanged(path.join(web, to), data);
+  }
+}
+
+// web/js/NAME/order.txt lists the files of web/js/NAME.js in load order
+// (one per line, '#' starts a comment).
+export function joinedSources(dir) {
+  const order = fs.readFileSync(path.join(dir, 'order.txt'), 'utf8')
+    .split('\n').map((l) => l.replace(/#.*/, '').trim()).filter(Boolean);
+  return order.map((name) => path.join(dir, name));
+}
+
+function join() {
+  const js = path.join(web, 'js');
+  for (const entry of fs.readdirSync(js, { withFileTypes: true })) {
+    if (!entry.isDirectory()) continue;
+    const dir = path.join(js, entry.name);
+    if (!fs.existsSync(path.join(dir, 'order.txt'))) continue;
+    const parts = joinedSources(dir).map((file) =>
+      `// ---- ${path.relative(js, file)}\n` + fs.readFileSync(file, 'utf8').replace(/\s*$/, '\n'));
+    writeIfChanged(path.join(js, entry.name + '.js'), parts.join(''));
+  }
+}
+
+// Data generators: each tools/*/generate-web.mjs exports run(webRoot).
+async function generate() {
+  for (const entry of fs.readdirSync(path.join(root, 'tools'), { withFileTypes: true })) {
+    const script = path.join(root, 'tools', entry.name, 'generate-web.mjs');
+    if (entry.isDirectory() && fs.existsSync(script)) {
+      const mod = await import(pathToFileURL(script).href);
+      await mod.run(web);
+    }
+  }
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  vendor();
+  join();
+  await generate();
+}
