@@ -1,0 +1,122 @@
+// Codec loading: the WebAssembly decoders (and the JPEG lossless script) are
+// fetched from the codec folder the first time a frame needs them, started once
+// and kept for the life of the page.
+(function (core) {
+  'use strict';
+
+  // key -> script file, WebAssembly module file (null: plain script) and the
+  // global value the script defines. openjph's emscripten glue keeps the default
+  // name `Module`; it never becomes a page global here because the script is
+  // evaluated in a function scope of its own.
+  const CODECS = {
+    charls: { script: 'charlswasm_decode.js', module: 'charlswasm_decode.wasm', factory: 'CharLSWASM' },
+    openjpeg: { script: 'openjpegwasm_decode.js', module: 'openjpegwasm_decode.wasm', factory: 'OpenJPEGWASM' },
+    openjph: { script: 'openjphjs.js', module: 'openjphjs.wasm', factory: 'Module' },
+    jpegLossless: { script: 'jpeg-lossless.js', module: null, factory: 'JpegLosslessDecoder' },
+  };
+
+  let codecBase = '';
+  const loading = new Map(); // key -> promise of the module instance
+
+  function decodeError(code, message) {
+    const err = new Error(message);
+    err.code = code;
+    return err;
+  }
+
+  /** Sets the path prefix in front of the codec file names ("/codecs/" in the app). */
+  function setCodecBase(prefix) {
+    codecBase = String(prefix ?? '');
+  }
+
+  // Codec scripts are evaluated as page code, so they may only come from the
+  // application itself: a codec base pointing at another host (a settings
+  // value such as "https://elsewhere/") would otherwise run foreign code.
+  // Scheme and host are compared rather than origins, which are "null" for
+  // an application scheme such as orvelapp://localhost.
+  function codecUrl(file) {
+    const url = codecBase + file;
+    const loc = globalThis.location;
+    if (!loc || !loc.href) return url;
+    const page = new URL(loc.href);
+    const resolved = new URL(url, page);
+    if (resolved.protocol !== page.protocol || resolved.host !== page.host) {
+      throw new Error('codec address outside the application');
+    }
+    return resolved.href;
+  }
+
+  async function fetchCodecFile(file, kind) {
+    const res = await globalThis.fetch(codecUrl(file), { credentials: 'same-origin' });
+    if (!res.ok) throw new Error('codec ' + res.status);
+    return kind === 'text' ? res.text() : res.arrayBuffer();
+  }
+
+  // The emscripten glue picks its environment from the names it can see: with
+  // `exports`, `module` and `define` hidden it defines its factory as a plain
+  // value, and with `process` and `require` hidden it behaves as it does in the
+  // web view (also when these scripts run under Node for the tests).
+  function evaluateCodecScript(text, factoryName) {
+    const run = new Function('exports', 'module', 'define', 'process', 'require',
+      text + '\n;return typeof ' + factoryName + ' === "undefined" ? undefined : ' + factoryName + ';');
+    const value = run();
+    if (value === undefined) throw new Error(factoryName + ' is not defined by the script');
+    return value;
+  }
+
+  async function startCodec(entry) {
+    const [text, wasmBinary] = await Promise.all([
+      fetchCodecFile(entry.script, 'text'),
+      entry.module ? fetchCodecFile(entry.module, 'bytes') : null,
+    ]);
+    const factory = evaluateCodecScript(text, entry.factory);
+    if (!entry.module) return factory;
+    const discard = () => {};
+    return await factory({ wasmBinary, print: discard, printErr: discard });
+  }
+
+  /** Resolves to the started codec module of `key`; rejects with the loading sentence and forgets the failure. */
+  function loadCodec(key) {
+    const cached = loading.get(key);
+    if (cached) return cached;
+    const entry = Object.prototype.hasOwnProperty.call(CODECS, key) ? CODECS[key] : null;
+    const promise = (entry ? startCodec(entry) : Promise.reject(new Error('unknown codec')))
+      .catch((err) => {
+        loading.delete(key);
+        const message = err && err.message ? err.message : String(err);
+        throw decodeError('CODEC_LOAD', 'Could not load the image decoder (' + key + '): ' + message);
+      });
+    loading.set(key, promise);
+    return promise;
+  }
+
+  /**
+   * Decodes one frame with a codec's decoder class; resolves to a CodecFrame
+   * {w, h, comps, data (Uint8Array or Uint16Array copied out of the module), planar}.
+   */
+  async function codecDecode(key, decoderClass, bytes) {
+    const codec = await loadCodec(key);
+    const decoder = new codec[decoderClass]();
+    try {
+      decoder.getEncodedBuffer(bytes.length).set(bytes);
+      try {
+        decoder.decode();
+      } catch (err) {
+        // A C++ exception of the module arrives as a bare number, which would
+        // reach the user as "undefined"; real errors pass through as they are.
+        if (err instanceof Error) throw err;
+        throw decodeError('CODEC_FAILED', 'The image decoder (' + key + ') could not read this image.');
+      }
+      const info = decoder.getFrameInfo();
+      const comps = info.componentCount;
+      const planar = decoderClass === 'JpegLSDecoder' && comps > 1 && decoder.getInterleaveMode() === 0;
+      const out = decoder.getDecodedBuffer().slice();
+      const data = info.bitsPerSample > 8 ? new Uint16Array(out.buffer, 0, out.length >> 1) : out;
+      return { w: info.width, h: info.height, comps, data, planar };
+    } finally {
+      decoder.delete();
+    }
+  }
+
+  Object.assign(core, { CODECS, setCodecBase, loadCodec, codecDecode, decodeError });
+})(globalThis.PexaCore ??= {});
