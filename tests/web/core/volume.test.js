@@ -1,0 +1,326 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { loadPage } = require('../lib/page');
+const { fileOf, python, tempDir, PYDICOM_DATA } = require('./helpers');
+const { viewerStub, makeWindow, loaded, codecFetch } = require('./viewer-stub');
+const gen = require('../../../tools/dicomgen');
+
+const core = loadPage(['js/core.js'], { fetch: codecFetch }).PexaCore;
+core.setCodecBase('/codecs/');
+const { memoryBudget, chunkOrder, autoWindow, makeVolume, loadVolume, openCase } = core;
+
+const TEST_FILES = path.join(PYDICOM_DATA, 'test_files');
+const MR_SOP = '1.2.840.10008.5.1.4.1.1.4';
+
+const quiet = async (fn) => {
+  const warn = console.warn;
+  const warnings = [];
+  console.warn = (...a) => warnings.push(a);
+  try { return [await fn(), warnings]; } finally { console.warn = warn; }
+};
+
+// A series plan with no files behind it: enough for making and evicting volumes.
+function bare(dims, over = {}) {
+  return {
+    meta: {
+      label: 'S', modality: 'MR', dims, spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
+      origin: [0, 0, 0], oriented: true, calibrated: true, slope: 1, intercept: 0, pad: 0, window: [400, 40],
+      rgb: false, chunks: [], notes: [], frame: 'f', stack: null, ...over,
+    },
+    src: [], recipe: null,
+  };
+}
+
+function viewerWith(plans, opts) {
+  const viewer = viewerStub(core, opts);
+  viewer.casePlans = new core.CasePlans(plans);
+  return viewer;
+}
+
+// An axial MR series of `slices` images without a window: slice k holds `pixel(k, i)`.
+function mrSeries(slices, rows, cols, pixel, over = {}) {
+  const files = [];
+  for (let k = 0; k < slices; k++) {
+    const px = new Uint16Array(rows * cols);
+    for (let i = 0; i < px.length; i++) px[i] = pixel(k, i);
+    const els = [
+      [0x00080016, 'UI', MR_SOP], [0x00080018, 'UI', '2.25.5' + k], [0x00080060, 'CS', 'MR'],
+      [0x0008103e, 'LO', 'T1'], [0x0020000d, 'UI', '2.25.1'], [0x0020000e, 'UI', '2.25.2'], [0x00200011, 'IS', 1],
+      [0x00200013, 'IS', k + 1], [0x00200032, 'DS', [0, 0, k]], [0x00200037, 'DS', [1, 0, 0, 0, 1, 0]],
+      [0x00280002, 'US', 1], [0x00280004, 'CS', over.photometric || 'MONOCHROME2'],
+      [0x00280010, 'US', rows], [0x00280011, 'US', cols], [0x00280030, 'DS', [1, 1]],
+      [0x00280100, 'US', 16], [0x00280101, 'US', 16], [0x00280102, 'US', 15], [0x00280103, 'US', 0],
+      [0x7fe00010, 'OW', px],
+    ];
+    files.push({ name: `MR/IM${String(k + 1).padStart(4, '0')}.dcm`, bytes: gen.writePart10(els) });
+  }
+  return files;
+}
+
+const blobs = (files) => files.map((f) => fileOf(f.bytes, path.basename(f.name)));
+
+async function openFiles(files, opts) {
+  const viewer = viewerStub(core, opts);
+  await openCase(viewer, files);
+  assert.ok(viewer.casePlans, JSON.stringify(viewer.card));
+  return viewer;
+}
+
+test('the memory budget follows the device-memory hint, 4 GB when there is none', () => {
+  const cases = [[undefined, 700000000], [null, 700000000], [0, 700000000], [0.5, 300000000], [2, 300000000],
+    [4, 700000000], [6, 700000000], [8, 1600000000], [32, 1600000000]];
+  for (const [hint, bytes] of cases) assert.equal(memoryBudget(hint), bytes, `hint ${hint}`);
+  assert.equal(globalThis.navigator && globalThis.navigator.deviceMemory, undefined, 'Node gives no hint');
+  assert.equal(memoryBudget(), 700000000);
+});
+
+test('chunks load from the middle outwards', () => {
+  const chunks = (slices, size) => Array.from({ length: Math.ceil(slices / size) }, (_, i) => ({ z: i * size, n: Math.min(size, slices - i * size) }));
+  const cases = [
+    [54, 6, [4, 3, 5, 2, 6, 1, 7, 0, 8]],
+    [1, 32, [0]],
+    [100, 32, [1, 2, 0, 3]],
+  ];
+  for (const [slices, size, want] of cases) {
+    const list = chunks(slices, size);
+    assert.deepEqual(chunkOrder(list, slices).map((c) => list.indexOf(c)), want, `${slices} in ${size}`);
+  }
+});
+
+test('eviction lets go of hidden volumes, least recently used first, never shown or fused ones', () => {
+  // Six series of 1000 bytes each; windows show A and B, and D is fused onto A's window.
+  const [A, B, C, D, E, F] = [0, 1, 2, 3, 4, 5];
+  const cases = [
+    [5500, [A, B, C, D, E]],
+    [4000, [A, B, C, D]],
+    [1000, [A, B, C, D]],
+    [6000, [A, B, C, D, E, F]],
+  ];
+  for (const [budget, kept] of cases) {
+    const viewer = viewerWith([0, 1, 2, 3, 4, 5].map(() => bare([10, 10, 5])), { budget });
+    for (const si of [E, F, D, A, B]) viewer.vols.set(si, makeVolume(viewer, si));
+    const e = viewer.vols.get(E);
+    viewer.vps = [makeWindow({ si: A, vol: viewer.vols.get(A), fuse: { si: D } }), makeWindow({ si: B, vol: viewer.vols.get(B) })];
+    // E was made first but looked at last: F is now the least recently used.
+    assert.equal(loadVolume(viewer, E), e);
+    const c = loadVolume(viewer, C);
+    assert.ok(c);
+    assert.deepEqual([...viewer.vols.keys()].sort(), kept, `budget ${budget}`);
+    for (const si of [E, F]) {
+      if (kept.includes(si)) continue;
+      assert.equal(viewer.progress.get(si), 0, `budget ${budget}: progress of ${si}`);
+    }
+    if (!kept.includes(E)) assert.equal(e.ctl.signal.aborted, true);
+    assert.ok(!kept.includes(F) || kept.includes(E), 'F goes before E');
+  }
+});
+
+test('a series too large for memory lets go of hidden volumes, then shows "Study too large"', () => {
+  const viewer = viewerWith([bare([10, 10, 5]), bare([10, 10, 5]), bare([100000, 100000, 1000])]);
+  viewer.vols.set(0, makeVolume(viewer, 0));
+  viewer.vols.set(1, makeVolume(viewer, 1));
+  viewer.vps = [makeWindow({ si: 0, vol: viewer.vols.get(0) })];
+  assert.equal(loadVolume(viewer, 2), null);
+  assert.deepEqual([...viewer.vols.keys()], [0], 'the hidden volume went, the shown one stayed');
+  assert.deepEqual(viewer.cards(), [['Study too large',
+    'This device does not have enough memory for this series. Close other windows, or try a desktop browser.']]);
+  assert.throws(() => makeVolume(viewer, 2), RangeError);
+});
+
+test('a new volume carries its series\' geometry, rescale and pad until loaded', () => {
+  const dir = [[0, 2, 0], [0, 0, -1], [3, 0, 0]];
+  const viewer = viewerWith([
+    bare([4, 3, 2], { modality: 'CT', pad: -5, window: null, dir, origin: [1, 2, 3], spacing: [0.5, 2, 3], slope: 2, intercept: -7, unit: 'HU' }),
+    bare([2, 2, 2], { dir: undefined, origin: undefined, rgb: true, thickness: 1.5 }),
+  ]);
+  const v = makeVolume(viewer, 0);
+  assert.deepEqual([v.n, v.stride, v.dir, v.origin, v.slope, v.icpt, v.unit, v.win, v.autoWin, v.ct, v.sync],
+    [[4, 3, 2], [1, 4, 12], [[0, 1, 0], [0, 0, -1], [1, 0, 0]], [1, 2, 3], 2, -7, 'HU', [2000, 500], true, true, true]);
+  assert.ok(v.data.every((x) => x === -5));
+  // Centre voxel (1.5, 1, 0.5): 0.75 mm along y, 2 mm down z, 1.5 mm along x.
+  assert.deepEqual(v.center, [1 + 1.5, 2 + 0.75, 3 - 2]);
+  const c = makeVolume(viewer, 1);
+  assert.deepEqual([c.dir, c.origin, c.rgb.length, c.thick, c.win, c.autoWin], [[[1, 0, 0], [0, 1, 0], [0, 0, 1]], [0, 0, 0], 24, 1.5, [400, 40], false]);
+});
+
+test('an MR without a window gets the 1 % to 99.5 % window of its values, leaving a window the user set', async () => {
+  // Half of each slice is background (0), the rest holds 1..1000 evenly.
+  const viewer = await openFiles(blobs(mrSeries(3, 40, 50, (k, i) => (i % 2 ? 0 : 1 + ((i >> 1) % 1000)))));
+  const vol = viewer.vps[0].vol;
+  const userSet = makeWindow({ si: 0, vol, wlSet: true, ww: 77, wc: 7 });
+  viewer.vps.push(userSet);
+  assert.deepEqual(vol.win, [2000, 500]);
+  await loaded(vol);
+  // The background cut (2 % of the range) drops 0..20: 2940 values (three of each of 21..1000)
+  // stay; 1 % of them is element 29 (value 30), 99.5 % element 2925 (value 996).
+  assert.deepEqual(vol.win, [996 - 30, (996 + 30) / 2]);
+  assert.equal(vol.autoWin, false);
+  assert.deepEqual([viewer.vps[0].ww, viewer.vps[0].wc], vol.win);
+  assert.deepEqual([userSet.ww, userSet.wc], [77, 7]);
+  assert.deepEqual(viewer.named('lut').map((c) => c.args[0]), [viewer.vps[0]]);
+  assert.equal(viewer.named('refreshWlFields').length, 1);
+});
+
+test('a blank run or one with too few non-background values leaves the auto window for the next chunk', () => {
+  const viewer = viewerWith([bare([10, 10, 3], { window: null, slope: 2, intercept: 100 })]);
+  const vol = makeVolume(viewer, 0);
+  vol.data.fill(7, 0, 100);
+  for (let i = 100; i < 200; i++) vol.data[i] = i < 149 ? 50 : 0;
+  autoWindow(viewer, vol, 0, 100);
+  autoWindow(viewer, vol, 100, 100);
+  assert.equal(vol.autoWin, true);
+  assert.deepEqual(vol.win, [2000, 500]);
+  for (let i = 200; i < 300; i++) vol.data[i] = i - 200;
+  autoWindow(viewer, vol, 200, 100);
+  // 0..99, background up to 1.98: 98 values 2..99 stay; lo element 0, hi element 97;
+  // real = stored x 2 + 100.
+  assert.deepEqual(vol.win, [298 - 104, (298 + 104) / 2]);
+  assert.equal(vol.autoWin, false);
+});
+
+test('one undecodable slice among 100 keeps the pad value and gives the series a note', async () => {
+  const files = gen.makeCtSeries({ study: gen.makeStudy({ seed: 'volume-bad' }), rows: 16, cols: 16, slices: 100, richHeader: false });
+  const bad = files[40];
+  bad.bytes = bad.bytes.slice(0, bad.bytes.length - 100);
+  const viewer = await openFiles(blobs(files));
+  const vol = viewer.vps[0].vol;
+  const [, warnings] = await quiet(() => loaded(vol));
+  const plan = viewer.casePlans.plans[0];
+  const k = plan.src.findIndex((s) => s.file.ent.name === 'IM0041.dcm');
+  assert.equal(vol.error, null);
+  assert.equal(vol.nLoaded, 100);
+  assert.deepEqual(plan.meta.notes, ['1 image could not be decoded: IM0041.dcm is incomplete']);
+  assert.ok(vol.data.subarray(k * 256, (k + 1) * 256).every((x) => x === plan.meta.pad));
+  assert.ok(vol.data.subarray((k + 1) * 256, (k + 2) * 256).some((x) => x !== plan.meta.pad));
+  assert.equal(warnings.length, 1);
+  assert.equal(warnings[0][0], '[viewer] slice');
+  assert.equal(viewer.progress.get(0), 1);
+  assert.ok(viewer.named('refreshSeriesList').length >= 1);
+});
+
+test('a series whose every slice fails carries the error', async () => {
+  const files = mrSeries(3, 8, 8, () => 1);
+  const viewer = await openFiles(blobs(files));
+  // The files vanish after the header pass: every slice read fails.
+  core.dropVolumes(viewer);
+  for (const p of viewer.casePlans.plans) for (const s of p.src) s.file.ent.read = async () => { throw new Error('gone'); };
+  const [vol] = [loadVolume(viewer, 0)];
+  await quiet(() => loaded(vol));
+  assert.equal(vol.error, 'gone');
+  assert.deepEqual(viewer.casePlans.plans[0].meta.notes, ['3 images could not be decoded: gone']);
+});
+
+test('a colour series that decodes to grey shows through its colour copy, capped at 255', async () => {
+  const viewer = await openFiles(blobs(mrSeries(2, 4, 4, (k, i) => i * 40, { photometric: 'RGB' })));
+  const vol = await loaded(viewer.vps[0].vol);
+  const grey = Array.from({ length: 16 }, (_, i) => Math.min(255, i * 40));
+  assert.deepEqual([...vol.rgb.subarray(0, 48)], grey.flatMap((v) => [v, v, v]));
+  assert.deepEqual([...vol.data.subarray(0, 16)], grey);
+});
+
+test('an aborted volume stops loading and never finishes', async () => {
+  const files = gen.makeCtSeries({ study: gen.makeStudy({ seed: 'volume-abort' }), rows: 64, cols: 64, slices: 120, richHeader: false });
+  const viewer = await openFiles(blobs(files));
+  const vol = viewer.vps[0].vol;
+  await new Promise((r) => setTimeout(r, 5));
+  viewer.closeCase();
+  const at = vol.nLoaded;
+  await new Promise((r) => setTimeout(r, 200));
+  assert.equal(vol.done, false);
+  assert.ok(vol.nLoaded <= at + 3, `${vol.nLoaded} slices after abort at ${at}`);
+  assert.ok(vol.nLoaded < 120);
+  assert.equal(viewer.vols.size, 0);
+});
+
+test('voxel and patient coordinates convert both ways and clamp into the volume', () => {
+  const c = Math.SQRT1_2;
+  const vol = { n: [10, 20, 5], sp: [0.5, 2, 3], origin: [10, -20, 5], dir: [[c, c, 0], [-c, c, 0], [0, 0, 1]] };
+  const P = core.vox2mm(vol, [2.5, 4, 1]);
+  assert.deepEqual(P.map((x) => +x.toFixed(9)), [+(10 + 1.25 * c - 8 * c).toFixed(9), +(-20 + 1.25 * c + 8 * c).toFixed(9), 8]);
+  core.mm2vox(vol, P).forEach((x, i) => assert.ok(Math.abs(x - [2.5, 4, 1][i]) < 1e-12));
+  const outside = core.vox2mm(vol, [-3, 25, 2.5]);
+  core.mm2vox(vol, core.clampP(vol, outside)).forEach((x, i) => assert.ok(Math.abs(x - [0, 19, 2.5][i]) < 1e-12));
+});
+
+test('all-levels stack points map image by image to patient space and back', () => {
+  const tilt = 0.2;
+  const img = (z, t) => ({ o: [0, 0, z], U: [1, 0, 0], V: [0, Math.cos(t), Math.sin(t)], N: [0, -Math.sin(t), Math.cos(t)] });
+  const vol = { n: [8, 8, 3], sp: [0.5, 0.5, 4], origin: [0, 0, 0], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
+    stack: [img(40, 0), img(30, tilt), img(20, -tilt)] };
+  // Own-space (2, 3, 4.5): column 4, row 6, slice 1.125 -> image 1.
+  const P = core.sToP(vol, [2, 3, 4.5]);
+  assert.deepEqual(P.map((x) => +x.toFixed(9)), [2, +(3 * Math.cos(tilt)).toFixed(9), +(30 + 3 * Math.sin(tilt)).toFixed(9)]);
+  assert.deepEqual(core.pToS(vol, P, 1).map((x) => +x.toFixed(9)), [2, 3, 4]);
+  // Slices beyond the stack take its last image.
+  assert.deepEqual(core.sToP(vol, [0, 0, 99]), [0, 0, 20]);
+});
+
+// Every voxel against pydicom's modality LUT (apply_modality_lut) of the same pixel.
+test('every loaded voxel equals the modality-LUT value pydicom computes, through the recipe', async () => {
+  const dir = tempDir('volume-real-');
+  try {
+    const study = gen.makeStudy({ seed: 'volume-real' });
+    gen.writeFiles(path.join(dir, 'gen'), [
+      ...gen.makeCtSeries({ study, rows: 32, cols: 32, slices: 300, thickness: 1, richHeader: false }),
+      ...gen.makePetSeries({ study, rows: 32, cols: 32, slices: 12 }),
+    ]);
+    fs.cpSync(path.join(TEST_FILES, 'dicomdirtests'), path.join(dir, 'dicomdirtests'), { recursive: true });
+    for (const name of ['CT_small.dcm', 'MR_small_RLE.dcm', 'MR_small_jp2klossless.dcm', 'MR_small_bigendian.dcm', 'SC_rgb_rle.dcm']) {
+      fs.mkdirSync(path.join(dir, name + '.d'));
+      fs.copyFileSync(path.join(TEST_FILES, name), path.join(dir, name + '.d', name));
+    }
+    const cases = fs.readdirSync(dir);
+    for (const sub of cases) {
+      const root = path.join(dir, sub);
+      const paths = fs.readdirSync(root, { recursive: true }).map((f) => path.join(root, f))
+        .filter((f) => fs.statSync(f).isFile() && !/DICOMDIR|README|TINY_ALPHA/.test(f));
+      const ref = new Map(JSON.parse(python('pydicom-headers.py', ['--pixels', ...paths])).map((r) => [path.relative(root, r.path), r]));
+      const files = await Promise.all(paths.map(async (f) => {
+        const b = await fs.openAsBlob(f);
+        Object.defineProperty(b, 'name', { value: path.basename(f) });
+        Object.defineProperty(b, 'webkitRelativePath', { value: sub + '/' + path.relative(root, f) });
+        return b;
+      }));
+      const viewer = await openFiles(files);
+      let checked = 0;
+      for (const [si, plan] of viewer.casePlans.plans.entries()) {
+        const vol = await loaded(loadVolume(viewer, si));
+        assert.equal(vol.error, null, `${sub} ${plan.meta.label}`);
+        const pixels = vol.n[0] * vol.n[1];
+        const { slope, icpt } = plan.meta.raw;
+        const scaled = plan.recipe.mode === 'scale';
+        for (const [k, s] of plan.src.entries()) {
+          const r = ref.get(s.file.ent.name);
+          assert.ok(r && r.real.length === (vol.rgb ? 3 : 1) * pixels, `${sub}: ${s.file.ent.name}`);
+          for (let i = 0; i < pixels; i++) {
+            const ours = vol.data[k * pixels + i];
+            if (vol.rgb) {
+              const [R, G, B] = r.stored.slice(3 * i, 3 * i + 3);
+              assert.deepEqual([...vol.rgb.subarray(3 * (k * pixels + i), 3 * (k * pixels + i) + 3)], [R, G, B]);
+              assert.equal(ours, Math.round(0.299 * R + 0.587 * G + 0.114 * B));
+              continue;
+            }
+            // MONOCHROME1 is stored inverted (stored s reads as vmin + vmax - s), so that the
+            // volume always reads bright for high values; CT keeps nothing below air (-1024 HU).
+            let want = r.real[i];
+            if (plan.recipe.mono1) want = (plan.recipe.vmin + plan.recipe.vmax) * (r.T.slope ?? 1) + 2 * (r.T.intercept ?? 0) - want;
+            if (plan.meta.modality === 'CT') want = Math.max(want, -1024);
+            const got = ours * slope + icpt;
+            const allowed = scaled ? slope / 2 + 1e-9 * Math.abs(want) : 1e-9 * Math.max(1, Math.abs(want));
+            if (Math.abs(got - want) > allowed) {
+              assert.fail(`${sub} ${plan.meta.label} slice ${k} (${s.file.ent.name}) pixel ${i}: ${got} != ${want}`);
+            }
+          }
+          checked += pixels;
+        }
+      }
+      assert.ok(checked > 0, sub);
+      viewer.closeCase();
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

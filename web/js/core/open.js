@@ -1,0 +1,302 @@
+// Opening a case: what the user opened (loose files, a folder, archives, files handed over
+// or retrieved) becomes the open case: its series, the case record every add-on reads, the
+// title, the series list and the first view. Nothing leaves the page.
+//
+// The page is reached only through the `viewer` object (see volume.js for the loader's part):
+//   viewer.S                    the ViewerState: `seq` (raised by every close), `files`, `meta`
+//   viewer.casePlans            set here to {plans} (CasePlans)
+//   viewer.closeCase()          raises S.seq, runs the `closed` hooks, stops every loader
+//   viewer.say(title, text, button)   the message card; a null title hides it
+//   viewer.showStartScreen(on)
+//   viewer.showCaseTitle(), viewer.buildSeriesList()
+//   viewer.showSideList(on)     class "noside" on #app and the side-list button
+//   viewer.windowWidth()        the window's width in CSS pixels
+//   viewer.resetViews()         one 1 x 1 grid window with the default series (starts its loading)
+//   viewer.opened(meta)         the `opened` hooks, each guarded
+//   viewer.openPicker(dir)      the page's file (or folder) picker
+// and the report side's page global `Pexa_onOpen`, when it is defined.
+(function (core) {
+  'use strict';
+
+  const READERS = 6;
+  const PROGRESS_EVERY_MS = 120;
+  const MIN_DICOM_BYTES = 132; // preamble and "DICM"
+  const MAIN_SERIES_MIN_SLICES = 5;
+  const NARROW_WINDOW = 820;
+
+  const TAG_SOP_CLASS = 0x00080016;
+  const TAG_ROWS = 0x00280010;
+  const TAG_SERIES_UID = 0x0020000e;
+
+  const READING = 'Reading case…';
+  const NOTHING_UPLOADED = 'Nothing is uploaded: the files are read here, inside your browser.';
+  const OPEN_FAILED = 'Could not open this file';
+  const ZIP_EMPTY = 'The zip is empty';
+  const NOTHING_TO_SHOW = 'Nothing to show';
+  const ONLY_DOCUMENTS = 'The DICOM files in it hold no images (reports or documents only).';
+  const NO_IMAGES = 'No DICOM images were found in what you opened.';
+  const OTHER_STUDY = 'from another study in this zip';
+
+  function now() {
+    return (globalThis.performance && performance.now()) || Date.now();
+  }
+
+  function openAnother(viewer) {
+    return { text: 'Open another case', onclick: () => viewer.openPicker(false) };
+  }
+
+  function isSixValues(v) {
+    return Array.isArray(v) && v.length === 6;
+  }
+
+  function isPosition(v) {
+    return Array.isArray(v) && v.length === 3;
+  }
+
+  // The images of an accepted file: one per frame of an enhanced multi-frame file whose every
+  // frame is placed in space, else the file as one image.
+  function caseItemsOf(file) {
+    const T = file.T;
+    const pf = T.perFrame;
+    const splittable = T.frames > 1 && Array.isArray(pf) && pf.length >= T.frames
+      && pf.slice(0, T.frames).every((f) => f && isPosition(f.ipp))
+      && (isSixValues(T.iop) || pf.slice(0, T.frames).every((f) => isSixValues(f.iop)));
+    if (!splittable) return [{ file, frame: 0, T }];
+    const items = [];
+    for (let k = 0; k < T.frames; k++) {
+      const f = pf[k];
+      items.push({
+        file,
+        frame: k,
+        T: Object.assign({}, T, {
+          frames: 1,
+          ipp: f.ipp.slice(),
+          iop: isSixValues(f.iop) ? f.iop.slice() : T.iop,
+          slope: f.slope != null ? f.slope : T.slope,
+          intercept: f.intercept != null ? f.intercept : T.intercept,
+          instNum: k,
+          acqNum: f.stack || 0,
+          tempPos: f.temporal || 0,
+          perFrame: null,
+        }),
+      });
+    }
+    return items;
+  }
+
+  function baseName(name) {
+    const s = String(name || '');
+    return s.slice(s.lastIndexOf('/') + 1);
+  }
+
+  // What the readers found: the accepted files and their images, and what was left out.
+  class CaseReading {
+    constructor() {
+      this.files = [];
+      this.items = [];
+      this.notDicom = 0;
+      this.withoutImages = 0;
+      this.bySyntax = new Map(); // unsupported transfer syntax UID -> files, in the order first met
+      this.entryIndex = new Map(); // CaseFile -> its place in the entry list
+    }
+
+    // The images in the order of the entries they came from. Readers finish in any order, and
+    // series that tie on every sort key (one-image series of one UID, say) keep the order they
+    // arrive in: this keeps the series list the same from one opening to the next.
+    itemsInEntryOrder() {
+      const at = this.entryIndex;
+      return this.items.slice().sort((a, b) => at.get(a.file) - at.get(b.file) || a.frame - b.frame);
+    }
+
+    async read(entry, index) {
+      if (baseName(entry.name).toUpperCase() === 'DICOMDIR' || !(entry.size >= MIN_DICOM_BYTES)) {
+        this.notDicom++;
+        return;
+      }
+      const parsed = await core.readEntry(entry, true);
+      const ds = parsed.ds;
+      if (!ds || !(ds.has(TAG_SOP_CLASS) || ds.has(TAG_ROWS) || ds.has(TAG_SERIES_UID))) {
+        this.notDicom++;
+        return;
+      }
+      const T = core.readImageHeader(ds);
+      if (!T.rows || !T.cols || !parsed.pixel) {
+        this.withoutImages++;
+        return;
+      }
+      if (!core.isSupportedSyntax(parsed.ts)) {
+        this.bySyntax.set(parsed.ts, (this.bySyntax.get(parsed.ts) || 0) + 1);
+        return;
+      }
+      const file = { id: this.files.length + 1, ent: entry, T };
+      this.files.push(file);
+      this.entryIndex.set(file, index);
+      for (const item of caseItemsOf(file)) this.items.push(item);
+    }
+
+    skippedForSyntax() {
+      let count = 0;
+      for (const n of this.bySyntax.values()) count += n;
+      return count;
+    }
+
+    syntaxNames() {
+      return [...this.bySyntax.keys()].map((uid) => core.syntaxName(uid)).join(', ');
+    }
+  }
+
+  // Reads every entry with six concurrent readers sharing one queue; stops early when
+  // `seq` moves on. Progress goes to the card at most every PROGRESS_EVERY_MS.
+  async function readEntries(viewer, entries, seq, reading) {
+    let next = 0;
+    let done = 0;
+    let lastProgress = now();
+    const current = () => viewer.S.seq === seq;
+    async function reader() {
+      while (next < entries.length && current()) {
+        const index = next++;
+        try {
+          await reading.read(entries[index], index);
+        } catch (err) {
+          reading.notDicom++;
+        }
+        done++;
+        if (current() && now() - lastProgress > PROGRESS_EVERY_MS) {
+          lastProgress = now();
+          viewer.say(READING, done + ' of ' + entries.length + ' files · nothing is uploaded');
+        }
+      }
+    }
+    const readers = [];
+    for (let i = 0; i < READERS; i++) readers.push(reader());
+    await Promise.all(readers);
+  }
+
+  // Index of the first series with at least 5 slices, else 0: the default series, whose
+  // first file's header (the main header) gives the case its patient and study.
+  function mainSeries(plans) {
+    const i = plans.findIndex((p) => p.meta.dims[2] >= MAIN_SERIES_MIN_SLICES);
+    return i < 0 ? 0 : i;
+  }
+
+  function mainHeader(plans) {
+    return plans[mainSeries(plans)].src[0].file.T;
+  }
+
+  // The open case as every part of the viewer sees it.
+  class CaseMeta {
+    constructor(plans, skipNotes) {
+      const T = mainHeader(plans);
+      this.patient = { name: T.patName || '', id: T.patID || '', age: T.patAge || '', sex: T.patSex || '' };
+      this.study = { description: T.studyDesc || '', date: T.studyDate || '' };
+      this.series = plans.map((p) => p.meta);
+      this.skipNotes = skipNotes;
+      this.default_series = mainSeries(plans);
+    }
+  }
+
+  class CasePlans {
+    constructor(plans) {
+      this.plans = plans;
+    }
+  }
+
+  function nothingToShowText(reading, seriesNotes) {
+    if (reading.bySyntax.size) return 'The images use a compression the viewer cannot read (' + reading.syntaxNames() + ').';
+    if (reading.withoutImages) return ONLY_DOCUMENTS;
+    // Series met but none could be shown (a 32-bit dose grid, say): say why.
+    if (seriesNotes.length) return seriesNotes.join('\n');
+    return NO_IMAGES;
+  }
+
+  function markOtherStudies(plans) {
+    const study = mainHeader(plans).studyUID || '';
+    for (const { meta } of plans) {
+      if (meta.study !== study && !meta.notes.includes(OTHER_STUDY)) meta.notes.push(OTHER_STUDY);
+    }
+  }
+
+  function tellReportSide(files) {
+    const onOpen = globalThis.Pexa_onOpen;
+    if (typeof onOpen !== 'function') return;
+    try {
+      const answer = onOpen(files);
+      if (answer && typeof answer.catch === 'function') answer.catch(() => {});
+    } catch (err) {
+      // The report side never stops an opening.
+    }
+  }
+
+  async function open(viewer, files, opening) {
+    tellReportSide(files);
+    viewer.closeCase();
+    const seq = opening.seq = viewer.S.seq;
+    viewer.S.files = Array.from(files);
+    viewer.showStartScreen(false);
+    viewer.say(READING, NOTHING_UPLOADED);
+    const current = () => viewer.S.seq === seq;
+
+    let entries;
+    try {
+      entries = await core.expandFiles(files);
+    } catch (err) {
+      if (current()) viewer.say(OPEN_FAILED, (err && err.message) || String(err), openAnother(viewer));
+      return;
+    }
+    if (!current()) return;
+    if (!entries.length) {
+      viewer.say(ZIP_EMPTY, '', openAnother(viewer));
+      return;
+    }
+
+    const reading = new CaseReading();
+    await readEntries(viewer, entries, seq, reading);
+    if (!current()) return;
+
+    const seriesNotes = [];
+    const plans = core.groupSeries(reading.itemsInEntryOrder(), seriesNotes);
+    if (!plans.length) {
+      viewer.say(NOTHING_TO_SHOW, nothingToShowText(reading, seriesNotes), openAnother(viewer));
+      return;
+    }
+    viewer.casePlans = new CasePlans(plans);
+    markOtherStudies(plans);
+
+    const skipNotes = [];
+    const skipped = reading.skippedForSyntax();
+    if (skipped) skipNotes.push(skipped + ' images skipped (' + reading.syntaxNames() + ')');
+    for (const note of seriesNotes) skipNotes.push(note);
+    const meta = new CaseMeta(plans, skipNotes);
+
+    viewer.S.meta = meta;
+    viewer.showCaseTitle();
+    viewer.buildSeriesList();
+    viewer.showSideList(plans.length >= 2 && viewer.windowWidth() > NARROW_WINDOW);
+    viewer.resetViews();
+    viewer.opened(meta);
+  }
+
+  /** Opens the files as the case; resolves when it shows or a card has replaced it; never rejects. */
+  async function openCase(viewer, files) {
+    if (!files || !files.length) return;
+    const opening = { seq: null };
+    try {
+      await open(viewer, files, opening);
+    } catch (err) {
+      console.warn('[viewer] open', err);
+      // Only the latest opening may touch the page.
+      try {
+        if (opening.seq === null || viewer.S.seq === opening.seq) viewer.say(OPEN_FAILED, (err && err.message) || String(err), openAnother(viewer));
+      } catch (ignored) {
+        // nothing more can be shown
+      }
+    }
+  }
+
+  /** Opens the case again from its current files plus these. */
+  function openMore(viewer, files) {
+    return openCase(viewer, [...(viewer.S.files || []), ...Array.from(files || [])]);
+  }
+
+  Object.assign(core, { openCase, openMore, CaseMeta, CasePlans, caseItemsOf });
+})(globalThis.PexaCore ??= {});

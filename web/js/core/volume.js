@@ -1,0 +1,437 @@
+// Volumes: one series as signed 16-bit voxels, filled in the background in chunks from
+// the middle slice outwards, cached per series under a memory budget; the automatic
+// window; and the voxel <-> patient-point conversions of volumes and all-levels stacks.
+//
+// The page is reached only through the `viewer` object every function here takes:
+//   viewer.casePlans          {plans} of the open case, or null
+//   viewer.vols               Map, series index -> Volume (the page's volume cache)
+//   viewer.windows()          every existing window (grid and MPR); read: si, vol, wlSet, fuse.si
+//   viewer.say(title, text)   the message card
+//   viewer.lut(vp)            rebuild a window's lookup table
+//   viewer.refreshWlFields()  refresh the toolbar's width and centre fields
+//   viewer.volumeChanged(vol) a chunk (or the whole load) arrived
+//   viewer.setListProgress(si, fraction)
+//   viewer.refreshSeriesList()
+//   viewer.budget             optional: bytes allowed, instead of the device's memoryBudget()
+(function (core) {
+  'use strict';
+
+  // Bytes all cached volumes may take, by the device-memory hint in gigabytes.
+  const LARGE_DEVICE_GB = 8;
+  const MEDIUM_DEVICE_GB = 4;
+  const BUDGET_LARGE = 1600000000;
+  const BUDGET_MEDIUM = 700000000;
+  const BUDGET_SMALL = 300000000;
+  const ASSUMED_DEVICE_GB = 4; // the hint is missing in some web views (and in Node)
+
+  const NO_WINDOW = [2000, 500];
+  const LOADER_TASKS = 3;
+  const AUTO_SAMPLES = 30000;
+  const AUTO_BACKGROUND = 0.02; // of the sampled range: air and background below it
+  const AUTO_MIN_KEPT = 50;
+  const AUTO_LOW = 0.01;
+  const AUTO_HIGH = 0.995;
+  const GREY_CAP = 255;
+
+  const TOO_LARGE_TITLE = 'Study too large';
+  const TOO_LARGE_TEXT = 'This device does not have enough memory for this series. Close other windows, or try a desktop browser.';
+  const ALL_FAILED = 'The images could not be decoded.';
+  const SIZE_CHANGES = 'image size changes inside the series';
+
+  // A clock in ms that never gives the same time twice, so "least recently used" is a strict order.
+  let lastTick = 0;
+  function tick() {
+    const now = (globalThis.performance && performance.now()) || Date.now();
+    lastTick = now > lastTick ? now : lastTick + 0.001;
+    return lastTick;
+  }
+
+  function giveWay() {
+    return new Promise((resolve) => setTimeout(resolve, 0));
+  }
+
+  function unit(v) {
+    const len = Math.hypot(v[0], v[1], v[2]);
+    return len > 0 ? [v[0] / len, v[1] / len, v[2] / len] : [v[0], v[1], v[2]];
+  }
+
+  /** Bytes allowed for all cached volumes, from the device-memory hint in GB (4 when absent). */
+  function memoryBudget(hint = globalThis.navigator && globalThis.navigator.deviceMemory) {
+    const gb = typeof hint === 'number' && hint > 0 ? hint : ASSUMED_DEVICE_GB;
+    if (gb >= LARGE_DEVICE_GB) return BUDGET_LARGE;
+    if (gb >= MEDIUM_DEVICE_GB) return BUDGET_MEDIUM;
+    return BUDGET_SMALL;
+  }
+
+  function volumeBytes(vol) {
+    return vol.data.byteLength + (vol.rgb ? vol.rgb.byteLength : 0);
+  }
+
+  // Series shown in any existing window, and series fused onto one.
+  function protectedSeries(viewer) {
+    const shown = new Set();
+    for (const vp of viewer.windows()) {
+      if (!vp) continue;
+      if (vp.vol) shown.add(vp.vol.si);
+      if (vp.si >= 0) shown.add(vp.si);
+      if (vp.fuse && vp.fuse.si >= 0) shown.add(vp.fuse.si);
+    }
+    return shown;
+  }
+
+  // Aborts a volume's loader and takes it out of the cache.
+  function letGo(viewer, vol) {
+    vol.ctl.abort();
+    if (viewer.vols.get(vol.si) === vol) viewer.vols.delete(vol.si);
+    viewer.setListProgress(vol.si, 0);
+  }
+
+  /** Lets go of cached volumes over the budget, least recently used first; never a shown or fused one, nor `keep`. */
+  function evictVolumes(viewer, keep) {
+    const budget = viewer.budget > 0 ? viewer.budget : memoryBudget();
+    const shown = protectedSeries(viewer);
+    let total = 0;
+    for (const vol of viewer.vols.values()) total += volumeBytes(vol);
+    const candidates = [...viewer.vols.values()]
+      .filter((vol) => vol !== keep && !shown.has(vol.si))
+      .sort((a, b) => a.used - b.used);
+    for (const vol of candidates) {
+      if (total <= budget) break;
+      total -= volumeBytes(vol);
+      letGo(viewer, vol);
+    }
+  }
+
+  /** Aborts every loader and empties the cache (closing a case). */
+  function dropVolumes(viewer) {
+    for (const vol of [...viewer.vols.values()]) vol.ctl.abort();
+    viewer.vols.clear();
+  }
+
+  // One loaded (or loading) series. `data` holds stored values: real = stored x slope + icpt.
+  class Volume {
+    constructor(si, meta, data, rgb) {
+      const [nx, ny, nz] = meta.dims;
+      this.si = si;
+      this.n = [nx, ny, nz];
+      this.sp = meta.spacing.slice();
+      this.dir = Array.isArray(meta.dir) && meta.dir.length === 3 ? meta.dir.map(unit) : [[1, 0, 0], [0, 1, 0], [0, 0, 1]];
+      this.origin = Array.isArray(meta.origin) && meta.origin.length === 3 ? meta.origin.slice() : [0, 0, 0];
+      this.stride = [1, nx, nx * ny];
+      this.data = data;
+      this.rgb = rgb;
+      this.loaded = new Uint8Array(nz);
+      this.nLoaded = 0;
+      this.slope = typeof meta.slope === 'number' ? meta.slope : 1;
+      this.icpt = typeof meta.intercept === 'number' ? meta.intercept : 0;
+      this.unit = meta.unit || '';
+      this.raw = meta.raw || null;
+      this.pet = meta.pet || null;
+      this.modality = meta.modality || '';
+      this.ct = this.modality === 'CT';
+      this.oriented = !!meta.oriented;
+      this.sync = this.oriented && !!meta.frame;
+      this.calibrated = !!meta.calibrated;
+      this.label = meta.label || '';
+      this.thick = typeof meta.thickness === 'number' ? meta.thickness : null;
+      this.frame = meta.frame || '';
+      this.win = meta.window ? meta.window.slice() : NO_WINDOW.slice();
+      this.autoWin = !meta.window;
+      this.stack = meta.stack || null;
+      this.used = tick();
+      this.ctl = new AbortController();
+      this.done = false;
+      this.error = null;
+      this.center = vox2mm(this, [(nx - 1) / 2, (ny - 1) / 2, (nz - 1) / 2]);
+      this.ver = 0;
+    }
+  }
+
+  function allocate(meta) {
+    const voxels = meta.dims[0] * meta.dims[1] * meta.dims[2];
+    const data = new Int16Array(voxels);
+    const rgb = meta.rgb ? new Uint8Array(3 * voxels) : null;
+    return { data, rgb };
+  }
+
+  /** The series' empty Volume, filled with its pad value; throws when the memory cannot be had. */
+  function makeVolume(viewer, si) {
+    const plan = viewer.casePlans && viewer.casePlans.plans[si];
+    if (!plan) throw new Error('no series ' + si);
+    const meta = plan.meta;
+    let arrays;
+    try {
+      arrays = allocate(meta);
+    } catch (err) {
+      // Volumes nobody looks at are the first to go when memory runs short.
+      const shown = new Set();
+      for (const vp of viewer.windows()) {
+        if (vp && vp.vol) shown.add(vp.vol.si);
+        if (vp && vp.si >= 0) shown.add(vp.si);
+      }
+      for (const vol of [...viewer.vols.values()]) if (!shown.has(vol.si)) letGo(viewer, vol);
+      arrays = allocate(meta);
+    }
+    if (meta.pad) arrays.data.fill(meta.pad);
+    return new Volume(si, meta, arrays.data, arrays.rgb);
+  }
+
+  /** The series' cached Volume (marked used), else a new one, loading; null (and the card) when memory is short. */
+  function loadVolume(viewer, si) {
+    const cached = viewer.vols.get(si);
+    if (cached) {
+      cached.used = tick();
+      return cached;
+    }
+    if (!viewer.casePlans || !viewer.casePlans.plans[si]) return null;
+    let vol;
+    try {
+      vol = makeVolume(viewer, si);
+    } catch (err) {
+      viewer.say(TOO_LARGE_TITLE, TOO_LARGE_TEXT);
+      return null;
+    }
+    viewer.vols.set(si, vol);
+    startLoading(viewer, vol);
+    evictVolumes(viewer, vol);
+    return vol;
+  }
+
+  /** The chunks in load order: nearest the middle slice first, ties in slice order. */
+  function chunkOrder(chunks, slices) {
+    const middle = Math.floor((slices - 1) / 2);
+    return chunks
+      .map((c, i) => ({ c, i, d: Math.abs(c.z + c.n / 2 - middle) }))
+      .sort((a, b) => a.d - b.d || a.c.z - b.c.z || a.i - b.i)
+      .map((x) => x.c);
+  }
+
+  // Reads image files for one volume; a multi-frame file is parsed once and kept while it loads.
+  function fileReader() {
+    const kept = new Map();
+    async function parse(file) {
+      const parsed = await core.readEntry(file.ent, false);
+      if (!parsed.ds || !parsed.pixel) throw new Error('no image data in ' + file.ent.name);
+      if (parsed.pixel.short) throw new Error(file.ent.name + ' is incomplete');
+      return { ds: parsed.ds, pixel: parsed.pixel, T: file.T };
+    }
+    return function read(file) {
+      if (!(file.T && file.T.frames > 1)) return parse(file);
+      let pending = kept.get(file);
+      if (!pending) {
+        pending = parse(file);
+        kept.set(file, pending);
+        pending.catch(() => { if (kept.get(file) === pending) kept.delete(file); });
+      }
+      return pending;
+    };
+  }
+
+  // Scratch arrays of one loader task, reused from slice to slice.
+  function scratch() {
+    let grey = null;
+    let rgb = null;
+    return {
+      grey(n) { if (!grey || grey.length < n) grey = new Int32Array(n); return grey; },
+      rgb(n) { if (!rgb || rgb.length < 3 * n) rgb = new Uint8Array(3 * n); return rgb; },
+    };
+  }
+
+  function greyToRgb(grey, out, pixels) {
+    for (let i = 0, p = 0; i < pixels; i++, p += 3) {
+      const v = grey[i] > GREY_CAP ? GREY_CAP : grey[i];
+      out[p] = v; out[p + 1] = v; out[p + 2] = v;
+    }
+    return out;
+  }
+
+  function luminance(rgb, out, pixels) {
+    for (let i = 0, p = 0; i < pixels; i++, p += 3) {
+      out[i] = Math.round(0.299 * rgb[p] + 0.587 * rgb[p + 1] + 0.114 * rgb[p + 2]);
+    }
+    return out;
+  }
+
+  // Decodes slice k of the plan and stores it in the volume.
+  async function loadSlice(vol, plan, k, read, tmp) {
+    const src = plan.src[k];
+    const source = await read(src.file);
+    const decoded = await core.decodeFrame(source, src.frame);
+    const pixels = vol.n[0] * vol.n[1];
+    const offset = k * pixels;
+    if (decoded.grey) {
+      if (decoded.grey.length < pixels) throw new Error(SIZE_CHANGES);
+      if (vol.rgb) core.storeRgb(greyToRgb(decoded.grey, tmp.rgb(pixels), pixels), vol.data, offset, pixels, vol.rgb, 3 * offset);
+      else core.mapValues(decoded.grey, plan.recipe, k, vol.data, offset, pixels);
+      return;
+    }
+    if (!decoded.rgb || decoded.rgb.length < 3 * pixels) throw new Error(SIZE_CHANGES);
+    if (vol.rgb) core.storeRgb(decoded.rgb, vol.data, offset, pixels, vol.rgb, 3 * offset);
+    else core.mapValues(luminance(decoded.rgb, tmp.grey(pixels), pixels), plan.recipe, k, vol.data, offset, pixels);
+  }
+
+  function failureNote(count, message) {
+    return count + (count > 1 ? ' images' : ' image') + ' could not be decoded: ' + message;
+  }
+
+  /** Fills a new Volume in the background; resolves when its loader ends (never rejects). */
+  function startLoading(viewer, vol) {
+    const plan = viewer.casePlans.plans[vol.si];
+    const signal = vol.ctl.signal;
+    const slices = vol.n[2];
+    const pixels = vol.n[0] * vol.n[1];
+    const order = chunkOrder(plan.meta.chunks, slices);
+    const read = fileReader();
+    let next = 0;
+    let failed = 0;
+    let firstError = null;
+
+    async function task() {
+      const tmp = scratch();
+      while (next < order.length) {
+        const chunk = order[next++];
+        for (let k = chunk.z; k < chunk.z + chunk.n; k++) {
+          if (signal.aborted) return;
+          try {
+            await loadSlice(vol, plan, k, read, tmp);
+          } catch (err) {
+            failed++;
+            if (!firstError) firstError = err;
+            console.warn('[viewer] slice', k, err);
+          }
+          if (signal.aborted) return;
+          if (!vol.loaded[k]) {
+            vol.loaded[k] = 1;
+            vol.nLoaded++;
+          }
+        }
+        if (vol.autoWin) autoWindow(viewer, vol, chunk.z * pixels, chunk.n * pixels);
+        viewer.volumeChanged(vol);
+        viewer.setListProgress(vol.si, vol.nLoaded / slices);
+        await giveWay();
+      }
+    }
+
+    async function run() {
+      const tasks = [];
+      for (let i = 0; i < LOADER_TASKS; i++) tasks.push(task());
+      await Promise.all(tasks);
+      if (signal.aborted) return;
+      vol.done = true;
+      const message = firstError && firstError.message ? firstError.message : '';
+      if (failed >= slices) vol.error = message || ALL_FAILED;
+      if (failed > 0) {
+        const note = failureNote(failed, message || ALL_FAILED);
+        if (!plan.meta.notes.includes(note)) plan.meta.notes.push(note);
+        viewer.refreshSeriesList();
+      }
+      viewer.volumeChanged(vol);
+    }
+
+    return run().catch((err) => {
+      // A fault of the page's own callbacks must not leave the volume loading forever.
+      console.warn('[viewer] loader', err);
+      if (!signal.aborted) {
+        vol.done = true;
+        vol.error = vol.error || (err && err.message) || ALL_FAILED;
+      }
+    });
+  }
+
+  /** Works out the volume's window from a run of its stored values (1 % to 99.5 % of the non-background). */
+  function autoWindow(viewer, vol, first, count) {
+    const data = vol.data;
+    const end = Math.min(data.length, first + count);
+    const step = Math.max(1, Math.floor(count / AUTO_SAMPLES));
+    const sampled = Math.ceil(Math.max(0, end - first) / step);
+    if (sampled === 0) return;
+    let min = Infinity;
+    let max = -Infinity;
+    for (let i = first; i < end; i += step) {
+      const v = data[i];
+      if (v < min) min = v;
+      if (v > max) max = v;
+    }
+    if (!(max > min)) return;
+    const background = min + AUTO_BACKGROUND * (max - min);
+    const kept = new Int16Array(sampled);
+    let k = 0;
+    for (let i = first; i < end; i += step) {
+      const v = data[i];
+      if (v > background) kept[k++] = v;
+    }
+    if (k < AUTO_MIN_KEPT) return;
+    const values = kept.subarray(0, k).sort();
+    const lo = values[Math.floor(k * AUTO_LOW)] * vol.slope + vol.icpt;
+    const hi = values[Math.floor(k * AUTO_HIGH)] * vol.slope + vol.icpt;
+    vol.win = [Math.max(1, hi - lo), (hi + lo) / 2];
+    vol.autoWin = false;
+    for (const vp of viewer.windows()) {
+      if (!vp || vp.vol !== vol || vp.wlSet) continue;
+      vp.ww = vol.win[0];
+      vp.wc = vol.win[1];
+      viewer.lut(vp);
+    }
+    viewer.refreshWlFields();
+  }
+
+  /** Patient point of a (fractional) voxel index. */
+  function vox2mm(vol, ijk) {
+    const [U, V, N] = vol.dir;
+    const a = ijk[0] * vol.sp[0];
+    const b = ijk[1] * vol.sp[1];
+    const c = ijk[2] * vol.sp[2];
+    const o = vol.origin;
+    return [
+      o[0] + a * U[0] + b * V[0] + c * N[0],
+      o[1] + a * U[1] + b * V[1] + c * N[1],
+      o[2] + a * U[2] + b * V[2] + c * N[2],
+    ];
+  }
+
+  /** Fractional voxel index of a patient point. */
+  function mm2vox(vol, P) {
+    const [U, V, N] = vol.dir;
+    const o = vol.origin;
+    const d = [P[0] - o[0], P[1] - o[1], P[2] - o[2]];
+    const dot = (w) => d[0] * w[0] + d[1] * w[1] + d[2] * w[2];
+    return [dot(U) / vol.sp[0], dot(V) / vol.sp[1], dot(N) / vol.sp[2]];
+  }
+
+  function clampIndex(x, n) {
+    return x < 0 ? 0 : x > n - 1 ? n - 1 : x;
+  }
+
+  /** The patient point moved into the volume's box. */
+  function clampP(vol, P) {
+    const v = mm2vox(vol, P);
+    return vox2mm(vol, [clampIndex(v[0], vol.n[0]), clampIndex(v[1], vol.n[1]), clampIndex(v[2], vol.n[2])]);
+  }
+
+  /** Patient point of a point in an all-levels stack's own space (its image by the rounded slice). */
+  function sToP(vol, p) {
+    const v = mm2vox(vol, p);
+    const k = clampIndex(Math.round(v[2]), vol.stack.length);
+    const img = vol.stack[k];
+    const a = v[0] * vol.sp[0];
+    const b = v[1] * vol.sp[1];
+    return [
+      img.o[0] + img.U[0] * a + img.V[0] * b,
+      img.o[1] + img.U[1] * a + img.V[1] * b,
+      img.o[2] + img.U[2] * a + img.V[2] * b,
+    ];
+  }
+
+  /** The stack's own-space point of a patient point, taken on image k. */
+  function pToS(vol, P, k) {
+    const img = vol.stack[k];
+    const d = [P[0] - img.o[0], P[1] - img.o[1], P[2] - img.o[2]];
+    const along = (w) => d[0] * w[0] + d[1] * w[1] + d[2] * w[2];
+    return vox2mm(vol, [along(img.U) / vol.sp[0], along(img.V) / vol.sp[1], k]);
+  }
+
+  Object.assign(core, {
+    Volume, memoryBudget, evictVolumes, dropVolumes, makeVolume, loadVolume, startLoading, chunkOrder,
+    autoWindow, vox2mm, mm2vox, clampP, sToP, pToS,
+  });
+})(globalThis.PexaCore ??= {});
