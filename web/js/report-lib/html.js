@@ -1,0 +1,333 @@
+// Reads HTML text into a small tree and writes it back, without a browser.
+// The reader follows the browser's tokenizer closely enough for report bodies
+// (tags, quoted and bare attributes, comments, raw-text elements, the usual
+// implied end tags) but it is not a full HTML parser: the tree it yields is
+// what the sanitiser filters and what the writer serialises, so whatever the
+// browser later parses from our output is exactly the tree we kept.
+//
+// Tree nodes: elements { tag, attrs: [[name, value]], children } with decoded
+// attribute values, and texts { text } holding the source text as written
+// (character references kept).
+(function (Orvel) {
+  'use strict';
+
+  const VOID = new Set(['br', 'hr', 'img', 'col', 'wbr', 'input', 'meta', 'link', 'area', 'base', 'source', 'embed', 'param', 'track']);
+  // Elements whose content the tokenizer skips whole: it is script, style or
+  // text the browser would not render as markup.
+  const RAW_TEXT = new Set(['script', 'style', 'xmp', 'iframe', 'noembed', 'noframes', 'noscript', 'textarea', 'title']);
+
+  const NAMED = {
+    amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: '\u00a0', ensp: '\u2002', emsp: '\u2003',
+    thinsp: '\u2009', zwnj: '\u200c', zwj: '\u200d', lrm: '\u200e', rlm: '\u200f', shy: '\u00ad',
+    ndash: '\u2013', mdash: '\u2014', minus: '\u2212', hellip: '\u2026', lsquo: '\u2018', rsquo: '\u2019',
+    sbquo: '\u201a', ldquo: '\u201c', rdquo: '\u201d', bdquo: '\u201e', laquo: '\u00ab', raquo: '\u00bb',
+    bull: '\u2022', middot: '\u00b7', prime: '\u2032', Prime: '\u2033', deg: '\u00b0', plusmn: '\u00b1',
+    times: '\u00d7', divide: '\u00f7', micro: '\u00b5', le: '\u2264', ge: '\u2265', ne: '\u2260',
+    asymp: '\u2248', infin: '\u221e', larr: '\u2190', rarr: '\u2192', uarr: '\u2191', darr: '\u2193',
+    harr: '\u2194', copy: '\u00a9', reg: '\u00ae', trade: '\u2122', euro: '\u20ac', pound: '\u00a3',
+    yen: '\u00a5', cent: '\u00a2', sect: '\u00a7', para: '\u00b6', frac12: '\u00bd', frac14: '\u00bc',
+    frac34: '\u00be', sup1: '\u00b9', sup2: '\u00b2', sup3: '\u00b3', alpha: '\u03b1', beta: '\u03b2',
+    gamma: '\u03b3', delta: '\u03b4', Delta: '\u0394', mu: '\u03bc', pi: '\u03c0', sigma: '\u03c3',
+    omega: '\u03c9', auml: '\u00e4', ouml: '\u00f6', uuml: '\u00fc', Auml: '\u00c4', Ouml: '\u00d6',
+    Uuml: '\u00dc', szlig: '\u00df', aacute: '\u00e1', agrave: '\u00e0', acirc: '\u00e2', eacute: '\u00e9',
+    egrave: '\u00e8', ecirc: '\u00ea', iacute: '\u00ed', oacute: '\u00f3', uacute: '\u00fa',
+    ntilde: '\u00f1', ccedil: '\u00e7',
+  };
+  const REFERENCE = /&(?:#(\d{1,8});?|#[xX]([0-9a-fA-F]{1,7});?|([A-Za-z][A-Za-z0-9]{0,31});)/g;
+
+  function codePointText(code) {
+    if (!(code > 0 && code <= 0x10ffff) || (code >= 0xd800 && code <= 0xdfff)) return '\ufffd';
+    return String.fromCodePoint(code);
+  }
+
+  // The text with character references decoded; an unknown named reference
+  // stays as written.
+  function decode(text) {
+    if (!text.includes('&')) return text;
+    return text.replace(REFERENCE, (whole, dec, hex, name) => {
+      if (dec) return codePointText(parseInt(dec, 10));
+      if (hex) return codePointText(parseInt(hex, 16));
+      return Object.prototype.hasOwnProperty.call(NAMED, name) ? NAMED[name] : whole;
+    });
+  }
+
+  // ---- tokenizer -------------------------------------------------------
+
+  const WS = /[\t\n\f\r ]*/y;
+  const TAG_NAME = /[^\t\n\f\r />]*/y;
+  const ATTR_NAME = /[^\t\n\f\r />][^\t\n\f\r />=]*/y;
+  const BARE_VALUE = /[^\t\n\f\r >]*/y;
+  const ASCII_LETTER = /[A-Za-z]/;
+
+  function match(re, s, at) {
+    re.lastIndex = at;
+    const m = re.exec(s);
+    return m ? m[0] : '';
+  }
+
+  // Reads the tag that starts at `at` (just after "<" or "</"). Returns
+  // { name, attrs, selfClosing, end } or null when the input ends inside it.
+  function readTag(s, at) {
+    let i = at;
+    const name = match(TAG_NAME, s, i);
+    i += name.length;
+    const attrs = [];
+    const seen = new Set();
+    let selfClosing = false;
+    for (;;) {
+      i += match(WS, s, i).length;
+      if (i >= s.length) return null;
+      const c = s[i];
+      if (c === '>') return { name: name.toLowerCase(), attrs, selfClosing, end: i + 1 };
+      if (c === '/') { i++; selfClosing = s[i] === '>'; continue; }
+      selfClosing = false;
+      const attrName = match(ATTR_NAME, s, i).toLowerCase();
+      i += attrName.length;
+      i += match(WS, s, i).length;
+      let value = '';
+      if (s[i] === '=') {
+        i++;
+        i += match(WS, s, i).length;
+        const q = s[i];
+        if (q === '"' || q === "'") {
+          const close = s.indexOf(q, i + 1);
+          if (close < 0) return null;
+          value = s.slice(i + 1, close);
+          i = close + 1;
+        } else {
+          value = match(BARE_VALUE, s, i);
+          i += value.length;
+        }
+      }
+      // The first of two attributes with the same name wins, as in browsers.
+      if (!seen.has(attrName)) { seen.add(attrName); attrs.push([attrName, decode(value)]); }
+    }
+  }
+
+  function rawTextEnd(s, name, from) {
+    const re = new RegExp('</' + name + '(?=[\\t\\n\\f\\r />])', 'ig');
+    re.lastIndex = from;
+    const m = re.exec(s);
+    if (!m) return s.length;
+    const gt = s.indexOf('>', m.index);
+    return gt < 0 ? s.length : gt + 1;
+  }
+
+  // Calls sink.text(raw), sink.start(name, attrs, selfClosing) and
+  // sink.end(name) in document order.
+  function tokenize(s, sink) {
+    let i = 0;
+    const n = s.length;
+    while (i < n) {
+      const lt = s.indexOf('<', i);
+      if (lt < 0) { sink.text(s.slice(i)); break; }
+      if (lt > i) sink.text(s.slice(i, lt));
+      i = lt;
+      const c = s[i + 1];
+      if (s.startsWith('<!--', i)) {
+        if (s.startsWith('<!-->', i)) { i += 5; continue; }
+        if (s.startsWith('<!--->', i)) { i += 6; continue; }
+        const close = s.indexOf('-->', i + 4);
+        const bang = s.indexOf('--!>', i + 4);
+        if (close < 0 && bang < 0) { i = n; break; }
+        i = bang >= 0 && (close < 0 || bang < close) ? bang + 4 : close + 3;
+      } else if (c === '!' || c === '?') {
+        const gt = s.indexOf('>', i + 2);
+        i = gt < 0 ? n : gt + 1;
+      } else if (c === '/') {
+        const d = s[i + 2];
+        if (d !== undefined && ASCII_LETTER.test(d)) {
+          const tag = readTag(s, i + 2);
+          if (!tag) { i = n; break; }
+          sink.end(tag.name);
+          i = tag.end;
+        } else if (d === '>') {
+          i += 3;
+        } else if (d === undefined) {
+          sink.text('</');
+          i = n;
+        } else {
+          const gt = s.indexOf('>', i + 2);
+          i = gt < 0 ? n : gt + 1;
+        }
+      } else if (c !== undefined && ASCII_LETTER.test(c)) {
+        const tag = readTag(s, i + 1);
+        if (!tag) { i = n; break; }
+        i = tag.end;
+        if (tag.name === 'plaintext') break;
+        if (RAW_TEXT.has(tag.name)) { i = rawTextEnd(s, tag.name, i); continue; }
+        sink.start(tag.name, tag.attrs, tag.selfClosing);
+      } else {
+        sink.text('<');
+        i++;
+      }
+    }
+  }
+
+  // ---- tree builder ----------------------------------------------------
+
+  const HEADINGS = new Set(['h1', 'h2', 'h3', 'h4', 'h5', 'h6']);
+  // Start tags that end an open paragraph, as in browsers.
+  const CLOSES_P = new Set(['p', 'div', 'ul', 'ol', 'li', 'table', 'hr', 'blockquote', 'pre',
+    'h1', 'h2', 'h3', 'h4', 'h5', 'h6']);
+  // Where the search for an element to close stops (its scope boundary).
+  const SCOPE = new Set(['table', 'td', 'th', 'caption']);
+  const LIST_SCOPE = new Set(['ul', 'ol', 'table', 'td', 'th']);
+  const ROW_SCOPE = new Set(['table', 'tbody', 'thead', 'tfoot']);
+  const CELL_SET = new Set(['td', 'th']);
+  const TR_SET = new Set(['tr', 'table']);
+  const SECTION_SET = new Set(['tbody', 'thead', 'tfoot']);
+  const TABLE_SET = new Set(['table']);
+
+  function element(tag, attrs, children) {
+    return { tag, attrs: attrs || [], children: children || [] };
+  }
+
+  // Parses `html` under `rules`: rules.keep(tag) says whether an element is
+  // kept (others are unwrapped: their content stays), rules.dropContent(tag)
+  // whether its whole content goes too, rules.attrs(tag, attrs) filters the
+  // attributes of a kept element (null unwraps it after all). Returns the
+  // root { children }.
+  function parse(html, rules) {
+    const root = element('#root');
+    const stack = [root];
+    let dropping = null;
+    let dropDepth = 0;
+
+    const top = () => stack[stack.length - 1];
+    // Index of the innermost open element named in `names` (a set or one
+    // tag) below a scope boundary, or -1.
+    function openIndex(names, boundary) {
+      for (let i = stack.length - 1; i > 0; i--) {
+        const tag = stack[i].tag;
+        if (typeof names === 'string' ? tag === names : names.has(tag)) return i;
+        if (boundary.has(tag)) return -1;
+      }
+      return -1;
+    }
+    function closeFrom(index) { if (index > 0) stack.length = index; }
+
+    function impliedEnds(tag) {
+      if (CLOSES_P.has(tag)) closeFrom(openIndex('p', SCOPE));
+      if (HEADINGS.has(tag) && HEADINGS.has(top().tag)) stack.pop();
+      if (tag === 'li') closeFrom(openIndex('li', LIST_SCOPE));
+      if (tag === 'td' || tag === 'th') closeFrom(openIndex(CELL_SET, TR_SET));
+      if (tag === 'tr') closeFrom(openIndex('tr', ROW_SCOPE));
+      if (tag === 'tbody' || tag === 'thead' || tag === 'tfoot') closeFrom(openIndex(SECTION_SET, TABLE_SET));
+    }
+
+    tokenize(String(html === null || html === undefined ? '' : html), {
+      text(raw) {
+        if (dropping) return;
+        const kids = top().children;
+        const last = kids[kids.length - 1];
+        if (last && last.text !== undefined) last.text += raw;
+        else kids.push({ text: raw });
+      },
+      start(tag, attrs, selfClosing) {
+        if (dropping) {
+          if (tag === dropping && !selfClosing) dropDepth++;
+          return;
+        }
+        if (rules.dropContent(tag)) {
+          if (!selfClosing && !VOID.has(tag)) { dropping = tag; dropDepth = 1; }
+          return;
+        }
+        if (!rules.keep(tag)) return;
+        const kept = rules.attrs(tag, attrs);
+        if (kept === null) return;
+        impliedEnds(tag);
+        const el = element(tag, kept);
+        top().children.push(el);
+        if (!VOID.has(tag)) stack.push(el);
+      },
+      end(tag) {
+        if (dropping) {
+          if (tag === dropping && --dropDepth === 0) dropping = null;
+          return;
+        }
+        if (!rules.keep(tag) || VOID.has(tag)) return;
+        const boundary = SCOPE.has(tag) || tag === 'tr' ? TABLE_SET : SCOPE;
+        closeFrom(openIndex(tag, boundary));
+      },
+    });
+    return root;
+  }
+
+  // ---- writer ----------------------------------------------------------
+
+  const BARE_AMPERSAND = /&(?!#\d{1,8};|#[xX][0-9a-fA-F]{1,7};|[A-Za-z][A-Za-z0-9]{0,31};)/g;
+
+  // Source text made safe as HTML text: character references are kept, every
+  // other "&" and every "<" and ">" is escaped.
+  function textHtml(raw) {
+    return raw.replace(BARE_AMPERSAND, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  }
+
+  function attrHtml(value) {
+    return value.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  }
+
+  function writeNodes(nodes, out) {
+    for (const node of nodes) {
+      if (node.text !== undefined) { out.push(textHtml(node.text)); continue; }
+      out.push('<', node.tag);
+      for (const [name, value] of node.attrs) out.push(' ', name, '="', attrHtml(value), '"');
+      out.push('>');
+      if (VOID.has(node.tag)) continue;
+      writeNodes(node.children, out);
+      out.push('</', node.tag, '>');
+    }
+  }
+
+  // HTML text of a list of tree nodes (or of a root's children).
+  function serialize(nodes) {
+    const out = [];
+    writeNodes(Array.isArray(nodes) ? nodes : nodes.children, out);
+    return out.join('');
+  }
+
+  // ---- helpers over the tree -------------------------------------------
+
+  // The decoded text of a node and everything inside it.
+  function textOf(node) {
+    if (node.text !== undefined) return decode(node.text);
+    let out = '';
+    for (const child of node.children) out += textOf(child);
+    return out;
+  }
+
+  function attr(node, name) {
+    if (!node.attrs) return undefined;
+    for (const [k, v] of node.attrs) if (k === name) return v;
+    return undefined;
+  }
+
+  function contains(node, tag) {
+    if (!node.children) return false;
+    return node.children.some((c) => c.tag === tag || contains(c, tag));
+  }
+
+  function isBlankText(node) {
+    return node.text !== undefined && decode(node.text).trim() === '';
+  }
+
+  // Builds DOM nodes for a list of tree nodes with createElement and
+  // createTextNode only; returns a document fragment.
+  function toNodes(nodes, doc) {
+    const frag = doc.createDocumentFragment();
+    const add = (parent, list) => {
+      for (const node of list) {
+        if (node.text !== undefined) { parent.appendChild(doc.createTextNode(decode(node.text))); continue; }
+        const el = doc.createElement(node.tag);
+        for (const [name, value] of node.attrs) el.setAttribute(name, value);
+        add(el, node.children);
+        parent.appendChild(el);
+      }
+    };
+    add(frag, Array.isArray(nodes) ? nodes : nodes.children);
+    return frag;
+  }
+
+  Orvel.html = { parse, serialize, decode, textOf, attr, contains, isBlankText, toNodes };
+})(globalThis.Orvel ??= {});
