@@ -1,0 +1,99 @@
+// CT of the spine, bones and joints, female pelvis, and further chest and neck formats.
+const SPINE = [
+  ['Alignment', 'Normal sagittal and coronal alignment. No listhesis. The facet joints are congruent and not widened. Normal interspinous distances.'],
+  ['Vertebral bodies', 'Normal vertebral body height and cortical outline at every level. No fracture, bone destruction or aggressive lesion. Normal bone density for age.'],
+  ['Posterior elements', 'The pedicles, laminae, articular pillars, transverse and spinous processes are intact.'],
+  ['Spinal canal', 'No retropulsed fragment or epidural haematoma on soft tissue windows. The spinal canal is of normal calibre.'],
+  ['Discs and degenerative change', 'Disc heights are maintained. No significant osteophytosis or facet arthropathy. No canal or foraminal bony stenosis.'],
+  ['Paraspinal soft tissues', 'No paraspinal or prevertebral haematoma or soft tissue swelling. The visualised lung apices, neck and retroperitoneum are unremarkable.'],
+  ['Sacroiliac joints and ribs (visualised)', 'No fracture of the visualised ribs, sacrum or pelvis.'],
+  ['Visualised organs', 'The visualised lungs, mediastinum and abdominal organs are unremarkable.'],
+];
+const MSK = [
+  ['Bones', 'No acute fracture or dislocation. Normal cortical outline and trabecular pattern. No periosteal reaction, lytic or sclerotic lesion.'],
+  ['Joints', 'Normal joint alignment and congruity. Joint spaces are preserved without erosion, loose body or significant effusion.'],
+  ['Soft tissues', 'No soft tissue swelling, haematoma, gas, collection or radio-opaque foreign body. The visualised muscles and tendons are unremarkable.'],
+  ['Neurovascular structures', 'The visualised vessels are patent on the available phase.'],
+];
+const FPELVIS = [
+  ['Uterus', 'Normal size and homogeneous enhancement of the uterus. The endometrial stripe is not thickened for age. The cervix is unremarkable.'],
+  ['Ovaries and adnexa', 'The ovaries are normal in size for age. No adnexal mass, complex cyst or hydrosalpinx.'],
+  ['Bladder', 'Normally distended bladder with a smooth wall. The distal ureters are not dilated.'],
+  ['Pelvic nodes and peritoneum', 'No pelvic sidewall or inguinal lymphadenopathy. No ascites, peritoneal nodularity or collection.'],
+  ['Bones', 'The pelvic bones, sacrum and hips show no aggressive lesion or fracture.'],
+  ['Bowel', 'The rectum, sigmoid colon and visualised small bowel loops are unremarkable.'],
+  ['Abdominal wall', 'No hernia or collection.'],
+];
+const CHEST = [
+  ['Lungs', 'The lungs are clear and well expanded. No consolidation, collapse, mass or suspicious pulmonary nodule. No ground-glass opacity or interstitial abnormality.'],
+  ['Airways', 'The trachea, main and lobar bronchi are patent. No bronchiectasis or endobronchial lesion.'],
+  ['Pleura', 'No pleural effusion, thickening, nodularity or pneumothorax.'],
+  ['Mediastinum and hila', 'No mediastinal, hilar, axillary or supraclavicular lymphadenopathy by size or morphology. No mediastinal mass.'],
+  ['Heart and great vessels', 'Normal heart size. No pericardial effusion. The thoracic aorta and pulmonary arteries are of normal calibre.'],
+  ['Chest wall and bones', 'No suspicious lytic or sclerotic bone lesion. No fracture. The chest wall soft tissues and breasts are unremarkable.'],
+  ['Upper abdomen', 'The visualised upper abdominal organs are unremarkable.'],
+];
+
+export default [
+  { folder: 'CT', region: 'Spine', exam: 'CT Cervical Spine', title: 'CT OF THE CERVICAL SPINE', kw: 'ct cervical spine c-spine trauma',
+    technique: 'Non-contrast CT of the cervical spine from the skull base to T2 with sagittal and coronal bone reformats.', sections: SPINE,
+    normal: ['No cervical spine fracture or malalignment.'],
+    normals: [{}, { q: 'older adult', k: 'elderly fall degenerative', f: { 'Discs and degenerative': 'Multilevel degenerative disc disease and facet arthropathy without fracture.' }, i: ['No acute cervical spine injury. Degenerative change.'] }],
+    dx: [
+      { d: 'Fracture', q: 'odontoid', k: 'dens peg type ii fracture', f: { 'Vertebral bodies': 'Fracture through the base of the odontoid (type [II]) with [ ] mm posterior displacement.' }, i: ['Type [II] odontoid fracture.'] },
+      { d: 'Fracture', q: 'Jefferson', k: 'c1 burst ring fracture', f: { 'Posterior elements': 'Fractures of the anterior and posterior arches of C1 with lateral mass overhang of [ ] mm.' }, i: ['C1 burst (Jefferson) fracture.'] },
+      { d: 'Fracture', q: 'facet dislocation', k: 'jumped locked facets', f: { Alignment: 'Anterolisthesis of C[5] on C[6] by [ ]%.', 'Posterior elements': '[Bilateral] perched/jumped facets at C[5]-C[6].' }, i: ['[Bilateral] facet dislocation at C5-C6; MRI for cord and disc.'] },
+      { d: 'Ankylosing spondylitis', q: 'fracture', k: 'bamboo spine three-column', f: { 'Vertebral bodies': 'Fused "bamboo" spine with a transverse fracture through C[6]-C[7] involving all three columns.' }, i: ['Unstable three-column fracture of the ankylosed spine.'] },
+    ] },
+
+  { folder: 'CT', region: 'Spine', exam: 'CT Thoracolumbar Spine', title: 'CT OF THE THORACOLUMBAR SPINE', kw: 'ct thoracic lumbar spine trauma',
+    technique: 'CT of the thoracolumbar spine with sagittal and coronal bone reformats.', sections: SPINE,
+    normal: ['No thoracolumbar spine fracture.'],
+    normals: [{}, { q: 'reformatted from trauma CT', k: 'polytrauma', tech: 'Sagittal and coronal bone reformats of the thoracolumbar spine from the trauma CT.' }],
+    dx: [
+      { d: 'Fracture', q: 'burst', k: 'retropulsion tlics ao a3', f: { 'Vertebral bodies': 'Burst fracture of L[1] with [ ]% height loss.', 'Spinal canal': 'Retropulsion narrowing the canal by [ ]%.', 'Posterior elements': '[Intact / fractured] posterior ligamentous complex.' }, i: ['L[1] burst fracture (AO A[3/4]) with [ ]% canal compromise.'] },
+      { d: 'Fracture', q: 'Chance', k: 'flexion distraction seatbelt', f: { 'Posterior elements': 'Horizontal fracture through the spinous process, laminae and pedicles of L[2] extending into the body.' }, i: ['Flexion-distraction (Chance) fracture of L[2]; assess for bowel injury.'] },
+      { d: 'Fracture', q: 'osteoporotic compression', k: 'wedge insufficiency', f: { 'Vertebral bodies': 'Anterior wedge compression of T[12] with [ ]% height loss and no retropulsion.' }, i: ['T[12] compression fracture.'] },
+      { d: 'Metastases', q: 'lytic', k: 'pathological', f: { 'Vertebral bodies': 'Lytic lesions in [ ] with cortical breach at [ ].' }, i: ['Lytic spinal metastases; MRI for epidural extent.'] },
+    ] },
+
+  { folder: 'CT', region: 'MSK - other / Long bones & Soft tissue', exam: 'CT Bone and Joint', title: 'CT OF THE BONE AND JOINT', kw: 'ct musculoskeletal fracture joint',
+    technique: 'Non-contrast CT of the [joint / bone] with multiplanar bone reformats and 3D volume rendering.', sections: MSK,
+    normal: ['No fracture or dislocation.'],
+    dx: [
+      { d: 'Fracture', q: 'calcaneal', k: 'intra-articular sanders bohler', f: { Bones: 'Intra-articular calcaneal fracture with [ ] fragments of the posterior facet and Böhler angle [ ] degrees.' }, i: ['Intra-articular calcaneal fracture (Sanders [ ]).'] },
+      { d: 'Fracture', q: 'tibial plateau', k: 'schatzker', f: { Bones: 'Lateral plateau split-depression fracture with [ ] mm depression.' }, i: ['Tibial plateau fracture, Schatzker [II].'] },
+      { d: 'Fracture', q: 'pelvic ring', k: 'pelvic ring acetabulum', f: { Bones: 'Fractures of the [right superior and inferior pubic rami] and [right sacral ala].' }, i: ['[Lateral compression] pelvic ring injury.'] },
+      { d: 'Osteoid osteoma', k: 'nidus night pain', f: { Bones: '[ ] mm lucent nidus with central mineralisation and surrounding cortical thickening in the [femoral shaft].' }, i: ['Osteoid osteoma.'] },
+    ] },
+
+  { folder: 'CT', region: 'Hip', exam: 'CT Hip', title: 'CT OF THE HIP', kw: 'ct hip acetabulum', technique: 'Non-contrast CT of the [right] hip with reformats.', sections: MSK,
+    normal: ['No hip fracture.'] },
+
+  { folder: 'CT', region: 'Pelvis (female)', exam: 'CT Pelvis', title: 'CT OF THE PELVIS', kw: 'ct pelvis female gynaecological', technique: 'CT of the pelvis after intravenous contrast.', sections: FPELVIS,
+    normal: ['Normal CT of the pelvis.'],
+    dx: [
+      { d: 'Ovarian carcinoma', q: 'staging', k: 'omental cake', f: { 'Ovaries and adnexa': 'Bilateral complex solid-cystic adnexal masses.', 'Pelvic nodes and peritoneum': 'Ascites and peritoneal nodules.' }, i: ['Bilateral adnexal masses with peritoneal disease.'] },
+      { d: 'Uterine fibroids', k: 'enlarged uterus', f: { Uterus: 'Enlarged lobulated uterus with calcified fibroids.' }, i: ['Fibroid uterus.'] },
+    ] },
+
+  { folder: 'CT', region: 'Chest', exam: 'CT Chest, Abdomen and Pelvis', title: 'CT OF THE CHEST, ABDOMEN AND PELVIS', kw: 'ct cap chest abdomen pelvis staging',
+    technique: 'CT of the chest, abdomen and pelvis after intravenous contrast in the portal venous phase with multiplanar reformats.', sections: CHEST.slice(0, 6).concat([
+      ['Liver, biliary tree and pancreas', 'Normal.'], ['Spleen and adrenals', 'Normal.'], ['Kidneys and bladder', 'Normal.'], ['Bowel and peritoneum', 'Normal. No ascites.'], ['Lymph nodes', 'No lymphadenopathy.'], ['Bones', 'No suspicious bone lesion.'] ]),
+    normal: ['No evidence of malignancy or metastatic disease.'],
+    normals: [{}, { q: 'follow-up', k: 'surveillance remission', tech: 'CT of the chest, abdomen and pelvis after intravenous contrast. Comparison with [date].', i: ['No evidence of recurrent or metastatic disease.'] }, { q: 'pyrexia of unknown origin', k: 'pyrexia sepsis source', c: 'Pyrexia of unknown origin.', i: ['No source of sepsis identified.'] }],
+    dx: [
+      { d: 'Lymphoma', q: 'staging', k: 'lugano nodes', f: { 'Mediastinum and hila': 'Mediastinal lymphadenopathy ([ ] mm).', 'Lymph nodes': 'Retroperitoneal and mesenteric lymphadenopathy.', 'Spleen and adrenals': 'Splenomegaly.' }, i: ['Lymphadenopathy above and below the diaphragm with splenic involvement.'] },
+      { d: 'Carcinoma of unknown primary', k: 'metastases cup', f: { 'Liver, biliary tree and pancreas': 'Multiple liver metastases.', Bones: 'Lytic bone lesions.' }, i: ['Widespread metastases; no primary identified on CT.'] },
+      { d: 'Treatment response', q: 'RECIST', k: 'recist response assessment target lesions', tech: 'CT of the chest, abdomen and pelvis after intravenous contrast. Comparison with baseline [date].', f: { Lungs: 'Target lesions measured as tabulated.' }, i: ['[Partial response / stable disease / progressive disease] by RECIST 1.1.'], t: [['Target lesion', 'Baseline (mm)', 'Current (mm)'], ['1', '', ''], ['2', '', ''], ['Sum of diameters', '', '']], tt: 'RECIST target lesions' },
+      { d: 'Lung cancer', q: 'metastatic', k: 'stage iv', f: { Lungs: '[ ] cm [left lower lobe] mass.', 'Spleen and adrenals': '[Left] adrenal metastasis.', Bones: 'Sclerotic bone metastases.' }, i: ['Lung cancer with adrenal and bone metastases (M1c).'] },
+    ] },
+
+  { folder: 'CT', region: 'Chest', exam: 'CT Chest', title: 'CT OF THE CHEST', kw: 'ct chest thorax', technique: 'CT of the chest after intravenous contrast with multiplanar reformats.', sections: CHEST,
+    normal: ['Normal CT of the chest.'], normals: [],
+    dx: [
+      { d: 'Sarcoidosis', k: 'hilar lymphadenopathy', f: { 'Mediastinum and hila': 'Bilateral symmetric hilar and mediastinal lymphadenopathy.', Lungs: 'Perilymphatic nodules.' }, i: ['Sarcoidosis.'] },
+      { d: 'Bronchiectasis', k: 'dilated airways', f: { Airways: 'Bronchiectasis of the [lower lobes].' }, i: ['Bronchiectasis.'] },
+      { d: 'Lung collapse', k: 'atelectasis lobar collapse', f: { Lungs: 'Collapse of the [left lower lobe] with [mucus plugging].' }, i: ['[Left lower lobe] collapse.'] },
+    ] },
+];

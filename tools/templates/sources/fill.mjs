@@ -1,0 +1,117 @@
+// Further formats of examinations defined elsewhere: extra normal variants
+// (protocol or clinical setting) and pathology formats that reuse each
+// examination's sections, so they read exactly like their siblings.
+import mriBrain2 from './mri-brain-2.mjs';
+import mriAbdomen from './mri-abdomen.mjs';
+import mriHeadNeck from './mri-head-neck.mjs';
+import mriMsk from './mri-msk.mjs';
+import mriPelvis from './mri-pelvis.mjs';
+import mriKnee from './mri-knee.mjs';
+import mriBrain3 from './mri-brain-3.mjs';
+import mriSpine from './mri-spine.mjs';
+import ctHead from './ct-head.mjs';
+import ctAbdomen from './ct-abdomen.mjs';
+import chest from './chest.mjs';
+import cta from './cta.mjs';
+
+const pick = (list, exam) => {
+  const found = list.find((e) => e.exam === exam);
+  if (!found) throw new Error('no examination ' + exam);
+  return found;
+};
+const more = (list, exam, normals, dx) => ({ ...pick(list, exam), normals, dx });
+
+export const MRI_FILL = [
+  more(mriBrain3, 'MRI Brain Dementia Protocol', [{ q: 'subjective cognitive decline', k: 'worried well memory', i: ['No atrophy or vascular change beyond that expected for age.'] }], []),
+  more(mriBrain2, 'MRI Brain Tumour Follow-up', [], [
+    { d: 'Metastases', q: 'response to treatment', k: 'metastases follow-up systemic therapy', f: { 'Remainder of the brain': 'The known metastases have decreased in size (largest [ ] mm, previously [ ] mm). No new lesions.' }, i: ['Response of brain metastases; no new lesions.'] },
+  ]),
+  more(mriSpine, 'MRI Thoracic Spine', [{ q: 'scoliosis work-up', k: 'idiopathic scoliosis pre-operative', f: { Alignment: '[Right] thoracic scoliosis on the coronal localiser.' }, i: ['Scoliosis without an intraspinal cause (no syrinx, Chiari or tethered cord).'] }], []),
+  more(mriAbdomen, 'MRI Pancreas', [], [
+    { d: 'Acute pancreatitis', q: 'necrotising', k: 'necrosis collection', f: { Pancreas: 'Non-enhancing necrotic pancreatic body and tail with a heterogeneous acute necrotic collection containing debris.' }, i: ['Necrotising pancreatitis with an acute necrotic collection.'] },
+    { d: 'Pancreatic pseudocyst', k: 'pseudocyst drainage', f: { Pancreas: '[ ] cm encapsulated fluid collection without debris adjacent to the pancreatic tail; duct [disconnection not seen].' }, i: ['Pancreatic pseudocyst.'] },
+  ]),
+  more(mriBrain2, 'MR Angiography Brain', [{ q: 'pulsatile tinnitus', k: 'tinnitus dural fistula', i: ['No arteriovenous shunt or aneurysm.'] }], [
+    { d: 'Aneurysm', q: 'follow-up', k: 'surveillance growth', f: { Aneurysm: 'The known [ ] mm aneurysm of the [ ] is unchanged in size and shape since [date].' }, i: ['Stable unruptured intracranial aneurysm.'] },
+    { d: 'Arterial dissection', q: 'intracranial vertebral', k: 'dissecting aneurysm', f: { 'Posterior circulation': 'Irregular narrowing and fusiform dilatation of the [left] V4 segment with mural haematoma on source images.' }, i: ['[Left] intracranial vertebral artery dissection.'] },
+  ]),
+  more(mriBrain2, 'MRI Pituitary', [{ q: 'post-operative', k: 'transsphenoidal surgery', i: ['Post-operative sella without residual or recurrent adenoma.'] }], [
+    { d: 'Pituitary adenoma', q: 'macroadenoma, residual after surgery', k: 'residual tumour', f: { 'Pituitary gland': 'Post-transsphenoidal resection. Residual enhancing tumour of [ ] mm in the [right] cavernous sinus.' }, i: ['Residual adenoma in the [right] cavernous sinus.'] },
+  ]),
+  more(mriBrain2, 'MRI Brain Neonatal', [{ q: 'term infant, seizures', k: 'neonatal seizures', c: 'Neonatal seizures.', i: ['No structural cause for neonatal seizures.'] }], [
+    { d: 'Hypoxic-ischaemic brain injury', q: 'neonatal, watershed pattern', k: 'partial prolonged', f: { 'Cortex and white matter': 'Parasagittal watershed cortical and subcortical injury.', Diffusion: 'Restricted diffusion in the parasagittal watershed zones.' }, i: ['Watershed pattern of hypoxic-ischaemic injury.'] },
+  ]),
+  more(mriBrain2, 'MR Venography', [{ q: 'headache in pregnancy', k: 'pregnancy postpartum', i: ['No venous sinus thrombosis.'] }], []),
+  more(mriAbdomen, 'MRI Liver', [{ q: 'hepatobiliary agent', k: 'gadoxetate primovist', tech: 'MRI of the liver with gadoxetate including a 20-minute hepatobiliary phase.' }], [
+    { d: 'Metastases', q: 'pre-hepatectomy', k: 'colorectal liver metastases surgery planning', f: { Liver: '[Number] metastases in segments [ ], the largest [ ] mm; future liver remnant [ ]%.' }, i: ['Colorectal liver metastases mapped for surgical planning.'] },
+    { d: 'Cirrhosis', k: 'chronic liver disease', f: { Liver: 'Nodular contour, caudate hypertrophy, expanded gallbladder fossa and right posterior notch. No LI-RADS observation.', Spleen: 'Splenomegaly ([ ] cm) with varices.' }, i: ['Cirrhosis with portal hypertension.'] },
+  ]),
+  more(mriAbdomen, 'MRCP', [{ q: 'child', k: 'paediatric', i: ['Normal MRCP for age.'] }], [
+    { d: 'Acute pancreatitis', q: 'interstitial', k: 'gallstone pancreatitis', f: { Pancreas: 'Oedematous pancreas with peripancreatic fluid.', 'Common hepatic and': 'No choledocholithiasis.' }, i: ['Acute interstitial pancreatitis without choledocholithiasis.'] },
+  ]),
+  more(mriAbdomen, 'MRI Kidneys', [{ q: 'renal function', k: 'non-contrast renal impairment', tech: 'Non-contrast MRI of the kidneys with diffusion-weighted imaging.' }], []),
+  more(mriHeadNeck, 'MRI Neck', [{ q: 'thyroid cancer', k: 'thyroid', i: ['No nodal or local recurrence.'] }], [
+    { d: 'Cervical lymphadenopathy', q: 'tuberculous', k: 'tb lymphadenitis necrotic', f: { 'Lymph nodes': 'Matted necrotic [right] level V nodes with rim enhancement.' }, i: ['Necrotic matted nodes, suggestive of tuberculous lymphadenitis.'] },
+    { d: 'Laryngeal carcinoma', q: 'nodal staging', k: 'laryngeal cancer neck nodes', f: { 'Larynx and hypopharynx': '[Left] transglottic mass.', 'Lymph nodes': '[Left] level III node.' }, i: ['Laryngeal carcinoma with ipsilateral nodal disease.'] },
+  ]),
+  more(mriHeadNeck, 'MRI Larynx', [{ q: 'hoarseness', k: 'dysphonia', c: 'Hoarseness.' }], []),
+  more(mriHeadNeck, 'MRI Salivary Glands', [{ q: 'parotid swelling', k: 'swelling' }], []),
+  more(mriHeadNeck, 'MRI Breasts', [], [
+    { d: 'Breast carcinoma', q: 'extent of disease', k: 'pre-operative staging multifocal', f: { 'Left breast': 'Known [ ] mm carcinoma at [ ] o\'clock with [a second] satellite lesion [ ] mm away.', Axillae: '[ ] suspicious axillary nodes.' }, i: ['Multifocal left breast carcinoma spanning [ ] mm.'] },
+  ]),
+  more(mriMsk, 'MRI Shoulder', [{ q: 'post-operative', k: 'cuff repair', tech: 'MRI of the shoulder after rotator cuff repair.', f: { 'Rotator cuff': 'Repaired supraspinatus with suture anchors; the tendon is intact and attached.' }, i: ['Intact rotator cuff repair.'] }], [
+    { d: 'Rotator cuff tear', q: 'full-thickness, re-tear after repair', k: 'failed repair', f: { 'Rotator cuff': 'Full-thickness re-tear at the footprint with [ ] mm retraction; anchors in situ.' }, i: ['Recurrent full-thickness supraspinatus tear.'] },
+    { d: 'Labral tear', q: 'Bankart, bony', k: 'glenoid bone loss', f: { Bones: 'Bony Bankart fracture of the anteroinferior glenoid with [ ]% glenoid bone loss. Hill-Sachs lesion.' }, i: ['Bony Bankart lesion with [ ]% glenoid bone loss.'] },
+  ]),
+  more(mriKnee, 'MRI Knee', [], [
+    { d: 'Meniscal tear', q: 'horizontal, degenerative', k: 'degenerative meniscus', f: { 'Medial meniscus': 'Horizontal cleavage tear of the posterior horn and body of the medial meniscus reaching the inferior surface.' }, i: ['Degenerative horizontal tear of the medial meniscus.'] },
+  ]),
+  more(mriPelvis, 'MRI Rectum', [{ q: 'surveillance after complete response', k: 'watch and wait', i: ['No regrowth on watch-and-wait surveillance.'] }], []),
+  more(mriPelvis, 'MRI Female Pelvis', [], [
+    { d: 'Endometrial carcinoma', q: 'with cervical invasion', k: 'figo ii', f: { 'Cervix and vagina': 'Tumour extends into the cervical stroma.' }, i: ['Endometrial carcinoma with cervical stromal invasion (FIGO II).'] },
+    { d: 'Cervical carcinoma', q: 'early stage', k: 'figo ib', f: { 'Cervix and vagina': '[ ] mm tumour confined to the cervix with an intact stromal ring.' }, i: ['Cervical carcinoma confined to the cervix (FIGO IB[1]).'] },
+  ]),
+];
+
+export const CT_FILL = [
+  more(chest, 'CT Chest', [{ q: 'haemoptysis', k: 'haemoptysis', c: 'Haemoptysis.', i: ['No cause for haemoptysis identified.'] }, { q: 'post-COVID follow-up', k: 'covid', i: ['Resolution of previous changes.'] }], [
+    { d: 'Pulmonary embolism', q: 'incidental', k: 'unsuspected pe staging', f: { 'Great vessels': 'Incidental filling defect in a [right lower lobe] segmental artery.' }, i: ['Incidental segmental pulmonary embolism; clinical team informed.'] },
+    { d: 'Pneumonia', q: 'aspiration', k: 'dependent consolidation', f: { Lungs: 'Dependent consolidation in the posterior segments of both lower lobes.' }, i: ['Aspiration pneumonia.'] },
+    { d: 'Lung cancer', q: 'post-treatment', k: 'radiotherapy fibrosis', f: { Lungs: 'Radiation fibrosis in the [right upper lobe] without new nodularity.' }, i: ['Post-radiotherapy fibrosis; no recurrence.'] },
+    { d: 'Pulmonary tuberculosis', q: 'post-primary sequelae', k: 'old tb scarring', f: { Lungs: 'Apical fibrosis with calcified granulomas and traction bronchiectasis, no tree-in-bud.' }, i: ['Inactive post-tuberculous scarring.'] },
+    { d: 'Pneumothorax', q: 'tension', k: 'mediastinal shift', f: { Pleura: 'Large [left] pneumothorax with mediastinal shift to the right and diaphragmatic inversion.' }, i: ['[Left] tension pneumothorax; immediate decompression.'] },
+    { d: 'Emphysema', q: 'lung volume reduction assessment', k: 'lvrs valves fissure integrity', f: { Lungs: 'Heterogeneous upper lobe predominant emphysema; fissures [complete].' }, i: ['Heterogeneous emphysema suitable for lung volume reduction assessment.'] },
+    { d: 'Thymoma', q: 'myasthenia work-up', k: 'thymic hyperplasia', f: { 'Mediastinum and hila': 'Normal thymic remnant without mass.' }, i: ['No thymoma.'] },
+  ]),
+  more(ctHead, 'CT Neck', [{ q: 'thyroid cancer staging', k: 'thyroid', i: ['No cervical nodal metastases.'] }, { q: 'post-treatment', k: 'surveillance', i: ['Post-treatment changes without recurrence.'] }], [
+    { d: 'Oropharyngeal carcinoma', k: 'tonsil', f: { 'Nasopharynx and oropharynx': '[ ] cm enhancing mass of the [left] tonsil.', 'Lymph nodes': 'Cystic [left] level II node.' }, i: ['[Left] tonsillar carcinoma with nodal disease.'] },
+    { d: 'Nasopharyngeal carcinoma', k: 'npc', f: { 'Nasopharynx and oropharynx': 'Mass in the [right] fossa of Rosenmüller with skull base erosion.' }, i: ['Nasopharyngeal carcinoma; MRI for skull base extent.'] },
+    { d: 'Parotid tumour', q: 'pleomorphic adenoma', k: 'parotid', f: { 'Salivary glands': '[ ] cm well-defined [left] parotid mass.' }, i: ['Well-defined parotid mass, likely pleomorphic adenoma.'] },
+    { d: 'Branchial cleft cyst', k: 'cyst', f: { 'Lymph nodes': 'Thin-walled cyst anterior to the [left] sternocleidomastoid at the angle of the mandible.' }, i: ['Second branchial cleft cyst.'] },
+  ]),
+  more(ctAbdomen, 'CT Abdomen and Pelvis', [], [
+    { d: 'Pancreatic adenocarcinoma', q: 'incidental', k: 'pancreatic mass', f: { Pancreas: '[ ] mm hypoattenuating mass in the [body] with upstream duct dilatation.' }, i: ['Pancreatic mass suspicious for adenocarcinoma; pancreatic protocol CT.'] },
+    { d: 'Renal cell carcinoma', q: 'incidental', k: 'renal mass', f: { 'Kidneys and ureters': '[ ] cm enhancing [right] renal mass.' }, i: ['Incidental [right] renal mass, likely renal cell carcinoma.'] },
+  ]),
+  more(ctAbdomen, 'CT Colonography', [{ q: 'incomplete colonoscopy', k: 'failed colonoscopy', i: ['No polyp or mass in the colon beyond the point reached at colonoscopy.'] }], [
+    { d: 'Colonic polyp', q: 'multiple', k: 'adenomas', f: { Colon: '[Three] polyps of 6 to 9 mm.' }, i: ['Multiple small polyps (C2); colonoscopy.'] },
+  ]),
+  more(ctAbdomen, 'CT KUB', [], [
+    { d: 'Pyelonephritis', q: 'non-contrast', k: 'perinephric stranding', f: { 'Right kidney': 'Swollen right kidney with perinephric stranding without calculus.' }, i: ['Appearances may reflect pyelonephritis; no calculus.'] },
+  ]),
+  more(cta, 'CT Pulmonary Angiography', [{ q: 'poor bolus', k: 'suboptimal', i: ['No central or lobar pulmonary embolism; segmental arteries not assessable.'] }], []),
+  more(cta, 'CT Angiography Aorta', [], [
+    { d: 'Aneurysm', q: 'aortic, thoracoabdominal', k: 'crawford', f: { 'Thoracic aorta': 'Thoracoabdominal aneurysm from [ ] to [ ], maximum diameter [ ] mm (Crawford type [ ]).' }, i: ['Thoracoabdominal aortic aneurysm, [ ] mm.'] },
+    { d: 'Arterial injury', q: 'blunt aortic injury', k: 'aortic transection trauma', f: { 'Thoracic aorta': 'Pseudoaneurysm at the aortic isthmus with mediastinal haematoma.' }, i: ['Blunt traumatic aortic injury (grade [III]).'] },
+  ]),
+  more(cta, 'CT Angiography Lower Limbs', [], [
+    { d: 'Peripheral arterial disease', q: 'below-knee', k: 'critical limb ischaemia tibial', f: { 'Run-off': 'Occlusion of the [right] anterior tibial and peroneal arteries; single-vessel run-off via the posterior tibial artery.' }, i: ['[Right] infrapopliteal disease with single-vessel run-off.'] },
+  ]),
+  more(cta, 'CT Angiography Mesenteric', [{ q: 'pre-operative mapping', k: 'vascular anatomy', i: ['Conventional mesenteric arterial anatomy.'] }], []),
+];
+
+export const HRCT_FILL = [
+  more(chest, 'HRCT Chest', [{ q: 'follow-up', k: 'surveillance', i: ['No interstitial lung disease; stable appearances.'] }], [
+    { d: 'Sarcoidosis', q: 'follow-up, improving', k: 'sarcoid follow-up', f: { 'Nodules and cysts': 'Fewer perilymphatic nodules than before.' }, i: ['Improving pulmonary sarcoidosis.'] },
+  ]),
+];

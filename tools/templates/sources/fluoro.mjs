@@ -1,0 +1,263 @@
+// Fluoroscopic contrast studies of the gut, urinary tract, uterus and ducts.
+const F = 'Fluoroscopy / Contrast study';
+const SCREEN = (what) => `Fluoroscopic ${what}. Screening time [ ] s, dose-area product [ ] cGy·cm².`;
+const SWALLOW = [
+  ['Oral and pharyngeal phase', 'Normal oral bolus preparation and transfer. Timely swallow initiation with normal epiglottic inversion and laryngeal elevation. No laryngeal penetration or aspiration. No vallecular or pyriform sinus residue. The cricopharyngeus opens normally.'],
+  ['Oesophagus', 'The cervical, thoracic and abdominal oesophagus is of normal calibre with a smooth mucosal outline on double-contrast views. No stricture, web, ring, diverticulum, ulcer or filling defect. No extrinsic compression.'],
+  ['Motility', 'Normal primary peristaltic waves clear the oesophagus in the prone position, with no tertiary contractions or stasis.'],
+  ['Gastro-oesophageal junction', 'The gastro-oesophageal junction lies at the diaphragmatic hiatus and opens normally. No hiatus hernia. No gastro-oesophageal reflux on provocation and on the water-siphon test. A 13 mm barium tablet passed without hold-up.'],
+  ['Stomach', 'The fundus and visualised stomach are unremarkable in the views obtained. Prompt gastric emptying into the duodenum.'],
+  ['Mediastinum', 'No extrinsic impression from the aortic arch, left atrium or an aberrant subclavian artery.'],
+];
+const MEAL = [
+  ['Oesophagus', 'Normal calibre and mucosal outline with normal peristalsis.'],
+  ['Gastro-oesophageal junction', 'No hiatus hernia. No gastro-oesophageal reflux demonstrated on provocation.'],
+  ['Stomach', 'Normal position, size and distensibility of the fundus, body and antrum. Normal areae gastricae and fold pattern on double-contrast views. No ulcer niche, filling defect, rigidity or mass. The pylorus opens normally and gastric emptying is prompt.'],
+  ['Duodenum', 'Normal duodenal cap without deformity or ulcer. Normal C-loop. The duodenojejunal flexure lies to the left of the left pedicle at the level of the duodenal bulb, indicating normal rotation.'],
+  ['Proximal jejunum', 'Normal calibre and fold pattern of the proximal jejunal loops in the left upper quadrant.'],
+];
+const FT = [
+  ['Jejunum and ileum', 'Normal calibre, mucosal fold pattern and distensibility of the jejunum and ileum. No stricture, ulceration, fistula, filling defect or separation of loops. Loops move freely on palpation.'],
+  ['Terminal ileum', 'Normal calibre, mucosal pattern and distensibility on compression views. No ulceration, narrowing or mass effect from the caecal pole.'],
+  ['Caecum and ileocaecal valve', 'Normal caecum and ileocaecal valve; the appendix [fills / does not fill].'],
+  ['Transit time', 'Contrast reached the caecum at [ ] minutes, within normal limits.'],
+];
+const ENEMA = [
+  ['Rectum', 'Normal distensibility and smooth mucosal outline of the rectum. The presacral space is not widened. No mass, ulceration or stricture.'],
+  ['Sigmoid and descending colon', 'Normal calibre and mucosal outline of the sigmoid and descending colon. No diverticula, stricture, polyp or mass.'],
+  ['Transverse and ascending colon', 'Normal haustral pattern and mucosal outline of the transverse colon, hepatic and splenic flexures and ascending colon.'],
+  ['Caecum and terminal ileum', 'The caecum is well distended and normal. Reflux into a normal terminal ileum. The appendix [fills / does not fill].'],
+];
+const MCU = [
+  ['Bladder', 'Normal bladder capacity for age ([ ] mL) with a smooth outline on filling. No trabeculation, diverticulum, ureterocele or filling defect.'],
+  ['Vesicoureteric reflux', 'No vesicoureteric reflux on either side during filling or voiding on cyclical filling.'],
+  ['Urethra', 'Normal calibre of the bladder neck and the posterior and anterior urethra during voiding. No posterior urethral valves, stricture or diverticulum.'],
+  ['Post-void residual', 'Complete bladder emptying after voiding. No contrast retained in the upper tracts.'],
+  ['Catheter and procedure', 'Uncomplicated catheterisation; the catheter was removed at the end of the study.'],
+  ['Spine and sacrum', 'The visualised lumbar spine and sacrum are normally formed.'],
+];
+const RGU = [
+  ['Anterior urethra', 'Normal calibre and smooth mucosal outline of the penile and bulbar urethra. No stricture, diverticulum or false passage. The fossa navicularis is normal.'],
+  ['Posterior urethra', 'The membranous and prostatic urethra fill normally with contrast passing into the bladder. The verumontanum is normally seen.'],
+  ['Bladder', 'The bladder fills normally with a smooth outline.'],
+  ['Extravasation', 'No extravasation of contrast, periurethral venous intravasation or fistula.'],
+];
+const IVU = [
+  ['Control film', 'No radio-opaque calculus projected over the renal areas, ureteric courses or bladder. Normal bowel gas pattern and bones.'],
+  ['Kidneys', 'Prompt, symmetric nephrograms. Both kidneys are of normal size (right [ ] cm, left [ ] cm), position, axis and smooth outline without scarring.'],
+  ['Pelvicalyceal systems', 'Normal sharp cupped calyces and renal pelves. No dilatation, filling defect or calyceal distortion.'],
+  ['Ureters', 'Normal calibre, course and peristalsis of both ureters to the vesicoureteric junctions.'],
+  ['Bladder', 'Smooth bladder outline without filling defect. Complete emptying on the post-micturition film.'],
+];
+const HSG = [
+  ['Cervical canal', 'Normal calibre and smooth outline of the cervical canal.'],
+  ['Uterine cavity', 'Normal-sized triangular uterine cavity with a smooth outline. No filling defect, synechia, septum or fundal indentation. No intravasation.'],
+  ['Right fallopian tube', 'The right tube fills along its interstitial, isthmic and ampullary segments with normal calibre and free intraperitoneal spill that disperses freely around the bowel loops.'],
+  ['Left fallopian tube', 'The left tube fills along its interstitial, isthmic and ampullary segments with normal calibre and free intraperitoneal spill that disperses freely around the bowel loops.'],
+  ['Peritoneal spill', 'Free spread of contrast without loculation to suggest peritubal adhesions.'],
+  ['Procedure', 'Uncomplicated cannulation with a [balloon catheter]. [ ] mL of water-soluble contrast was instilled. The patient tolerated the procedure well.'],
+  ['Pelvic calcification and bones', 'No abnormal pelvic calcification on the control image. The visualised bones are normal.'],
+];
+const HSG_TECH = 'Hysterosalpingography in the [follicular] phase after cervical cannulation, with injection of water-soluble contrast under fluoroscopy.';
+
+export default [
+  { folder: F, region: 'Bowel / GI tract', exam: 'Barium Swallow', title: 'BARIUM SWALLOW', kw: 'barium swallow oesophagus dysphagia',
+    technique: SCREEN('barium swallow with single- and double-contrast views of the oesophagus in several projections, with a water-siphon test'), sections: SWALLOW,
+    normal: ['Normal barium swallow.'],
+    normals: [{}, { q: 'dysphagia', k: 'dysphagia', c: 'Dysphagia.', i: ['Normal barium swallow; no structural cause for dysphagia.'] }],
+    dx: [
+      { d: 'Achalasia', k: 'bird beak aperistalsis', f: { Oesophagus: 'Dilated oesophagus ([ ] cm) with retained fluid and food.', Motility: 'Absent primary peristalsis.', 'Gastro-oesophageal': 'Smooth tapering "bird-beak" narrowing at the GOJ with delayed emptying.' }, i: ['Achalasia.'] },
+      { d: 'Hiatus hernia', q: 'sliding', k: 'gord', f: { 'Gastro-oesophageal': 'Sliding hiatus hernia of [ ] cm. Reflux to the [mid] oesophagus on the water-siphon test.' }, i: ['Sliding hiatus hernia with gastro-oesophageal reflux.'] },
+      { d: 'Hiatus hernia', q: 'para-oesophageal', k: 'rolling hernia', f: { 'Gastro-oesophageal': 'The GOJ is below the diaphragm with the gastric fundus herniated alongside the oesophagus.' }, i: ['Para-oesophageal hiatus hernia.'] },
+      { d: 'Stricture', q: 'peptic', k: 'benign stricture', f: { Oesophagus: 'Smooth tapered stricture of the distal oesophagus over [ ] cm with a [ ] mm lumen.' }, i: ['Benign-appearing distal oesophageal stricture.'] },
+      { d: 'Oesophageal carcinoma', k: 'shouldering malignant stricture', f: { Oesophagus: 'Irregular [ ] cm stricture of the [mid] oesophagus with shouldering and mucosal destruction.' }, i: ['Malignant-appearing oesophageal stricture; endoscopy advised.'] },
+      { d: 'Pharyngeal pouch', k: 'zenker diverticulum', f: { 'Oral and pharyngeal': '[ ] cm posterior pouch arising at Killian dehiscence with retention of contrast.' }, i: ['Pharyngeal (Zenker) pouch.'] },
+      { d: 'Oesophageal dysmotility', k: 'diffuse oesophageal spasm corkscrew presbyoesophagus', f: { Motility: 'Non-propulsive tertiary contractions producing a "corkscrew" appearance.' }, i: ['Oesophageal dysmotility (spasm pattern).'] },
+    ] },
+
+  { folder: F, region: 'Bowel / GI tract', exam: 'Water-soluble Contrast Swallow', title: 'WATER-SOLUBLE CONTRAST SWALLOW', kw: 'gastrografin swallow post-operative leak perforation',
+    technique: SCREEN('swallow with water-soluble iodinated contrast'), sections: [
+      ['Oesophagus', 'Free passage of contrast through the oesophagus without hold-up.'],
+      ['Anastomosis', 'The anastomosis is widely patent. No contrast extravasation on frontal, oblique and lateral views, including delayed images.'],
+      ['Stomach / conduit', 'The gastric conduit / stomach is of normal position and empties promptly into the small bowel. No reflux.'],
+      ['Aspiration', 'No laryngeal penetration or aspiration of contrast.'],
+      ['Mediastinum', 'No extraluminal contrast or gas in the mediastinum or pleural spaces.'],
+    ],
+    normal: ['No leak or obstruction.'],
+    normals: [{ q: 'post-oesophagectomy' , k: 'oesophagectomy'}, { q: 'post-fundoplication', k: 'fundoplication nissen', i: ['Intact fundoplication; no leak or obstruction.'] }],
+    dx: [
+      { d: 'Anastomotic leak', q: 'oesophageal', k: 'leak oesophagectomy', f: { Anastomosis: 'Contrast leak from the [left lateral] aspect of the anastomosis into a [ ] cm cavity.' }, i: ['Anastomotic leak.'] },
+      { d: 'Oesophageal perforation', k: 'boerhaave', f: { Oesophagus: 'Extravasation from the [left lateral distal] oesophagus into the mediastinum.' }, i: ['Oesophageal perforation.'] },
+    ] },
+
+  { folder: F, region: 'Bowel / GI tract', exam: 'Barium Meal', title: 'BARIUM MEAL', kw: 'barium meal stomach duodenum upper gi',
+    technique: SCREEN('double-contrast barium meal with effervescent granules'), sections: MEAL, normal: ['Normal barium meal.'],
+    normals: [{}, { q: 'child, malrotation', k: 'paediatric bilious vomiting', i: ['Normal position of the duodenojejunal flexure. No malrotation.'] }],
+    dx: [
+      { d: 'Gastric ulcer', k: 'peptic ulcer', f: { Stomach: '[ ] mm ulcer crater on the lesser curve with radiating folds to the edge.' }, i: ['Benign-appearing lesser curve gastric ulcer; endoscopy to confirm healing.'] },
+      { d: 'Gastric carcinoma', k: 'linitis plastica', f: { Stomach: 'Rigid non-distensible stomach with effaced folds.' }, i: ['Linitis plastica appearance; endoscopy and biopsy.'] },
+      { d: 'Malrotation', k: 'volvulus corkscrew duodenum', f: { Duodenum: 'The duodenojejunal flexure lies to the right of the spine [with a corkscrew duodenum].' }, i: ['Malrotation [with midgut volvulus]; urgent surgical referral.'] },
+      { d: 'Gastric outlet obstruction', k: 'pyloric', f: { Stomach: 'Dilated stomach with retained food and delayed emptying through a narrow pylorus.' }, i: ['Gastric outlet obstruction.'] },
+    ] },
+
+  { folder: F, region: 'Bowel / GI tract', exam: 'Barium Follow-through', title: 'SMALL BOWEL FOLLOW-THROUGH', kw: 'barium follow-through small bowel',
+    technique: SCREEN('small bowel follow-through with oral barium and compression views of the terminal ileum'), sections: FT, normal: ['Normal small bowel follow-through.'],
+    dx: [
+      { d: 'Crohn disease', q: 'terminal ileum', k: 'string sign cobblestone', f: { 'Terminal ileum': 'Narrowed terminal ileum over [ ] cm (string sign) with cobblestoning and separation of loops.' }, i: ['Terminal ileal Crohn disease.'] },
+      { d: 'Fistula', q: 'enteroenteric', k: 'fistula crohn', f: { 'Jejunum and ileum': 'Fistulous track between the [ileum] and [sigmoid].' }, i: ['Enteric fistula.'] },
+    ] },
+
+  { folder: F, region: 'Bowel / GI tract', exam: 'Barium Enema', title: 'BARIUM ENEMA', kw: 'barium enema colon large bowel',
+    technique: SCREEN('double-contrast barium enema after bowel preparation, with CO2 insufflation and intravenous hyoscine'), sections: ENEMA,
+    normal: ['Normal barium enema.'],
+    dx: [
+      { d: 'Colorectal carcinoma', k: 'apple core stricture', f: { 'Sigmoid and descending': 'Short irregular "apple-core" stricture of the sigmoid colon with shouldering.' }, i: ['Annular sigmoid carcinoma.'] },
+      { d: 'Diverticular disease', k: 'diverticulosis sawtooth', f: { 'Sigmoid and descending': 'Numerous sigmoid diverticula with a sawtooth muscular pattern.' }, i: ['Sigmoid diverticular disease.'] },
+      { d: 'Colitis', q: 'ulcerative', k: 'lead pipe collar button', f: { Rectum: 'Granular mucosa with collar-stud ulcers.', 'Sigmoid and descending': 'Continuous involvement to the splenic flexure with loss of haustra.' }, i: ['Left-sided ulcerative colitis.'] },
+      { d: 'Colonic polyp', k: 'polyp', f: { 'Transverse and ascending': '[ ] mm sessile filling defect in the [transverse] colon.' }, i: ['Colonic polyp.'] },
+    ] },
+
+  { folder: F, region: 'Bowel / GI tract', exam: 'Water-soluble Contrast Enema', title: 'WATER-SOLUBLE CONTRAST ENEMA', kw: 'contrast enema gastrografin anastomosis leak hirschsprung',
+    technique: SCREEN('enema with water-soluble iodinated contrast'), sections: ENEMA.concat([['Anastomosis', 'Not applicable.']]),
+    normal: ['Normal contrast enema.'],
+    normals: [{}, { q: 'pre-stoma reversal', k: 'stoma reversal anterior resection', f: { Anastomosis: 'Intact colorectal anastomosis without leak or stricture.' }, i: ['Intact anastomosis; no leak or stricture before stoma reversal.'] }, { q: 'neonate', k: 'neonatal delayed meconium', i: ['Normal contrast enema; normal rectosigmoid ratio.'] }],
+    dx: [
+      { d: 'Anastomotic leak', q: 'colorectal', k: 'presacral collection', f: { Anastomosis: 'Contrast leaks from the posterior aspect of the colorectal anastomosis into a presacral cavity.' }, i: ['Colorectal anastomotic leak.'] },
+      { d: 'Stricture', q: 'anastomotic', k: 'narrowing', f: { Anastomosis: 'Smooth stricture of the anastomosis to [ ] mm.' }, i: ['Anastomotic stricture.'] },
+      { d: 'Hirschsprung disease', k: 'aganglionosis transition zone', f: { Rectum: 'Small-calibre rectum with a rectosigmoid ratio below 1 and a transition zone in the [sigmoid].' }, i: ['Appearances of Hirschsprung disease; rectal biopsy.'] },
+      { d: 'Intussusception', q: 'air enema reduction', k: 'pneumatic reduction child', tech: 'Fluoroscopic air enema reduction of intussusception at a maximum pressure of 120 mmHg.', f: { 'Transverse and ascending': 'Intussusceptum met in the [transverse] colon, reduced with free flow of air into the small bowel.' }, i: ['Successful pneumatic reduction of ileocolic intussusception.'] },
+    ] },
+
+
+  { folder: F, region: 'Head & Neck', exam: 'Videofluoroscopic Swallow', title: 'VIDEOFLUOROSCOPIC SWALLOW STUDY', kw: 'vfss modified barium swallow aspiration speech therapy',
+    technique: 'Videofluoroscopic swallow study with the speech and language therapist, lateral and AP views, with thin, mildly thick and solid consistencies.', sections: [
+      ['Oral phase', 'Normal bolus control.'], ['Pharyngeal phase', 'Timely swallow trigger. No residue.'], ['Penetration and aspiration', 'None (PAS 1).'], ['Oesophageal phase', 'Normal clearance.'] ],
+    normal: ['Safe swallow for all consistencies tested.'],
+    dx: [
+      { d: 'Aspiration', k: 'silent aspiration penetration scale', f: { 'Penetration and aspiration': 'Silent aspiration of thin fluids below the cords (PAS 8).', 'Pharyngeal phase': 'Delayed trigger and vallecular residue.' }, i: ['Silent aspiration of thin fluids.'] },
+      { d: 'Cricopharyngeal dysfunction', k: 'cricopharyngeal bar', f: { 'Pharyngeal phase': 'Prominent cricopharyngeal bar with pyriform residue.' }, i: ['Cricopharyngeal dysfunction.'] },
+    ] },
+
+  { folder: F, region: 'Urinary tract', exam: 'Micturating Cystourethrogram', title: 'MICTURATING CYSTOURETHROGRAM (MCU)', kw: 'mcu vcug micturating cystourethrogram reflux child',
+    technique: SCREEN('micturating cystourethrogram after urethral catheterisation under aseptic technique, with cyclical filling'), sections: MCU,
+    table: [['Finding', 'Right', 'Left'], ['Reflux (filling / voiding)', '', ''], ['Grade (I-V)', '', ''], ['Intrarenal reflux', '', '']], tableTitle: 'Reflux summary',
+    normal: ['Normal MCU. No vesicoureteric reflux.'],
+    normals: [{}, { q: 'infant', k: 'infant urinary tract infection', c: 'Urinary tract infection.', i: ['Normal MCU. No reflux or posterior urethral valves.'] }],
+    dx: [
+      { d: 'Vesicoureteric reflux', k: 'vur grade', v: [['right, grade II', { s: 'right', g: 'II', t: 'into a non-dilated ureter and pelvicalyceal system' }], ['right, grade IV', { s: 'right', g: 'IV', t: 'with moderate ureteric tortuosity and dilatation and blunting of the fornices' }], ['left, grade III', { s: 'left', g: 'III', t: 'with mild dilatation of the ureter and pelvicalyceal system' }], ['left, grade V', { s: 'left', g: 'V', t: 'with gross dilatation and tortuosity and loss of papillary impressions' }], ['bilateral', { s: 'bilateral', g: '[ ]', t: 'on [filling and voiding]' }]], f: { 'Vesicoureteric reflux': '{s} vesicoureteric reflux {t} (grade {g}).' }, i: ['{s} grade {g} vesicoureteric reflux.'] },
+      { d: 'Posterior urethral valves', k: 'puv boy', f: { Urethra: 'Dilated posterior urethra with abrupt calibre change at the valve.', Bladder: 'Trabeculated bladder with diverticula.' }, i: ['Posterior urethral valves.'] },
+      { d: 'Neurogenic bladder', k: 'christmas tree trabeculated', f: { Bladder: 'Elongated trabeculated "fir-tree" bladder with diverticula.', 'Post-void residual': 'Large residual.' }, i: ['Neurogenic bladder.'] },
+      { d: 'Bladder diverticulum', k: 'hutch diverticulum', f: { Bladder: '[ ] cm paraureteric (Hutch) diverticulum on the [left].' }, i: ['Paraureteric bladder diverticulum.'] },
+      { d: 'Ureterocele', k: 'filling defect', f: { Bladder: 'Smooth round filling defect at the [right] trigone on early filling.' }, i: ['[Right] ureterocele.'] },
+    ] },
+
+  { folder: F, region: 'Urinary tract', exam: 'Cystogram', title: 'CYSTOGRAM', kw: 'cystogram bladder leak post-operative',
+    technique: SCREEN('retrograde cystogram via the urethral catheter with [ ] mL of water-soluble contrast'), sections: [
+      ['Bladder', 'Smooth bladder outline with normal capacity ([ ] mL instilled) and no filling defect or diverticulum.'],
+      ['Leak', 'No extravasation on filling, on oblique views or on the post-drainage image.'],
+      ['Reflux', 'No vesicoureteric reflux.'],
+      ['Post-drainage', 'No residual contrast outside the bladder after drainage.'],
+    ],
+    normal: ['Intact bladder. No leak.'],
+    normals: [{ q: 'post-prostatectomy', k: 'radical prostatectomy anastomosis', f: { Leak: 'No leak at the vesicourethral anastomosis.' }, i: ['Intact vesicourethral anastomosis.'] }],
+    dx: [
+      { d: 'Urinary tract injury', q: 'bladder rupture, extraperitoneal', k: 'pelvic fracture trauma', f: { Leak: 'Flame-shaped extraperitoneal extravasation around the bladder base.' }, i: ['Extraperitoneal bladder rupture.'] },
+      { d: 'Urinary tract injury', q: 'bladder rupture, intraperitoneal', k: 'dome rupture', f: { Leak: 'Contrast outlining bowel loops and the paracolic gutters.' }, i: ['Intraperitoneal bladder rupture; surgical repair.'] },
+      { d: 'Anastomotic leak', q: 'vesicourethral', k: 'prostatectomy leak', f: { Leak: 'Small leak at the vesicourethral anastomosis.' }, i: ['Small vesicourethral anastomotic leak; catheter to remain.'] },
+      { d: 'Fistula', q: 'vesicovaginal', k: 'fistula', f: { Leak: 'Contrast opacifies the vagina from the bladder base.' }, i: ['Vesicovaginal fistula.'] },
+    ] },
+
+  { folder: F, region: 'Urinary tract', exam: 'Retrograde Urethrogram', title: 'RETROGRADE URETHROGRAM', kw: 'rgu ascending urethrogram stricture trauma',
+    technique: SCREEN('retrograde urethrogram in the oblique position with water-soluble contrast via a Foley catheter in the fossa navicularis'), sections: RGU,
+    normal: ['Normal retrograde urethrogram.'],
+    dx: [
+      { d: 'Stricture', q: 'urethral', k: 'stricture', v: [['bulbar', { p: 'bulbar' }], ['penile', { p: 'penile' }], ['membranous', { p: 'membranous' }]], f: { 'Anterior urethra': 'Stricture of the {p} urethra over [ ] cm with a lumen of [ ] mm.' }, i: ['{p} urethral stricture ([ ] cm).'] },
+      { d: 'Urinary tract injury', q: 'urethra', k: 'trauma pelvic fracture', f: { Extravasation: 'Extravasation at the [bulbomembranous] junction with [partial] contrast entering the bladder.' }, i: ['[Partial] posterior urethral injury.'] },
+      { d: 'Urethral diverticulum', q: 'male', k: 'diverticulum', f: { 'Anterior urethra': 'Saccular outpouching from the ventral penile urethra.' }, i: ['Urethral diverticulum.'] },
+    ] },
+
+  { folder: F, region: 'Urinary tract', exam: 'Intravenous Urography', title: 'INTRAVENOUS UROGRAPHY (IVU)', kw: 'ivu ivp intravenous urogram',
+    technique: 'Intravenous urography: control film, then films at [5, 15 minutes] and post-micturition after intravenous iodinated contrast.', sections: IVU, normal: ['Normal IVU.'],
+    dx: [
+      { d: 'Urolithiasis', q: 'ureteric', k: 'obstruction delayed nephrogram', f: { 'Control film': '[ ] mm calcific density along the course of the [left] ureter.', Kidneys: 'Delayed dense [left] nephrogram.', Ureters: 'Standing column of contrast to the calculus.' }, i: ['Obstructing [left] ureteric calculus.'] },
+      { d: 'Pelviureteric junction obstruction', k: 'puj', f: { 'Pelvicalyceal systems': 'Dilated [left] renal pelvis with abrupt narrowing at the PUJ.' }, i: ['[Left] PUJ obstruction.'] },
+      { d: 'Duplex kidney', k: 'drooping lily', f: { 'Pelvicalyceal systems': 'Lower moiety displaced inferolaterally (drooping lily) on the [right].' }, i: ['[Right] duplex kidney with non-functioning upper moiety.'] },
+    ] },
+
+  { folder: F, region: 'Urinary tract', exam: 'Nephrostogram', title: 'ANTEGRADE NEPHROSTOGRAM', kw: 'nephrostogram nephrostomy antegrade',
+    technique: SCREEN('antegrade nephrostogram via the [right] nephrostomy tube with water-soluble contrast'), sections: [
+      ['Nephrostomy', 'The pigtail of the nephrostomy tube lies within the renal pelvis with all side holes in the collecting system.'],
+      ['Collecting system', 'The pelvicalyceal system is not dilated and has a normal outline without filling defect.'],
+      ['Ureter', 'Contrast drains freely down a normal-calibre ureter into the bladder without stricture or filling defect.'],
+      ['Ureteric stent', 'Not present.'],
+      ['Leak', 'No extravasation.'],
+    ],
+    normal: ['Free antegrade drainage; the nephrostomy may be removed.'],
+    dx: [
+      { d: 'Ureteric obstruction', k: 'stricture calculus', f: { Ureter: 'No contrast passes beyond the [distal] ureter.' }, i: ['Persistent [distal] ureteric obstruction.'] },
+      { d: 'Ureteric leak', k: 'urinoma', f: { Ureter: 'Extravasation from the [mid] ureter.' }, i: ['Ureteric leak.'] },
+      { d: 'Nephrostomy tube displacement', k: 'dislodged', f: { Nephrostomy: 'The tube tip lies outside the collecting system in the perinephric space.' }, i: ['Displaced nephrostomy; replacement required.'] },
+    ] },
+
+  { folder: F, region: 'Urinary tract', exam: 'Urodynamic Cystography', title: 'VIDEO-URODYNAMIC CYSTOGRAPHY', kw: 'video urodynamics incontinence',
+    technique: 'Video-urodynamic study with fluoroscopic cystography during filling and voiding with pressure measurement.', sections: [
+      ['Filling phase', 'Stable detrusor pressure during filling with normal sensation and capacity ([ ] mL). No involuntary detrusor contractions.'],
+      ['Bladder', 'Smooth bladder outline without trabeculation or diverticulum.'],
+      ['Vesicoureteric reflux', 'None.'],
+      ['Urethra', 'The bladder neck is closed at rest and with coughing; no leakage. Normal urethral calibre during voiding.'],
+      ['Voiding phase', 'Voluntary voiding with normal detrusor pressure and flow (Qmax [ ] mL/s).'],
+      ['Post-void residual', 'No significant residual.'],
+    ], normal: ['Normal video-urodynamic study.'],
+    dx: [
+      { d: 'Stress urinary incontinence', k: 'bladder neck hypermobility', f: { Urethra: 'Open bladder neck with leakage on coughing.' }, i: ['Urodynamic stress incontinence with bladder neck hypermobility.'] },
+      { d: 'Detrusor overactivity', k: 'overactive bladder', f: { Bladder: 'Involuntary detrusor contractions during filling.' }, i: ['Detrusor overactivity.'] },
+      { d: 'Bladder outlet obstruction', k: 'prostatic', f: { Urethra: 'Narrowed prostatic urethra during voiding with high pressure and low flow.' }, i: ['Bladder outlet obstruction.'] },
+    ] },
+
+  { folder: F, region: 'Pelvis (female)', exam: 'Hysterosalpingogram', title: 'HYSTEROSALPINGOGRAM (HSG)', kw: 'hsg hysterosalpingogram fallopian tubes infertility',
+    technique: HSG_TECH, sections: HSG, normal: ['Normal uterine cavity. Bilateral tubal patency.'],
+    normals: [{}, { q: 'post-sterilisation check', k: 'essure sterilisation', i: ['Bilateral tubal occlusion confirmed.'] }],
+    dx: [
+      { d: 'Tubal occlusion', k: 'blocked tube infertility', v: [['right, proximal', { S: 'Right', w: 'at the cornual (proximal) end' }], ['left, proximal', { S: 'Left', w: 'at the cornual (proximal) end' }], ['right, distal', { S: 'Right', w: 'distally, with a dilated ampulla and no spill' }], ['left, distal', { S: 'Left', w: 'distally, with a dilated ampulla and no spill' }]], f: { '{S} fallopian': 'Occluded {w}.' }, i: ['{S} tubal occlusion {w}.'] },
+      { d: 'Tubal occlusion', q: 'bilateral', k: 'bilateral blockage', f: { 'Right fallopian': 'No fill beyond the cornu.', 'Left fallopian': 'No fill beyond the cornu.', 'Peritoneal spill': 'No peritoneal spill.' }, i: ['Bilateral proximal tubal occlusion (spasm not excluded).'] },
+      { d: 'Hydrosalpinx', k: 'dilated tube no spill', f: { 'Left fallopian': 'Dilated ampullary segment with loculated contrast and no free spill.', 'Peritoneal spill': 'Free spill from the right tube only; no spill from the left.' }, i: ['Left hydrosalpinx.'] },
+      { d: 'Mullerian duct anomaly', k: 'bicornuate septate arcuate', f: { 'Uterine cavity': 'Two divergent horns with an intercornual angle of [ ] degrees.' }, i: ['Müllerian duct anomaly; MRI needed to distinguish septate from bicornuate uterus.'] },
+      { d: 'Intrauterine adhesions', k: 'asherman syndrome synechiae', f: { 'Uterine cavity': 'Irregular linear filling defects in the cavity.' }, i: ['Intrauterine adhesions (Asherman).'] },
+      { d: 'Endometrial polyp', k: 'filling defect', f: { 'Uterine cavity': '[ ] mm smooth filling defect in the fundus.' }, i: ['Intrauterine filling defect, likely polyp.'] },
+      { d: 'Uterine fibroids', k: 'submucosal', f: { 'Uterine cavity': 'Smooth indentation of the cavity by a [submucosal] fibroid.' }, i: ['Submucosal fibroid.'] },
+    ] },
+
+  { folder: F, region: 'Hepatobiliary & Pancreas', exam: 'T-tube Cholangiogram', title: 'T-TUBE CHOLANGIOGRAM', kw: 't-tube cholangiogram bile duct post-operative',
+    technique: SCREEN('cholangiogram via the T-tube with dilute water-soluble contrast'), sections: [
+      ['T-tube', 'The T-tube lies in the common bile duct with its limbs in the common hepatic and common bile ducts.'],
+      ['Bile ducts', 'The intrahepatic ducts and common bile duct are of normal calibre. No filling defect to suggest a retained stone.'],
+      ['Drainage', 'Free flow of contrast through the ampulla into the duodenum.'],
+      ['Leak', 'No extravasation from the duct, the cystic duct stump or the T-tube track.'],
+    ],
+    normal: ['Normal T-tube cholangiogram; the tube may be removed.'],
+    dx: [
+      { d: 'Choledocholithiasis', q: 'retained', k: 'residual calculus', f: { 'Bile ducts': '[ ] mm filling defect in the distal CBD.' }, i: ['Retained CBD stone.'] },
+      { d: 'Bile leak', k: 'biloma', f: { Leak: 'Leak from the [cystic duct stump].' }, i: ['Bile leak.'] },
+      { d: 'Stricture', q: 'biliary', k: 'narrowing', f: { 'Bile ducts': 'Smooth stricture of the [common hepatic duct].' }, i: ['Biliary stricture.'] },
+    ] },
+
+
+  { folder: F, region: 'Spine', exam: 'Myelogram', title: 'MYELOGRAM', kw: 'myelogram intrathecal contrast',
+    technique: 'Lumbar puncture at [L3-L4] with intrathecal contrast, fluoroscopic and CT myelography.', sections: [['Thecal sac', 'Normal.'], ['Nerve root sleeves', 'Filling normally.'], ['Cord', 'Normal.']],
+    normal: ['Normal myelogram.'],
+    dx: [{ d: 'CSF leak', k: 'spontaneous intracranial hypotension', f: { 'Thecal sac': 'Extradural contrast at [T6].' }, i: ['CSF leak at [T6].'] }] },
+
+  { folder: F, region: 'Vascular', exam: 'Venogram', title: 'CONTRAST VENOGRAM', kw: 'venogram veins dvt',
+    technique: 'Contrast venography of the [left upper limb].', sections: [['Deep veins', 'Patent.'], ['Central veins', 'Patent.']],
+    normal: ['Normal venogram.'],
+    dx: [{ d: 'Central venous stenosis', k: 'dialysis fistula', f: { 'Central veins': '[ ]% stenosis of the [left brachiocephalic] vein with collaterals.' }, i: ['Central venous stenosis.'] }] },
+
+  { folder: F, region: 'Rectum & Perianal', exam: 'Evacuation Proctogram', title: 'EVACUATION PROCTOGRAM', kw: 'defecating proctogram evacuation',
+    technique: SCREEN('evacuation proctography with rectal barium paste'), sections: [['Rest', 'Normal anorectal angle.'], ['Evacuation', 'Complete emptying.'], ['Pelvic floor', 'Normal descent.']],
+    normal: ['Normal evacuation proctogram.'],
+    dx: [{ d: 'Rectocele', k: 'anterior rectocele', f: { Evacuation: '[ ] cm anterior rectocele with trapping.' }, i: ['Anterior rectocele with trapping.'] }] },
+
+  { folder: F, region: 'Breast', exam: 'Galactogram', title: 'GALACTOGRAM (DUCTOGRAM)', kw: 'galactogram ductogram nipple discharge',
+    technique: 'Galactography after cannulation of the discharging duct at the [ ] o\'clock position of the [left] nipple.', sections: [['Duct system', 'Normal arborisation. No filling defect.']],
+    normal: ['Normal galactogram.'] },
+];

@@ -1,0 +1,85 @@
+// MRI of the brain and spine: further protocols and pathology formats that
+// share the sections of the main examinations.
+import brain from './mri-brain.mjs';
+import spine from './mri-spine.mjs';
+
+const [BRAIN] = brain;
+const [CERV, THOR, LUMB, WHOLE] = spine;
+const GAD_BRAIN = 'Multiplanar, multisequence MRI of the brain before and after intravenous gadolinium: sagittal T1, axial T2, FLAIR, diffusion-weighted imaging with ADC map, susceptibility-weighted imaging, and post-contrast 3D T1 with axial, coronal and sagittal reformats.';
+const ENH = '+Enhancement';
+const CN = [
+  ['Trigeminal nerves', 'Normal cisternal segments, Meckel caves and divisions bilaterally.'],
+  ['Facial and vestibulocochlear nerves', 'Normal in the cerebellopontine angles and internal auditory canals.'],
+  ['Lower cranial nerves', 'Normal in the cisterns and jugular foramina.'],
+  ['Neurovascular relationships', 'No vascular contact at the root entry zones.'],
+  ['Brainstem and brain', 'Normal.'],
+  ['Cavernous sinuses and skull base foramina', 'Symmetric cavernous sinuses, Meckel caves, foramina ovale and rotundum and jugular foramina without mass or asymmetric enhancement.'],
+  ['Parotid glands and stylomastoid foramina', 'Normal parotid glands; the extracranial facial nerve course is unremarkable.'],
+];
+const CN_TECH = 'MRI of the cranial nerves: high-resolution 3D heavily T2-weighted and time-of-flight sequences through the brainstem, with post-gadolinium 3D T1 and axial FLAIR and diffusion of the brain.';
+
+export default [
+  { ...BRAIN, normals: [
+      { q: 'seizure', k: 'first seizure', c: 'First seizure.', i: ['Normal MRI of the brain. No epileptogenic lesion on this standard protocol.'] },
+      { q: 'vertigo', k: 'dizziness vertigo', c: 'Vertigo.', i: ['Normal MRI of the brain and internal auditory canals.'] },
+      { q: 'trauma', k: 'head injury', c: 'Head injury.', i: ['No traumatic brain injury, microhaemorrhage or collection.'] },
+      { q: 'cognitive symptoms', k: 'memory', c: 'Memory complaints.', i: ['No structural cause for cognitive symptoms. Hippocampal volumes normal for age.'] },
+      { q: 'with contrast, child', k: 'paediatric gadolinium', tech: GAD_BRAIN, f: { [ENH]: 'No abnormal enhancement.', 'Cerebral hemispheres': 'Myelination appropriate for age. No signal abnormality or mass.' }, i: ['Normal contrast-enhanced MRI of the brain for age.'] },
+      { q: 'neurofibromatosis screening', k: 'nf1 nf2 screening', i: ['No intracranial manifestation of neurofibromatosis.'] },
+      { q: '3T', k: '3 tesla', tech: 'MRI of the brain at 3 T: 3D T1, 3D FLAIR, axial T2, diffusion and susceptibility-weighted imaging.' },
+      { q: 'pre-operative navigation', k: 'stereotactic navigation', tech: 'Volumetric 3D T1 after gadolinium and 3D FLAIR for neuronavigation with fiducials.', i: ['Navigation data set acquired; no new abnormality.'] },
+      { q: 'pregnancy', k: 'pregnant non-contrast', tech: 'MRI of the brain without gadolinium in pregnancy: axial T2, FLAIR, diffusion and susceptibility-weighted imaging, with MR venography.', i: ['Normal MRI of the brain. No venous sinus thrombosis or PRES.'] },
+    ], dx: [
+      { d: 'Metastases', q: 'single', k: 'solitary metastasis radiosurgery', tech: GAD_BRAIN, f: { 'Cerebral hemispheres': 'Single [ ] mm lesion at the grey-white junction of the [ ] lobe with vasogenic oedema.', [ENH]: 'Ring enhancement. No other enhancing lesion on thin-section post-contrast images.' }, i: ['Solitary brain metastasis, [ ] mm, suitable for stereotactic radiosurgery discussion.'] },
+      { d: 'Meningioma', q: 'parafalcine', k: 'falx meningioma', tech: GAD_BRAIN, f: { 'Extra-axial spaces': '[ ] cm dural-based parafalcine mass with a CSF cleft. The superior sagittal sinus is [patent / invaded].', [ENH]: 'Homogeneous enhancement with dural tail.' }, i: ['Parafalcine meningioma.'] },
+      { d: 'Acute infarct', q: 'thalamic', k: 'artery of percheron', f: { 'Deep grey matter': 'Bilateral paramedian thalamic signal change.', Diffusion: 'Restricted diffusion in both paramedian thalami [and rostral midbrain].' }, i: ['Bilateral paramedian thalamic infarcts (artery of Percheron).'] },
+      { d: 'Cavernoma', q: 'multiple', k: 'familial cavernous malformations', f: { 'Susceptibility-weighted imaging': 'Numerous punctate and larger blooming foci throughout both hemispheres.' }, i: ['Multiple cavernous malformations, suggesting the familial form.'] },
+      { d: 'Subdural haematoma', q: 'acute', k: 'trauma sdh', f: { 'Extra-axial spaces': 'Acute subdural haematoma over the [right] convexity, [ ] mm.' }, i: ['Acute [right] subdural haematoma.'] },
+      { d: 'Multiple sclerosis', q: 'baseline', k: 'baseline ms', tech: GAD_BRAIN, f: { 'Cerebral hemispheres': 'Periventricular, juxtacortical and infratentorial T2 lesions.', [ENH]: 'No enhancing lesions.' }, i: ['Demyelinating disease meeting dissemination in space; no active lesions.'] },
+      { d: 'Dural venous sinus thrombosis', q: 'cortical vein', k: 'cortical vein thrombosis', f: { 'Susceptibility-weighted imaging': 'Blooming cord-like thrombosed cortical vein over the [left] frontal convexity with adjacent sulcal haemorrhage.' }, i: ['Isolated cortical vein thrombosis.'] },
+      { d: 'Posterior reversible encephalopathy syndrome', q: 'atypical', k: 'brainstem pres', f: { 'Posterior fossa': 'Vasogenic oedema in the pons and cerebellum.', 'Cerebral hemispheres': 'Patchy subcortical oedema in the frontal lobes.' }, i: ['Atypical (central) variant of PRES.'] },
+      { d: 'Idiopathic intracranial hypertension', q: 'follow-up', k: 'iih follow-up', f: { 'Cranial nerves': 'Persistent distension of the optic nerve sheaths with tortuous optic nerves.', Vessels: 'Transverse sinus narrowing.' }, i: ['Persisting features of raised intracranial pressure.'] },
+      { d: 'Meningitis', q: 'with complications', k: 'ventriculitis empyema', f: { 'Ventricles and CSF spaces': 'Layering debris with restricted diffusion in the occipital horns (ventriculitis).', 'Extra-axial spaces': 'Small subdural empyema.' }, i: ['Meningitis with ventriculitis and subdural empyema.'] },
+      { d: 'Metastases', q: 'follow-up after radiosurgery', k: 'srs response', tech: GAD_BRAIN, f: { [ENH]: 'Treated lesions smaller; no new lesions.' }, i: ['Response of treated metastases; no new lesions.'] },
+    ] },
+
+  { folder: 'MRI', region: 'Brain', exam: 'MRI Cranial Nerves', title: 'MRI OF THE CRANIAL NERVES', kw: 'mri cranial nerves trigeminal neuralgia',
+    technique: CN_TECH, sections: CN, normal: ['Normal cranial nerve MRI. No neurovascular compression.'],
+    normals: [{}, { q: 'facial palsy', k: 'bell palsy facial nerve', i: ['No structural cause for facial palsy.'] }],
+    dx: [
+      { d: 'Neurovascular compression', q: 'trigeminal neuralgia', k: 'superior cerebellar artery', f: { 'Neurovascular relationships': 'The [right] superior cerebellar artery contacts and indents the [right] trigeminal root entry zone.' }, i: ['Neurovascular compression of the [right] trigeminal nerve.'] },
+      { d: 'Schwannoma', q: 'trigeminal', k: 'dumbbell meckel cave', f: { 'Trigeminal nerves': 'Dumbbell enhancing mass through the [left] Meckel cave.' }, i: ['[Left] trigeminal schwannoma.'] },
+      { d: 'Bell palsy', k: 'facial nerve enhancement', f: { 'Facial and vestibulocochlear': 'Enhancement of the [left] facial nerve fundal and labyrinthine segments.' }, i: ['Appearances of Bell palsy.'] },
+    ] },
+
+  { ...CERV, normals: [{ q: 'trauma', k: 'whiplash injury', c: 'Trauma.', i: ['No ligamentous, cord or disc injury.'] }, { q: 'with contrast', k: 'gadolinium', tech: 'MRI of the cervical spine before and after gadolinium.', i: ['Normal contrast-enhanced MRI of the cervical spine.'] }],
+    dx: [
+      { d: 'Disc herniation', q: 'C6-C7', k: 'c7 radiculopathy', f: { 'C6-C7 and C7-T1': 'Right foraminal disc protrusion at C6-C7 compressing the exiting right C7 nerve root.' }, i: ['C6-C7 right foraminal protrusion compressing the right C7 root.'] },
+      { d: 'Disc herniation', q: 'C4-C5', k: 'c5 radiculopathy', f: { 'C2-C3 to C4-C5': 'Central disc extrusion at C4-C5 indenting the cord without signal change.' }, i: ['C4-C5 central disc extrusion indenting the cord.'] },
+      { d: 'Spinal cord injury', k: 'cord contusion haemorrhage', f: { 'Spinal cord': 'Cord oedema from C[4] to C[6] with a central focus of haemorrhage.' }, i: ['Cord contusion with haemorrhage (poor prognostic sign).'] },
+      { d: 'Ependymoma', q: 'spinal', k: 'intramedullary tumour', f: { 'Spinal cord': 'Central expansile enhancing intramedullary mass from C[3] to C[5] with a haemosiderin cap and polar cysts.' }, i: ['Intramedullary tumour, most likely ependymoma.'] },
+    ] },
+
+  { ...THOR, normals: [{ q: 'with contrast', k: 'gadolinium', tech: 'MRI of the thoracic spine before and after gadolinium.', i: ['Normal contrast-enhanced MRI of the thoracic spine.'] }],
+    dx: [
+      { d: 'Spinal cord infarct', k: 'anterior spinal artery owl eyes', f: { 'Spinal cord': 'Anterior horn T2 hyperintensity ("owl eyes") from T[8] to the conus with restricted diffusion.' }, i: ['Spinal cord infarct in the anterior spinal artery territory.'] },
+      { d: 'Schwannoma', q: 'spinal', k: 'dumbbell nerve sheath tumour', f: { 'Discs and canal': 'Dumbbell intradural-extradural mass at T[ ] extending through the neural foramen.' }, i: ['Spinal schwannoma.'] },
+      { d: 'Vertebral haemangioma', q: 'aggressive', k: 'extraosseous extension', f: { 'Vertebral bodies': 'T[ ] haemangioma with extraosseous epidural extension compressing the cord.' }, i: ['Aggressive vertebral haemangioma with cord compression.'] },
+    ] },
+
+  { ...LUMB, normals: [{ q: 'with contrast', k: 'gadolinium', tech: 'MRI of the lumbar spine before and after gadolinium.', i: ['Normal contrast-enhanced MRI of the lumbar spine.'] }, { q: 'child', k: 'paediatric back pain', i: ['Normal MRI of the lumbar spine for age.'] }, { q: 'trauma', k: 'injury', c: 'Trauma.', i: ['No fracture or ligamentous injury.'] }],
+    dx: [
+      { d: 'Disc herniation', q: 'L3-L4', k: 'l4 root femoral', f: { 'L3-L4': 'Left foraminal protrusion compressing the exiting left L3 root.' }, i: ['L3-L4 left foraminal protrusion compressing the left L3 root.'] },
+      { d: 'Facet joint cyst', k: 'synovial cyst', f: { 'Facet joints': 'Synovial cyst of [ ] mm arising from the right L4-L5 facet joint, compressing the right L5 root in the lateral recess.' }, i: ['Right L4-L5 facet synovial cyst compressing the L5 root.'] },
+      { d: 'Epidural lipomatosis', k: 'y sign fat', f: { 'L4-L5': 'Excess epidural fat compressing the thecal sac into a Y shape.' }, i: ['Epidural lipomatosis with thecal sac compression.'] },
+      { d: 'Vertebral haemangioma', k: 'incidental', f: { 'Vertebral bodies': '[ ] mm T1 and T2 hyperintense lesion in L[ ], typical of haemangioma.' }, i: ['Typical vertebral haemangioma.'] },
+      { d: 'Arachnoiditis', k: 'clumped roots empty sac', f: { 'Conus medullaris': 'Clumped cauda equina roots adherent peripherally to the thecal sac ("empty sac").' }, i: ['Arachnoiditis.'] },
+      { d: 'Baastrup disease', k: 'kissing spines interspinous bursitis', f: { 'Facet joints': 'Close approximation of spinous processes at L[3]-L[4] with interspinous bursal fluid.' }, i: ['Baastrup disease.'] },
+    ] },
+
+  { ...WHOLE, normals: [{ q: 'child', k: 'paediatric', i: ['Normal MRI of the whole spine for age.'] }],
+    dx: [
+      { d: 'Abscess', q: 'spinal epidural', k: 'epidural collection infection', f: { 'Epidural and intradural': 'Rim-enhancing dorsal epidural collection from T[ ] to T[ ] compressing the cord.' }, i: ['Spinal epidural abscess with cord compression; urgent surgical review.'] },
+      { d: 'Metastases', q: 'sclerotic', k: 'prostate', f: { 'Vertebral bodies': 'Multiple T1 and T2 hypointense marrow lesions.' }, i: ['Sclerotic spinal metastases.'] },
+    ] },
+];
