@@ -119,7 +119,7 @@ test('bodies start with a short centred title and an empty paragraph and use onl
     }
     assert.equal(/<(?![a-z/])|&(?!amp;|lt;|gt;|quot;|#\d+;)/i.test(r.h), false, `${r.id}: stray markup character`);
   }
-  assert.ok(total > 2.1e6 && total < 2.5e6, `about 2.3 million characters of bodies, got ${total}`);
+  assert.ok(total > 2.2e6 && total < 2.4e6, `about 2.3 million characters of bodies, got ${total}`);
 });
 
 // The ranked search of the template pages, run over the real library: the

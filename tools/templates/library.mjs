@@ -13,12 +13,14 @@
 //     statement of that section; a heading may be a unique beginning, and
 //     '+Heading' adds a section after the others), i: [impression points],
 //     t / tt (its own table and title; t: null drops the examination's table),
-//     a (recommendation), v: [[qualifier, { placeholder: value }]] (one format
+//     a (recommendation; by default the diagnosis's line in sources/advice.mjs,
+//     '' for none), v: [[qualifier, { placeholder: value }]] (one format
 //     per variant, '{placeholder}' filled in its texts) }.
 // So a pathology changes only its own sections and every format of an
 // examination keeps the same order and wording elsewhere.
 import { renderBody } from './render.mjs';
 import { SOURCES } from './sources/index.mjs';
+import { ADVICE } from './sources/advice.mjs';
 
 export const NAME_DASH = ' \u2013 ';
 export const NORMAL = 'Normal';
@@ -130,19 +132,51 @@ function fillVariant(exam, dx, q, values) {
   });
   const f = Object.fromEntries(Object.entries(dx.f || {}).map(([key, text]) => [fill(key), fill(text)]));
   const qualifier = [dx.q, q].filter(Boolean).join(', ');
-  return { ...dx, v: undefined, q: qualifier, f, i: dx.i.map(fill), c: dx.c && fill(dx.c), k: fill((dx.k || '') + ' ' + q) };
+  return { ...dx, v: undefined, q: qualifier, f, i: dx.i.map(fill), c: dx.c && fill(dx.c), a: dx.a && fill(dx.a), k: fill((dx.k || '') + ' ' + q) };
 }
 
-function formatsOf(exam) {
+// The recommendation of a diagnosis that gives none itself: its label's line
+// in the advice table, or the line for its examination or kind. `used`
+// collects the keys met, so that keys matching no format can be reported.
+function adviceOf(exam, dx, advice, used) {
+  if (dx.a !== undefined) return dx.a;
+  const entry = advice[dx.d];
+  if (entry === undefined) return '';
+  used.add(dx.d);
+  if (typeof entry === 'string') return entry;
+  const full = exam.exam + (dx.q ? ' (' + dx.q + ')' : '');
+  for (const key of [full, dx.q, exam.exam, '*']) {
+    if (key && key in entry) {
+      used.add(dx.d + '\u0000' + key);
+      return entry[key];
+    }
+  }
+  return '';
+}
+
+function checkAdvice(advice, used) {
+  const stale = [];
+  for (const [label, entry] of Object.entries(advice)) {
+    if (!used.has(label)) stale.push(label);
+    else if (typeof entry !== 'string') {
+      for (const key of Object.keys(entry)) if (!used.has(label + '\u0000' + key)) stale.push(label + ' / ' + key);
+    }
+  }
+  if (stale.length) throw new Error('advice matching no format: ' + stale.join(', '));
+}
+
+function formatsOf(exam, advice = {}, used = new Set()) {
   for (const key of ['folder', 'region', 'exam', 'title', 'kw', 'sections', 'normal']) {
     if (!exam[key]) fail(exam, `missing ${key}`);
   }
   if (!exam.compact && !exam.technique) fail(exam, 'missing technique');
   const normals = exam.normals || [{}];
   const list = normals.map((v) => ({ ...v, d: NORMAL, i: v.i || exam.normal }));
-  for (const dx of exam.dx || []) {
+  for (const given of exam.dx || []) {
+    let dx = given;
     if (!dx.d || !dx.i) fail(exam, `diagnosis without label or impression: ${JSON.stringify(dx).slice(0, 80)}`);
     if (dx.d === NORMAL) fail(exam, 'normal formats belong in `normals`');
+    dx = { ...dx, a: adviceOf(exam, dx, advice, used) };
     if (dx.v) list.push(...dx.v.map(([q, values]) => fillVariant(exam, dx, q, values)));
     else list.push(dx);
   }
@@ -151,15 +185,17 @@ function formatsOf(exam) {
 
 // Returns the records in file order with ids "b0000" upwards; two formats of
 // the same name get a counter, " (2)" for the second.
-export function buildLibrary(sources = SOURCES) {
+export function buildLibrary(sources = SOURCES, advice = ADVICE) {
   const formats = [];
+  const used = new Set();
   for (const exams of sources) {
     for (const exam of exams) {
       if (!FOLDER_ORDER.includes(exam.folder)) fail(exam, `unknown folder ${exam.folder}`);
       if (!REGION_ORDER.includes(exam.region)) fail(exam, `unknown region ${exam.region}`);
-      formats.push(...formatsOf(exam));
+      formats.push(...formatsOf(exam, advice, used));
     }
   }
+  checkAdvice(advice, used);
   const rank = (f) => FOLDER_ORDER.indexOf(f.m) * REGION_ORDER.length + REGION_ORDER.indexOf(f.r);
   formats.sort((a, b) => rank(a) - rank(b)); // stable: source order within a region
   const seen = new Map();

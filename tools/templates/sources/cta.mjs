@@ -58,12 +58,13 @@ const PERIPH_TECH = 'CT angiography of the lower limb arteries from the renal ar
 const MESENT = [
   ['Coeliac axis', 'Patent with normal branching into the common hepatic, splenic and left gastric arteries. No ostial stenosis.'],
   ['Superior mesenteric artery', 'Patent from its origin to its distal jejunal, ileal and ileocolic branches without stenosis, embolus or dissection.'],
-  ['Inferior mesenteric artery', 'Patent.'],
+  ['Inferior mesenteric artery', 'Patent from its origin to the left colic, sigmoid and superior rectal branches, without ostial stenosis.'],
   ['Mesenteric veins', 'The superior mesenteric, splenic and portal veins are patent on the portal venous phase.'],
   ['Bowel', 'Normal bowel wall thickness and enhancement. No pneumatosis, portal venous gas, free gas or free fluid.'],
   ['Collaterals', 'No prominent collateral pathways (arc of Riolan, pancreaticoduodenal arcades) to suggest chronic occlusive disease.'],
   ['Lung bases and bones', 'The lung bases are clear. No suspicious bone lesion.'],
-  ['Other', 'The abdominal aorta is of normal calibre. The solid organs are unremarkable.'],
+  ['Other', 'The abdominal aorta is of normal calibre without dissection or mural thrombus. The liver, spleen, pancreas, kidneys and adrenal glands are unremarkable. No lymphadenopathy.'],
+  ['Variants', 'Conventional coeliac and mesenteric anatomy; [replaced right hepatic artery from the SMA / no variant].'],
 ];
 const CORONARY = [
   ['Calcium score', 'Agatston score 0 (0th percentile for age, sex and ethnicity).'],
@@ -81,8 +82,8 @@ const RENAL = [
   ['Renal veins', 'Single right and left renal veins, patent. The left renal vein passes anterior to the aorta and receives the gonadal, adrenal and lumbar veins normally.'],
   ['Kidneys', 'Normal size (right [ ] cm, left [ ] cm), cortical thickness and enhancement. No mass, calculus or scarring.'],
   ['Collecting systems', 'Normal excretory phase with a single collecting system and ureter on each side.'],
-  ['Lung bases and bones', 'Unremarkable.'],
-  ['Other', 'The abdominal aorta, solid organs and adrenal glands are unremarkable.'],
+  ['Lung bases and bones', 'The lung bases are clear. No suspicious bone lesion.'],
+  ['Other', 'The abdominal aorta is of normal calibre without aneurysm or dissection. The liver, spleen, pancreas and adrenal glands are unremarkable. No retroaortic or circumaortic left renal vein.'],
 ];
 
 export default [

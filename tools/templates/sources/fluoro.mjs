@@ -10,30 +10,37 @@ const SWALLOW = [
   ['Mediastinum', 'No extrinsic impression from the aortic arch, left atrium or an aberrant subclavian artery.'],
 ];
 const MEAL = [
+  ['Control image', 'The preliminary image of the upper abdomen shows no free gas, abnormal calcification or retained contrast from a previous study.'],
   ['Oesophagus', 'Normal calibre and mucosal outline with normal peristalsis.'],
   ['Gastro-oesophageal junction', 'No hiatus hernia. No gastro-oesophageal reflux demonstrated on provocation.'],
   ['Stomach', 'Normal position, size and distensibility of the fundus, body and antrum. Normal areae gastricae and fold pattern on double-contrast views. No ulcer niche, filling defect, rigidity or mass. The pylorus opens normally and gastric emptying is prompt.'],
   ['Duodenum', 'Normal duodenal cap without deformity or ulcer. Normal C-loop. The duodenojejunal flexure lies to the left of the left pedicle at the level of the duodenal bulb, indicating normal rotation.'],
   ['Proximal jejunum', 'Normal calibre and fold pattern of the proximal jejunal loops in the left upper quadrant.'],
+  ['Extrinsic impressions', 'No extrinsic impression on the stomach or duodenum from an enlarged liver, spleen, pancreas or mass. No gastric or duodenal diverticulum.'],
 ];
 const FT = [
+  ['Control image', 'Normal bowel gas pattern on the preliminary abdominal image; no dilated loops, calcification or free gas.'],
   ['Jejunum and ileum', 'Normal calibre, mucosal fold pattern and distensibility of the jejunum and ileum. No stricture, ulceration, fistula, filling defect or separation of loops. Loops move freely on palpation.'],
   ['Terminal ileum', 'Normal calibre, mucosal pattern and distensibility on compression views. No ulceration, narrowing or mass effect from the caecal pole.'],
   ['Caecum and ileocaecal valve', 'Normal caecum and ileocaecal valve; the appendix [fills / does not fill].'],
   ['Transit time', 'Contrast reached the caecum at [ ] minutes, within normal limits.'],
+  ['Extraluminal', 'No extraluminal contrast, sinus track or fistula to the colon, bladder or skin. No mass displacing the small bowel loops.'],
 ];
 const ENEMA = [
+  ['Control image', 'The preliminary abdominal image shows no free gas, no colonic dilatation and no abnormal calcification. Adequate bowel preparation with [minimal] residue.'],
   ['Rectum', 'Normal distensibility and smooth mucosal outline of the rectum. The presacral space is not widened. No mass, ulceration or stricture.'],
   ['Sigmoid and descending colon', 'Normal calibre and mucosal outline of the sigmoid and descending colon. No diverticula, stricture, polyp or mass.'],
   ['Transverse and ascending colon', 'Normal haustral pattern and mucosal outline of the transverse colon, hepatic and splenic flexures and ascending colon.'],
   ['Caecum and terminal ileum', 'The caecum is well distended and normal. Reflux into a normal terminal ileum. The appendix [fills / does not fill].'],
+  ['Post-evacuation', 'Satisfactory evacuation of contrast on the post-evacuation image with no retained contrast outside the bowel lumen.'],
 ];
 const MCU = [
   ['Bladder', 'Normal bladder capacity for age ([ ] mL) with a smooth outline on filling. No trabeculation, diverticulum, ureterocele or filling defect.'],
   ['Vesicoureteric reflux', 'No vesicoureteric reflux on either side during filling or voiding on cyclical filling.'],
   ['Urethra', 'Normal calibre of the bladder neck and the posterior and anterior urethra during voiding. No posterior urethral valves, stricture or diverticulum.'],
   ['Post-void residual', 'Complete bladder emptying after voiding. No contrast retained in the upper tracts.'],
-  ['Catheter and procedure', 'Uncomplicated catheterisation; the catheter was removed at the end of the study.'],
+  ['Catheter and procedure', 'Uncomplicated urethral catheterisation with a [6 / 8] Fr feeding tube under aseptic technique; the catheter was removed at the end of the study and the child voided spontaneously. Antibiotic prophylaxis as per the referring team.'],
+  ['Views obtained', 'Frontal views during filling, oblique views of both vesicoureteric junctions, [oblique / frontal] views of the urethra during voiding and a final view of the renal areas.'],
   ['Spine and sacrum', 'The visualised lumbar spine and sacrum are normally formed.'],
 ];
 const RGU = [
@@ -41,6 +48,8 @@ const RGU = [
   ['Posterior urethra', 'The membranous and prostatic urethra fill normally with contrast passing into the bladder. The verumontanum is normally seen.'],
   ['Bladder', 'The bladder fills normally with a smooth outline.'],
   ['Extravasation', 'No extravasation of contrast, periurethral venous intravasation or fistula.'],
+  ['Voiding view', 'Antegrade voiding images [not obtained / show a normal posterior urethra with a normal bladder neck and no proximal stricture].'],
+  ['Bones and soft tissues', 'The visualised pelvic bones and symphysis pubis are intact with normal alignment. No radio-opaque calculus or foreign body.'],
 ];
 const IVU = [
   ['Control film', 'No radio-opaque calculus projected over the renal areas, ureteric courses or bladder. Normal bowel gas pattern and bones.'],
@@ -48,6 +57,7 @@ const IVU = [
   ['Pelvicalyceal systems', 'Normal sharp cupped calyces and renal pelves. No dilatation, filling defect or calyceal distortion.'],
   ['Ureters', 'Normal calibre, course and peristalsis of both ureters to the vesicoureteric junctions.'],
   ['Bladder', 'Smooth bladder outline without filling defect. Complete emptying on the post-micturition film.'],
+  ['Delayed images', 'No delayed excretion or retained contrast in either collecting system on the late images. No extrarenal contrast.'],
 ];
 const HSG = [
   ['Cervical canal', 'Normal calibre and smooth outline of the cervical canal.'],
@@ -57,6 +67,7 @@ const HSG = [
   ['Peritoneal spill', 'Free spread of contrast without loculation to suggest peritubal adhesions.'],
   ['Procedure', 'Uncomplicated cannulation with a [balloon catheter]. [ ] mL of water-soluble contrast was instilled. The patient tolerated the procedure well.'],
   ['Pelvic calcification and bones', 'No abnormal pelvic calcification on the control image. The visualised bones are normal.'],
+  ['Post-procedure advice', 'The patient was advised to expect mild cramping and spotting for a day and to seek review if fever, worsening pain or offensive discharge develop.'],
 ];
 const HSG_TECH = 'Hysterosalpingography in the [follicular] phase after cervical cannulation, with injection of water-soluble contrast under fluoroscopy.';
 
@@ -122,7 +133,7 @@ export default [
     normal: ['Normal contrast enema.'],
     normals: [{}, { q: 'pre-stoma reversal', k: 'stoma reversal anterior resection', f: { Anastomosis: 'Intact colorectal anastomosis without leak or stricture.' }, i: ['Intact anastomosis; no leak or stricture before stoma reversal.'] }, { q: 'neonate', k: 'neonatal delayed meconium', i: ['Normal contrast enema; normal rectosigmoid ratio.'] }],
     dx: [
-      { d: 'Anastomotic leak', q: 'colorectal', k: 'presacral collection', f: { Anastomosis: 'Contrast leaks from the posterior aspect of the colorectal anastomosis into a presacral cavity.' }, i: ['Colorectal anastomotic leak.'] },
+      { d: 'Anastomotic leak', q: 'colorectal', k: 'presacral collection', f: { Anastomosis: 'Contrast leaks from the posterior aspect of the colorectal anastomosis into a presacral cavity.', 'Post-evacuation': 'Contrast is retained in the presacral cavity after evacuation.' }, i: ['Colorectal anastomotic leak.'] },
       { d: 'Stricture', q: 'anastomotic', k: 'narrowing', f: { Anastomosis: 'Smooth stricture of the anastomosis to [ ] mm.' }, i: ['Anastomotic stricture.'] },
       { d: 'Hirschsprung disease', k: 'aganglionosis transition zone', f: { Rectum: 'Small-calibre rectum with a rectosigmoid ratio below 1 and a transition zone in the [sigmoid].' }, i: ['Appearances of Hirschsprung disease; rectal biopsy.'] },
       { d: 'Intussusception', q: 'air enema reduction', k: 'pneumatic reduction child', tech: 'Fluoroscopic air enema reduction of intussusception at a maximum pressure of 120 mmHg.', f: { 'Transverse and ascending': 'Intussusceptum met in the [transverse] colon, reduced with free flow of air into the small bowel.' }, i: ['Successful pneumatic reduction of ileocolic intussusception.'] },
@@ -131,7 +142,7 @@ export default [
 
   { folder: F, region: 'Head & Neck', exam: 'Videofluoroscopic Swallow', title: 'VIDEOFLUOROSCOPIC SWALLOW STUDY', kw: 'vfss modified barium swallow aspiration speech therapy',
     technique: 'Videofluoroscopic swallow study with the speech and language therapist, lateral and AP views, with thin, mildly thick and solid consistencies.', sections: [
-      ['Oral phase', 'Normal bolus control.'], ['Pharyngeal phase', 'Timely swallow trigger. No residue.'], ['Penetration and aspiration', 'None (PAS 1).'], ['Oesophageal phase', 'Normal clearance.'] ],
+      ['Oral phase', 'Normal lip seal, bolus formation, control and anteroposterior transfer for all consistencies, without premature spillage or oral residue.'], ['Pharyngeal phase', 'Timely swallow trigger with the bolus head at the valleculae. Normal hyolaryngeal excursion, epiglottic inversion and tongue base retraction. No vallecular or pyriform sinus residue.'], ['Penetration and aspiration', 'No laryngeal penetration or aspiration of any consistency (PAS 1).'], ['Upper oesophageal sphincter', 'Normal opening of the pharyngo-oesophageal segment with no cricopharyngeal bar.'], ['Oesophageal phase', 'Normal clearance of the cervical oesophagus on screening.'], ['Strategies', 'Compensatory strategies were [not required / trialled as described by the speech and language therapist].'] ],
     normal: ['Safe swallow for all consistencies tested.'],
     dx: [
       { d: 'Aspiration', k: 'silent aspiration penetration scale', f: { 'Penetration and aspiration': 'Silent aspiration of thin fluids below the cords (PAS 8).', 'Pharyngeal phase': 'Delayed trigger and vallecular residue.' }, i: ['Silent aspiration of thin fluids.'] },
@@ -144,7 +155,7 @@ export default [
     normal: ['Normal MCU. No vesicoureteric reflux.'],
     normals: [{}, { q: 'infant', k: 'infant urinary tract infection', c: 'Urinary tract infection.', i: ['Normal MCU. No reflux or posterior urethral valves.'] }],
     dx: [
-      { d: 'Vesicoureteric reflux', k: 'vur grade', v: [['right, grade II', { s: 'right', g: 'II', t: 'into a non-dilated ureter and pelvicalyceal system' }], ['right, grade IV', { s: 'right', g: 'IV', t: 'with moderate ureteric tortuosity and dilatation and blunting of the fornices' }], ['left, grade III', { s: 'left', g: 'III', t: 'with mild dilatation of the ureter and pelvicalyceal system' }], ['left, grade V', { s: 'left', g: 'V', t: 'with gross dilatation and tortuosity and loss of papillary impressions' }], ['bilateral', { s: 'bilateral', g: '[ ]', t: 'on [filling and voiding]' }]], f: { 'Vesicoureteric reflux': '{s} vesicoureteric reflux {t} (grade {g}).' }, i: ['{s} grade {g} vesicoureteric reflux.'] },
+      { d: 'Vesicoureteric reflux', k: 'vur grade', v: [['right, grade II', { s: 'right', g: 'II', t: 'into a non-dilated ureter and pelvicalyceal system' }], ['right, grade IV', { s: 'right', g: 'IV', t: 'with moderate ureteric tortuosity and dilatation and blunting of the fornices' }], ['left, grade III', { s: 'left', g: 'III', t: 'with mild dilatation of the ureter and pelvicalyceal system' }], ['left, grade V', { s: 'left', g: 'V', t: 'with gross dilatation and tortuosity and loss of papillary impressions' }], ['bilateral', { s: 'bilateral', g: '[ ]', t: 'on [filling and voiding]' }]], f: { 'Vesicoureteric reflux': 'Grade {g} vesicoureteric reflux ({s}) {t}.', 'Post-void residual': 'Complete bladder emptying. [Refluxed contrast drains from the upper tract after voiding / Contrast is retained in the refluxing upper tract after voiding].' }, i: ['Grade {g} vesicoureteric reflux ({s}).'] },
       { d: 'Posterior urethral valves', k: 'puv boy', f: { Urethra: 'Dilated posterior urethra with abrupt calibre change at the valve.', Bladder: 'Trabeculated bladder with diverticula.' }, i: ['Posterior urethral valves.'] },
       { d: 'Neurogenic bladder', k: 'christmas tree trabeculated', f: { Bladder: 'Elongated trabeculated "fir-tree" bladder with diverticula.', 'Post-void residual': 'Large residual.' }, i: ['Neurogenic bladder.'] },
       { d: 'Bladder diverticulum', k: 'hutch diverticulum', f: { Bladder: '[ ] cm paraureteric (Hutch) diverticulum on the [left].' }, i: ['Paraureteric bladder diverticulum.'] },
@@ -153,17 +164,17 @@ export default [
 
   { folder: F, region: 'Urinary tract', exam: 'Cystogram', title: 'CYSTOGRAM', kw: 'cystogram bladder leak post-operative',
     technique: SCREEN('retrograde cystogram via the urethral catheter with [ ] mL of water-soluble contrast'), sections: [
-      ['Bladder', 'Smooth bladder outline with normal capacity ([ ] mL instilled) and no filling defect or diverticulum.'],
-      ['Leak', 'No extravasation on filling, on oblique views or on the post-drainage image.'],
+      ['Bladder', 'Smooth bladder outline with normal capacity ([ ] mL of dilute contrast instilled by gravity through the urethral catheter) and no filling defect, trabeculation or diverticulum. The bladder distends symmetrically.'],
+      ['Leak', 'No extravasation on filling, on frontal and oblique views or on the post-drainage image. No contrast outlines bowel loops, the paracolic gutters or the perivesical fat.'],
       ['Reflux', 'No vesicoureteric reflux.'],
-      ['Post-drainage', 'No residual contrast outside the bladder after drainage.'],
+      ['Post-drainage', 'No residual contrast outside the bladder after drainage; the bladder empties completely through the catheter.'], ['Catheter and bones', 'The catheter balloon lies in the bladder base. The visualised pelvic bones are intact.'],
     ],
     normal: ['Intact bladder. No leak.'],
     normals: [{ q: 'post-prostatectomy', k: 'radical prostatectomy anastomosis', f: { Leak: 'No leak at the vesicourethral anastomosis.' }, i: ['Intact vesicourethral anastomosis.'] }],
     dx: [
-      { d: 'Urinary tract injury', q: 'bladder rupture, extraperitoneal', k: 'pelvic fracture trauma', f: { Leak: 'Flame-shaped extraperitoneal extravasation around the bladder base.' }, i: ['Extraperitoneal bladder rupture.'] },
-      { d: 'Urinary tract injury', q: 'bladder rupture, intraperitoneal', k: 'dome rupture', f: { Leak: 'Contrast outlining bowel loops and the paracolic gutters.' }, i: ['Intraperitoneal bladder rupture; surgical repair.'] },
-      { d: 'Anastomotic leak', q: 'vesicourethral', k: 'prostatectomy leak', f: { Leak: 'Small leak at the vesicourethral anastomosis.' }, i: ['Small vesicourethral anastomotic leak; catheter to remain.'] },
+      { d: 'Urinary tract injury', q: 'bladder rupture, extraperitoneal', k: 'pelvic fracture trauma', f: { Leak: 'Flame-shaped extraperitoneal extravasation around the bladder base.', 'Post-drainage': 'Extravasated contrast persists in the perivesical space after drainage.' }, i: ['Extraperitoneal bladder rupture.'] },
+      { d: 'Urinary tract injury', q: 'bladder rupture, intraperitoneal', k: 'dome rupture', f: { Leak: 'Contrast outlining bowel loops and the paracolic gutters.', 'Post-drainage': 'Contrast remains in the peritoneal cavity after drainage.' }, i: ['Intraperitoneal bladder rupture; surgical repair.'] },
+      { d: 'Anastomotic leak', q: 'vesicourethral', k: 'prostatectomy leak', f: { Leak: 'Small leak at the vesicourethral anastomosis.', 'Post-drainage': 'A small amount of contrast persists at the anastomosis after drainage.' }, i: ['Small vesicourethral anastomotic leak; catheter to remain.'] },
       { d: 'Fistula', q: 'vesicovaginal', k: 'fistula', f: { Leak: 'Contrast opacifies the vagina from the bladder base.' }, i: ['Vesicovaginal fistula.'] },
     ] },
 
@@ -186,11 +197,11 @@ export default [
 
   { folder: F, region: 'Urinary tract', exam: 'Nephrostogram', title: 'ANTEGRADE NEPHROSTOGRAM', kw: 'nephrostogram nephrostomy antegrade',
     technique: SCREEN('antegrade nephrostogram via the [right] nephrostomy tube with water-soluble contrast'), sections: [
-      ['Nephrostomy', 'The pigtail of the nephrostomy tube lies within the renal pelvis with all side holes in the collecting system.'],
-      ['Collecting system', 'The pelvicalyceal system is not dilated and has a normal outline without filling defect.'],
-      ['Ureter', 'Contrast drains freely down a normal-calibre ureter into the bladder without stricture or filling defect.'],
+      ['Nephrostomy', 'The pigtail of the nephrostomy tube lies within the renal pelvis with all side holes in the collecting system. The tube is not kinked and the skin fixation is intact.'],
+      ['Collecting system', 'The pelvicalyceal system is not dilated and has a normal outline without filling defect to suggest residual calculus, clot or tumour. All calyceal groups opacify.'],
+      ['Ureter', 'Contrast drains freely down a normal-calibre ureter into the bladder without stricture, filling defect or hold-up at the pelviureteric or vesicoureteric junction, supporting a trial of clamping or removal of the nephrostomy.'],
       ['Ureteric stent', 'Not present.'],
-      ['Leak', 'No extravasation.'],
+      ['Leak', 'No extravasation from the collecting system, the ureter or along the nephrostomy tract.'],
     ],
     normal: ['Free antegrade drainage; the nephrostomy may be removed.'],
     dx: [
@@ -202,11 +213,11 @@ export default [
   { folder: F, region: 'Urinary tract', exam: 'Urodynamic Cystography', title: 'VIDEO-URODYNAMIC CYSTOGRAPHY', kw: 'video urodynamics incontinence',
     technique: 'Video-urodynamic study with fluoroscopic cystography during filling and voiding with pressure measurement.', sections: [
       ['Filling phase', 'Stable detrusor pressure during filling with normal sensation and capacity ([ ] mL). No involuntary detrusor contractions.'],
-      ['Bladder', 'Smooth bladder outline without trabeculation or diverticulum.'],
-      ['Vesicoureteric reflux', 'None.'],
+      ['Bladder', 'Smooth bladder outline without trabeculation, sacculation or diverticulum, with normal compliance during filling.'],
+      ['Vesicoureteric reflux', 'No vesicoureteric reflux during filling or voiding.'],
       ['Urethra', 'The bladder neck is closed at rest and with coughing; no leakage. Normal urethral calibre during voiding.'],
       ['Voiding phase', 'Voluntary voiding with normal detrusor pressure and flow (Qmax [ ] mL/s).'],
-      ['Post-void residual', 'No significant residual.'],
+      ['Post-void residual', 'No significant post-void residual on the final fluoroscopic image ([ ] mL).'], ['Pelvic floor', 'Normal position of the bladder base at rest, with descent of less than [ ] cm on straining and no cystocele.'],
     ], normal: ['Normal video-urodynamic study.'],
     dx: [
       { d: 'Stress urinary incontinence', k: 'bladder neck hypermobility', f: { Urethra: 'Open bladder neck with leakage on coughing.' }, i: ['Urodynamic stress incontinence with bladder neck hypermobility.'] },
@@ -229,9 +240,9 @@ export default [
 
   { folder: F, region: 'Hepatobiliary & Pancreas', exam: 'T-tube Cholangiogram', title: 'T-TUBE CHOLANGIOGRAM', kw: 't-tube cholangiogram bile duct post-operative',
     technique: SCREEN('cholangiogram via the T-tube with dilute water-soluble contrast'), sections: [
-      ['T-tube', 'The T-tube lies in the common bile duct with its limbs in the common hepatic and common bile ducts.'],
-      ['Bile ducts', 'The intrahepatic ducts and common bile duct are of normal calibre. No filling defect to suggest a retained stone.'],
-      ['Drainage', 'Free flow of contrast through the ampulla into the duodenum.'],
+      ['T-tube', 'The T-tube lies in the common bile duct with its limbs in the common hepatic and common bile ducts. Contrast injected by gentle hand injection, avoiding air bubbles that could mimic stones.'],
+      ['Bile ducts', 'The right and left intrahepatic ducts, the common hepatic duct and the common bile duct are of normal calibre with a smooth outline. No filling defect to suggest a retained stone on early and late images. No stricture.'],
+      ['Drainage', 'Free flow of contrast through the ampulla into the duodenum, with no hold-up at the sphincter on delayed images.'],
       ['Leak', 'No extravasation from the duct, the cystic duct stump or the T-tube track.'],
     ],
     normal: ['Normal T-tube cholangiogram; the tube may be removed.'],
@@ -243,21 +254,21 @@ export default [
 
 
   { folder: F, region: 'Spine', exam: 'Myelogram', title: 'MYELOGRAM', kw: 'myelogram intrathecal contrast',
-    technique: 'Lumbar puncture at [L3-L4] with intrathecal contrast, fluoroscopic and CT myelography.', sections: [['Thecal sac', 'Normal.'], ['Nerve root sleeves', 'Filling normally.'], ['Cord', 'Normal.']],
+    technique: 'Lumbar puncture at [L3-L4] with intrathecal contrast, fluoroscopic and CT myelography.', sections: [['Procedure', 'Uncomplicated lumbar puncture at [L3-L4] with clear CSF (opening pressure [ ] cm H2O). [ ] mL of intrathecal iodinated contrast was instilled and distributed by tilting under fluoroscopy.'], ['Thecal sac', 'Normal calibre and contour of the thecal sac from the foramen magnum to its termination at [S2]. No extradural contrast, filling defect, block or extrinsic indentation.'], ['Nerve root sleeves', 'The cervical, thoracic and lumbar nerve root sleeves fill symmetrically. No root sleeve cut-off, meningeal diverticulum or pseudomeningocele.'], ['Cord', 'On post-myelographic CT the spinal cord is of normal calibre and position, with the conus medullaris at [L1]. No intradural mass or enlarged vessels.'], ['Bones and discs', 'No significant disc protrusion, osteophyte or ligamentous thickening narrowing the canal or foramina on the CT images.']],
     normal: ['Normal myelogram.'],
-    dx: [{ d: 'CSF leak', k: 'spontaneous intracranial hypotension', f: { 'Thecal sac': 'Extradural contrast at [T6].' }, i: ['CSF leak at [T6].'] }] },
+    dx: [{ d: 'CSF leak', k: 'spontaneous intracranial hypotension', f: { 'Thecal sac': 'Extradural contrast first appears at [T6] on early images and spreads cranially and caudally on delayed images, in keeping with a CSF leak at this level.', 'Bones and discs': '[Calcified disc osteophyte spicule projecting into the ventral epidural space at the level of the leak / No bony or disc spicule identified at the level of the leak]. No significant canal or foraminal narrowing.' }, i: ['CSF leak at [T6].'] }] },
 
   { folder: F, region: 'Vascular', exam: 'Venogram', title: 'CONTRAST VENOGRAM', kw: 'venogram veins dvt',
-    technique: 'Contrast venography of the [left upper limb].', sections: [['Deep veins', 'Patent.'], ['Central veins', 'Patent.']],
+    technique: 'Contrast venography of the [left upper limb].', sections: [['Access', 'Cannulation of a [dorsal hand / antecubital] vein; [ ] mL of iodinated contrast injected with a tourniquet as required.'], ['Deep veins', 'The deep veins of the [forearm and arm] are patent and opacify fully, with normal calibre and smooth walls. No intraluminal filling defect to suggest thrombus.'], ['Superficial veins', 'Normal cephalic and basilic veins without stenosis or thrombus.'], ['Central veins', 'The subclavian and brachiocephalic veins and the superior vena cava are patent with prompt flow into the right atrium. No stenosis, occlusion or collateral circulation.'], ['Dialysis access', 'Not applicable.']],
     normal: ['Normal venogram.'],
     dx: [{ d: 'Central venous stenosis', k: 'dialysis fistula', f: { 'Central veins': '[ ]% stenosis of the [left brachiocephalic] vein with collaterals.' }, i: ['Central venous stenosis.'] }] },
 
   { folder: F, region: 'Rectum & Perianal', exam: 'Evacuation Proctogram', title: 'EVACUATION PROCTOGRAM', kw: 'defecating proctogram evacuation',
-    technique: SCREEN('evacuation proctography with rectal barium paste'), sections: [['Rest', 'Normal anorectal angle.'], ['Evacuation', 'Complete emptying.'], ['Pelvic floor', 'Normal descent.']],
+    technique: SCREEN('evacuation proctography with rectal barium paste'), sections: [['Rest', 'Normal anorectal angle (about [ ] degrees) with the anorectal junction at the level of the ischial tuberosities. The anal canal is closed.'], ['Squeeze', 'Appropriate elevation of the anorectal junction with an acute anorectal angle on squeeze, indicating normal puborectalis function.'], ['Evacuation', 'Prompt initiation of evacuation with widening of the anorectal angle and opening of the anal canal. Complete emptying of the rectal contrast within [30] seconds.'], ['Rectal wall', 'No rectocele, intussusception or enterocele during straining.'], ['Pelvic floor', 'Normal descent of the anorectal junction during evacuation (less than 3 cm), with return to the resting position afterwards.']],
     normal: ['Normal evacuation proctogram.'],
     dx: [{ d: 'Rectocele', k: 'anterior rectocele', f: { Evacuation: '[ ] cm anterior rectocele with trapping.' }, i: ['Anterior rectocele with trapping.'] }] },
 
   { folder: F, region: 'Breast', exam: 'Galactogram', title: 'GALACTOGRAM (DUCTOGRAM)', kw: 'galactogram ductogram nipple discharge',
-    technique: 'Galactography after cannulation of the discharging duct at the [ ] o\'clock position of the [left] nipple.', sections: [['Duct system', 'Normal arborisation. No filling defect.']],
+    technique: 'Galactography after cannulation of the discharging duct at the [ ] o\'clock position of the [left] nipple.', sections: [['Procedure', 'The discharging duct was cannulated without difficulty and [ ] mL of water-soluble contrast was injected until the patient felt fullness. No extravasation.'], ['Duct system', 'Normal arborisation of the cannulated duct system with smooth tapering branches. No filling defect, abrupt cut-off, irregular wall or ductal ectasia.'], ['Mammographic views', 'Craniocaudal and mediolateral magnified views show no mass or calcification related to the opacified ducts.']],
     normal: ['Normal galactogram.'] },
 ];

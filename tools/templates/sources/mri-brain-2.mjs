@@ -35,6 +35,7 @@ const MRA = [
   ['Brain', 'The brain parenchyma is unremarkable on the T2 and diffusion images. No acute infarct.'],
   ['Extracranial arteries (visualised)', 'The visualised cervical internal carotid and vertebral arteries show normal flow-related signal.'],
   ['Venous structures', 'No abnormal venous flow-related signal to suggest a dural arteriovenous fistula.'],
+  ['Variants and limitations', '[No significant anatomical variant / Variant as described]. Time-of-flight angiography may miss aneurysms under 2 mm and overestimate stenosis where flow is slow or turbulent; infundibula at the origin of the posterior communicating artery are not counted as aneurysms.'],
 ];
 const MRA_TECH = 'Time-of-flight MR angiography of the circle of Willis without contrast with maximum intensity projection and 3D reformats, with axial T2 and diffusion-weighted imaging of the brain.';
 

@@ -149,12 +149,12 @@ export default [
 
   { folder: 'MRI', region: 'Vascular', exam: 'MR Angiography', title: 'MR ANGIOGRAPHY', kw: 'mra contrast-enhanced angiography arteries',
     technique: 'Contrast-enhanced MR angiography of the [aorta and renal / peripheral] arteries after gadolinium bolus, with maximum intensity projections and multiplanar reformats.', sections: [
-      ['Aorta', 'Normal calibre of the visualised thoracic and abdominal aorta without aneurysm, dissection, coarctation or significant stenosis.'],
-      ['Visceral and renal arteries', 'The coeliac axis, superior mesenteric artery and single renal arteries bilaterally are patent without ostial stenosis or beading.'],
-      ['Iliac arteries', 'The common, internal and external iliac arteries are patent without stenosis or aneurysm.'],
-      ['Femoral and popliteal arteries', 'The common, superficial and deep femoral arteries and the popliteal arteries are patent without stenosis.'],
-      ['Run-off', 'Three-vessel run-off to the ankles bilaterally with opacification of the pedal arches.'],
-      ['Kidneys and other', 'Both kidneys are of normal size and enhancement. No incidental abnormality of the organs in the field of view.'],
+      ['Aorta', 'Normal calibre of the visualised thoracic and abdominal aorta (infrarenal diameter [ ] mm) without aneurysm, dissection flap, coarctation, mural thrombus or significant stenosis. Normal tapering to the bifurcation.'],
+      ['Visceral and renal arteries', 'The coeliac axis, superior mesenteric artery and single renal arteries bilaterally are patent without ostial stenosis, post-stenotic dilatation or beading. No accessory renal arteries. The inferior mesenteric artery is patent.'],
+      ['Iliac arteries', 'The common, internal and external iliac arteries are patent bilaterally with smooth walls, without stenosis, occlusion, aneurysm or dissection.'],
+      ['Femoral and popliteal arteries', 'The common, superficial and deep femoral arteries and the popliteal arteries are patent without stenosis, occlusion or aneurysm. No medial deviation of the popliteal artery and no narrowing on the stress views where obtained.'],
+      ['Run-off', 'Three-vessel run-off to the ankles bilaterally: the anterior tibial, posterior tibial and peroneal arteries are patent, with opacification of the dorsalis pedis and the plantar arch. No venous contamination limiting assessment.'],
+      ['Kidneys and other', 'Both kidneys are of normal size (right [ ] cm, left [ ] cm) and symmetric enhancement. No incidental abnormality of the organs in the field of view on the source and localiser images, although MR angiography is not optimised for their assessment.'], ['Limitations', 'Stented segments and heavily calcified vessels may be over- or underestimated on MR angiography; [no stents are present].'],
     ], normal: ['Normal MR angiography.'],
     normals: [{}, { q: 'renal arteries', k: 'renal artery stenosis hypertension', i: ['No renal artery stenosis.'] }],
     dx: [
