@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace orvel {
+
+// Turns every "%XX" (hex, either case) into its byte; a "%" without two hex
+// digits after it and "+" stay as they are. The bytes are read as UTF-8 with
+// invalid sequences replaced by U+FFFD.
+std::string percent_decode(std::string_view text);
+
+// Keeps A-Z, a-z, 0-9, "-", ".", "_" and "~"; every other byte becomes "%XX"
+// with upper-case hex digits.
+std::string percent_encode(std::string_view text);
+
+// Replaces every invalid UTF-8 sequence by U+FFFD (one per maximal invalid subpart).
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace orvel

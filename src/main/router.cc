@@ -1,0 +1,117 @@
+#include "main/router.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+#include "main/content_type.h"
+#include "main/percent_coding.h"
+#include "native/bridge.h"
+
+namespace orvel {
+namespace {
+
+constexpr std::string_view kBridgeRoute = "/__native";
+constexpr std::string_view kProxyRoute = "/__proxy";
+constexpr std::string_view kIconRoute = "/__icon.png";
+constexpr std::string_view kFileRoutePrefix = "/__file/";
+
+Answer not_found() { return make_response(404, "text/plain", "Not found"); }
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+Answer bridge_refusal(int status, std::string_view sentence) {
+  return without_cross_origin(make_response(status, "application/json", nlohmann::json{{"error", sentence}}.dump()));
+}
+
+// The bridge route runs native commands, so only a POST of JSON from a page
+// of the application itself may reach it. What the web view sends (measured):
+// a same-origin fetch or XHR carries no Origin header; a cross-origin CORS
+// request always carries the page's origin ("null" for sandboxed and data:
+// frames) and is not preflighted on this scheme; a no-cors request carries no
+// Origin but cannot carry the JSON content type. So: an Origin, when present,
+// must be the application's, and the body must be declared JSON.
+bool from_application(const HeaderList& headers) {
+  auto origin = find_header(headers, "Origin");
+  return !origin || *origin == kAppOrigin;
+}
+
+std::optional<Answer> refuse_bridge_request(const AppRequest& request) {
+  if (request.method != "POST") return bridge_refusal(405, "The bridge accepts only POST requests.");
+  if (!from_application(request.headers)) return bridge_refusal(403, "The bridge answers only pages of the application.");
+  auto type = find_header(request.headers, "Content-Type");
+  std::string media = lower(type ? type->substr(0, type->find(';')) : std::string_view());
+  media.erase(media.find_last_not_of(" \t") + 1);
+  if (media != "application/json") return bridge_refusal(415, "The bridge accepts only JSON bodies.");
+  return std::nullopt;
+}
+
+Answer serve_file(const RouterDeps& deps, std::string_view rest) {
+  std::string_view token = rest.substr(0, rest.find('/'));
+  auto path = deps.tokens.path_of(token);  // lock released before any file work
+  if (!path) return not_found();
+  auto file = open_regular_file(*path);
+  if (!file) return not_found();
+  Answer answer = without_cross_origin(make_response(200, mime_for_path(*path), {}));
+  answer.body = std::move(*file);
+  return answer;
+}
+
+Answer serve_asset(const RouterDeps& deps, std::string path) {
+  if (path.ends_with('/')) path += "index.html";
+  std::string key = path.substr(1);
+  if (key.ends_with('/')) key.pop_back();
+  if (key.empty()) key = "index.html";
+  for (const std::string& candidate : {key, key + ".html", key + "/index.html", std::string("index.html")}) {
+    if (!deps.assets.contains(candidate)) continue;
+    auto body = deps.assets.read(candidate);
+    if (!body) break;
+    std::string type = asset_content_type(path, *body);
+    return make_response(200, type, std::move(*body));
+  }
+  return not_found();
+}
+
+}  // namespace
+
+std::optional<std::string> decoded_request_path(std::string_view target) {
+  std::string_view raw = target.substr(0, target.find_first_of("?#"));
+  if (raw.empty()) raw = "/";
+  std::string lowered = lower(raw);
+  if (lowered.find("%2f") != std::string::npos) return std::nullopt;
+  std::string path = percent_decode(raw);
+  if (path.front() != '/') return std::nullopt;
+  if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return std::nullopt;
+  std::string_view rest(path);
+  while (!rest.empty()) {
+    auto slash = rest.find('/');
+    if (rest.substr(0, slash) == "..") return std::nullopt;
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  }
+  return path;
+}
+
+Answer route_app_request(const RouterDeps& deps, std::string_view label, const AppRequest& request) {
+  auto path = decoded_request_path(request.target);
+  if (!path) return not_found();
+  if (*path == kBridgeRoute) {
+    if (auto refusal = refuse_bridge_request(request)) return std::move(*refusal);
+    return without_cross_origin(deps.bridge(label, request.body));
+  }
+  if (*path == kProxyRoute) return not_found();
+  if (*path == kIconRoute) return make_response(200, "image/png", deps.icon_png());
+  if (path->starts_with(kFileRoutePrefix)) return serve_file(deps, std::string_view(*path).substr(kFileRoutePrefix.size()));
+  return serve_asset(deps, std::move(*path));
+}
+
+Answer handle_app_request(std::string_view label, const AppRequest& request) {
+  static const RouterDeps deps{embedded_assets(), FILE_TOKENS, handle_bridge_message, app_icon_png};
+  return route_app_request(deps, label, request);
+}
+
+}  // namespace orvel

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+#include "main/windows.h"
+
+namespace orvel {
+
+// Evaluates `script` in the window labelled `label` on the main thread; calls
+// from one thread are evaluated in their order. A missing window and a failing
+// script are ignored. Any thread; `shell` must outlive the event loop.
+void eval_in_window(WindowShell& shell, std::string label, std::string script);
+
+}  // namespace orvel

@@ -1,0 +1,227 @@
+#include "native/file_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+#include "main/app_identity.h"
+
+namespace orvel {
+namespace {
+
+constexpr std::string_view kNoData = "no data";
+constexpr std::string_view kFallbackName = "file";
+constexpr std::string_view kUnsafeNameChars = "\\/:*?\"<>|";
+
+// ---- Unicode white space at the ends of a name ----
+
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The code point starting at `at` and its length; a stray byte counts as itself.
+std::pair<char32_t, std::size_t> code_point_at(std::string_view s, std::size_t at) {
+  auto b = static_cast<unsigned char>(s[at]);
+  std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+  if (at + len > s.size()) return {0xFFFD, 1};
+  if (len == 1) return {b < 0x80 ? b : 0xFFFD, 1};
+  char32_t c = b & (0x7F >> len);
+  for (std::size_t i = 1; i < len; ++i) {
+    auto cont = static_cast<unsigned char>(s[at + i]);
+    if ((cont & 0xC0) != 0x80) return {0xFFFD, 1};
+    c = (c << 6) | (cont & 0x3F);
+  }
+  return {c, len};
+}
+
+std::string_view trim_unicode_space(std::string_view s) {
+  while (!s.empty()) {
+    auto [c, len] = code_point_at(s, 0);
+    if (!is_unicode_space(c)) break;
+    s.remove_prefix(len);
+  }
+  while (!s.empty()) {
+    std::size_t start = s.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && s.size() - start < 4) --start;
+    auto [c, len] = code_point_at(s, start);
+    if (start + len != s.size() || !is_unicode_space(c)) break;
+    s.remove_suffix(len);
+  }
+  return s;
+}
+
+// ---- Base64 ----
+
+int base64_value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// ---- writing ----
+
+std::string error_text(int error) { return std::system_category().message(error); }
+
+mode_t process_umask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  return 022;
+}
+
+// A symbolic link chosen in the dialog is written through: the file it names
+// is replaced, not the link.
+std::string resolve_link(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// ---- commands ----
+
+BridgeResult title_command(FileCommandHost& host, const BridgeCall& call) {
+  std::string title = json_string_field(call.message, "title");
+  host.set_window_title(std::string(call.label), title.empty() ? std::string(kProductName) : title);
+  return nlohmann::json(true);
+}
+
+BridgeResult ready_command(FileCommandHost& host, const BridgeCall& call) {
+  if (call.label == "main") host.schedule_flush_on_ready();
+  return nlohmann::json(true);
+}
+
+BridgeResult save_command(FileCommandHost& host, const BridgeCall& call, bool share) {
+  auto bytes = decode_base64(json_string_field(call.message, "data"));
+  if (!bytes) return BridgeFailure{std::string(kNoData)};
+  std::string name = clean_name(json_string_field(call.message, "name"));
+  SaveDialogSpec spec{std::string(call.label), name, host.documents_folder(), save_filters(name)};
+  auto path = host.choose_save_path(spec);
+  if (!path) return nlohmann::json("");
+  if (auto error = write_file_replacing(*path, *bytes)) return BridgeFailure{*error};
+  if (share) host.show_in_file_manager(*path);
+  return nlohmann::json(*path);
+}
+
+BridgeResult open_command(FileCommandHost& host, const BridgeCall& call) {
+  std::string url = json_string_field(call.message, "url");
+  if (!is_openable_url(url)) return nlohmann::json(true);
+  if (auto error = host.open_with_default_handler(url)) return BridgeFailure{*error};
+  return nlohmann::json(true);
+}
+
+}  // namespace
+
+void add_file_commands(BridgeDispatcher& dispatcher, FileCommandHost& host) {
+  dispatcher.add("title", [&host](const BridgeCall& call) { return title_command(host, call); });
+  dispatcher.add("ready", [&host](const BridgeCall& call) { return ready_command(host, call); });
+  // Pages print themselves through the web view.
+  dispatcher.add("print", [](const BridgeCall&) -> BridgeResult { return nlohmann::json(false); });
+  dispatcher.add("save", [&host](const BridgeCall& call) { return save_command(host, call, false); });
+  dispatcher.add("share", [&host](const BridgeCall& call) { return save_command(host, call, true); });
+  dispatcher.add("open", [&host](const BridgeCall& call) { return open_command(host, call); });
+}
+
+std::string clean_name(std::string_view name) {
+  std::string replaced(name);
+  for (char& c : replaced)
+    if (kUnsafeNameChars.find(c) != std::string_view::npos) c = '-';
+  std::string_view trimmed = trim_unicode_space(replaced);
+  return trimmed.empty() ? std::string(kFallbackName) : std::string(trimmed);
+}
+
+std::vector<FileFilter> save_filters(std::string_view cleaned_name) {
+  auto dot = cleaned_name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string extension(cleaned_name.substr(dot + 1));
+  std::string upper = extension;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  return {{upper + " file", {"*." + extension}}, {"All files", {"*"}}};
+}
+
+bool is_openable_url(std::string_view url) {
+  std::string lower(url.substr(0, 8));
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("mailto:");
+}
+
+std::optional<std::string> decode_base64(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::size_t padding = 0;
+  while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  std::uint32_t group = 0;
+  for (std::size_t i = 0; i < text.size() - padding; ++i) {
+    int v = base64_value(text[i]);
+    if (v < 0) return std::nullopt;
+    group = (group << 6) | static_cast<std::uint32_t>(v);
+    if (i % 4 == 3) {
+      out.push_back(static_cast<char>(group >> 16));
+      out.push_back(static_cast<char>(group >> 8));
+      out.push_back(static_cast<char>(group));
+      group = 0;
+    }
+  }
+  if (padding == 1) {
+    group <<= 6;
+    out.push_back(static_cast<char>(group >> 16));
+    out.push_back(static_cast<char>(group >> 8));
+  } else if (padding == 2) {
+    group <<= 12;
+    out.push_back(static_cast<char>(group >> 16));
+  }
+  return out;
+}
+
+std::optional<std::string> write_file_replacing(const std::string& path, std::string_view bytes) {
+  std::string target = resolve_link(path);
+  auto slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp = folder + (folder.ends_with('/') ? "." : "/.") + base + ".orvel-XXXXXX";
+
+  struct stat existing {};
+  mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~process_umask());
+  if (::stat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return error_text(EISDIR);
+
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return error_text(errno);
+  int error = 0;
+  if (!write_all(fd, bytes) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return error_text(error);
+  }
+  return std::nullopt;
+}
+
+}  // namespace orvel

@@ -1,0 +1,183 @@
+#include "platform/gtk_window_shell.h"
+
+#include "main/links.h"
+#include "platform/main_thread.h"
+#include "platform/scheme_handler.h"
+#include "platform/test_hooks.h"
+#include "platform/web_context.h"
+
+namespace orvel {
+namespace {
+
+std::string request_uri(WebKitNavigationAction* action) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  return uri ? uri : "";
+}
+
+// New-window requests are refused; the host decides what the link opens,
+// after the web view's signal has returned.
+void forward_link(WindowShell* shell, std::string url) {
+  post_to_main([shell, url = std::move(url)] { open_link(*shell, url); });
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer shell) noexcept {
+  forward_link(static_cast<WindowShell*>(shell), request_uri(action));
+  return nullptr;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) noexcept {
+  auto* shell = static_cast<WindowShell*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    forward_link(shell, request_uri(action));
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  std::string uri = request_uri(action);
+  bool user_initiated = webkit_navigation_action_is_user_gesture(action) ||
+                        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  switch (decide_navigation(uri, user_initiated)) {
+    case NavigationVerdict::kAllow: return FALSE;
+    case NavigationVerdict::kDefaultHandler: shell->open_with_default_handler(uri); break;
+    case NavigationVerdict::kRefuse: break;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace
+
+constexpr const char* kViewKey = "orvel-web-view";
+
+GtkWindowShell::GtkWindowShell(GtkApplication* app, WebKitWebContext* context, std::string title, MenuHandler menu)
+    : app_(app), context_(context), content_(make_user_content()), title_(std::move(title)), menu_(std::move(menu)) {}
+
+GtkWindowShell::~GtkWindowShell() {
+  for (auto& [label, window] : windows_) {
+    if (auto* v = g_object_get_data(G_OBJECT(window), kViewKey)) g_signal_handlers_disconnect_by_data(v, this);
+    g_signal_handlers_disconnect_by_data(window, this);
+  }
+  windows_.clear();
+}
+
+bool GtkWindowShell::has_window(const std::string& label) { return windows_.contains(label); }
+
+void GtkWindowShell::show_and_focus(const std::string& label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  gtk_widget_show(it->second);
+  gtk_window_present(GTK_WINDOW(it->second));
+}
+
+std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) {
+  GtkWidget* window = gtk_application_window_new(app_);
+  gtk_window_set_title(GTK_WINDOW(window), title_.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
+  GdkGeometry hints{};
+  hints.min_width = kMinWindowWidth;
+  hints.min_height = kMinWindowHeight;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  if (spec.maximized) gtk_window_maximize(GTK_WINDOW(window));
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                            content_.get(), nullptr));
+  set_view_label(view, spec.label);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);  // lands on stderr
+  // Window-opening calls must reach the host, which refuses each and decides
+  // what the link opens; the web view's own pop-up blocker would drop them.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), static_cast<WindowShell*>(this));
+  g_signal_connect(view, "create", G_CALLBACK(on_create), static_cast<WindowShell*>(this));
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+
+  GtkAccelGroup* accel = gtk_accel_group_new();
+  gtk_window_add_accel_group(GTK_WINDOW(window), accel);
+  g_object_unref(accel);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(box), build_menu_bar(accel, &menu_), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  g_object_set_data(G_OBJECT(window), kViewKey, view);
+
+  windows_[spec.label] = window;
+  g_object_set_data_full(G_OBJECT(window), "orvel-window-label", g_strdup(spec.label.c_str()), g_free);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
+  gtk_widget_show_all(window);
+  webkit_web_view_load_uri(view, app_url(spec.path).c_str());
+  return std::nullopt;
+}
+
+std::optional<std::string> GtkWindowShell::focused_label() {
+  for (const auto& [label, window] : windows_)
+    if (gtk_window_has_toplevel_focus(GTK_WINDOW(window))) return label;
+  return std::nullopt;
+}
+
+void GtkWindowShell::open_with_default_handler(const std::string& url) {
+  GError* error = nullptr;
+  g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+  GErrorPtr ignored(error);
+}
+
+GtkWindow* GtkWindowShell::window(const std::string& label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : GTK_WINDOW(it->second);
+}
+
+WebKitWebView* GtkWindowShell::view(const std::string& label) {
+  GtkWindow* w = window(label);
+  return w ? static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(w), kViewKey)) : nullptr;
+}
+
+void GtkWindowShell::set_title(const std::string& label, const std::string& title) {
+  if (GtkWindow* w = window(label)) gtk_window_set_title(w, title.c_str());
+}
+
+void GtkWindowShell::evaluate_script(const std::string& label, const std::string& script) {
+  WebKitWebView* v = view(label);
+  if (!v) return;
+  webkit_web_view_evaluate_javascript(v, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+bool GtkWindowShell::page_ready(const std::string& label) { return ready_pages_.contains(label); }
+
+void GtkWindowShell::mark_page_ready(const std::string& label) {
+  if (windows_.contains(label)) ready_pages_.insert(label);
+}
+
+void GtkWindowShell::toggle_fullscreen(const std::string& label) {
+  GtkWindow* w = window(label);
+  if (!w) return;
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
+  bool full = gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);
+  if (full) gtk_window_unfullscreen(w);
+  else gtk_window_fullscreen(w);
+}
+
+void GtkWindowShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept {
+  std::string label = view_label(view);
+  // A new page has not defined its bridge functions yet.
+  if (event == WEBKIT_LOAD_STARTED) static_cast<GtkWindowShell*>(self)->ready_pages_.erase(label);
+  if (event == WEBKIT_LOAD_FINISHED) test_hooks::page_loaded(view, label);
+}
+
+void GtkWindowShell::close_all() {
+  auto windows = windows_;
+  for (auto& [label, window] : windows) gtk_widget_destroy(window);
+}
+
+void GtkWindowShell::on_window_destroyed(GtkWidget* window, gpointer self) noexcept {
+  auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(window), "orvel-window-label"));
+  auto& windows = static_cast<GtkWindowShell*>(self)->windows_;
+  if (label && windows.contains(label) && windows[label] == window) {
+    windows.erase(label);
+    static_cast<GtkWindowShell*>(self)->ready_pages_.erase(label);
+  }
+}
+
+}  // namespace orvel

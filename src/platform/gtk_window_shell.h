@@ -1,0 +1,56 @@
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/gtk_menu.h"
+
+#include "main/windows.h"
+#include "platform/gobject_ptr.h"
+
+namespace orvel {
+
+// Application windows on GTK, each holding one web view, found by label.
+class GtkWindowShell final : public WindowShell {
+ public:
+  // `menu` is called for every chosen menu item of any window.
+  GtkWindowShell(GtkApplication* app, WebKitWebContext* context, std::string title, MenuHandler menu);
+  ~GtkWindowShell() override;
+  GtkWindowShell(const GtkWindowShell&) = delete;
+  GtkWindowShell& operator=(const GtkWindowShell&) = delete;
+
+  bool has_window(const std::string& label) override;
+  void show_and_focus(const std::string& label) override;
+  std::optional<std::string> build_window(const WindowSpec& spec) override;
+  std::optional<std::string> focused_label() override;
+  void open_with_default_handler(const std::string& url) override;
+  void set_title(const std::string& label, const std::string& title) override;
+  void evaluate_script(const std::string& label, const std::string& script) override;
+  bool page_ready(const std::string& label) override;
+  void mark_page_ready(const std::string& label) override;
+  void toggle_fullscreen(const std::string& label) override;
+
+  // The window with the label, or null.
+  GtkWindow* window(const std::string& label);
+
+  // Closes every window, as if the user had.
+  void close_all();
+
+ private:
+  static void on_window_destroyed(GtkWidget* window, gpointer self) noexcept;
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept;
+  WebKitWebView* view(const std::string& label);
+
+  GtkApplication* app_;
+  WebKitWebContext* context_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  std::string title_;
+  std::map<std::string, GtkWidget*> windows_;
+  std::set<std::string> ready_pages_;
+  MenuHandler menu_;
+};
+
+}  // namespace orvel

@@ -1,0 +1,128 @@
+#include "platform/scheme_handler.h"
+
+#include <gio/gunixinputstream.h>
+
+#include <memory>
+#include <thread>
+
+#include "main/router.h"
+#include "platform/gobject_ptr.h"
+#include "platform/main_thread.h"
+#include "platform/test_hooks.h"
+
+namespace orvel {
+namespace {
+
+constexpr const char* kLabelKey = "orvel-window-label";
+
+struct SchemeJob {
+  GObjectPtr<WebKitURISchemeRequest> request;
+  GObjectPtr<GInputStream> body_stream;
+  std::string label;
+  AppRequest app_request;
+  Answer answer;
+};
+
+// The request target as the router reads it: path and query, still
+// percent-encoded, without scheme and host.
+std::string request_target(WebKitURISchemeRequest* request) {
+  std::string uri = webkit_uri_scheme_request_get_uri(request);
+  auto authority = uri.find("://");
+  if (authority != std::string::npos) {
+    auto path = uri.find_first_of("/?#", authority + 3);
+    if (path == std::string::npos) return "/";
+    std::string target = uri.substr(path);
+    return target.front() == '/' ? target : "/" + target;
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  return path && *path ? path : "/";
+}
+
+HeaderList request_headers(WebKitURISchemeRequest* request) {
+  HeaderList headers;
+  if (SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(
+        soup,
+        [](const char* name, const char* value, gpointer out) {
+          static_cast<HeaderList*>(out)->emplace_back(name, value);
+        },
+        &headers);
+  }
+  return headers;
+}
+
+std::string read_stream(GInputStream* stream) {
+  std::string out;
+  char buffer[65536];
+  while (true) {
+    gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    if (got <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+  return out;
+}
+
+GInputStream* answer_stream(Answer& answer) {
+  if (auto* file = std::get_if<FileBody>(&answer.body)) return g_unix_input_stream_new(file->fd.release(), TRUE);
+  auto* bytes = new std::string(std::move(std::get<std::string>(answer.body)));
+  GBytesPtr data(g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                            [](gpointer p) { delete static_cast<std::string*>(p); }, bytes));
+  return g_memory_input_stream_new_from_bytes(data.get());
+}
+
+void finish_on_main(SchemeJob& job) {
+  Answer& answer = job.answer;
+  auto size = static_cast<gint64>(answer.body_size());
+  GObjectPtr<GInputStream> stream(answer_stream(answer));
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+  webkit_uri_scheme_response_set_status(response.get(), answer.status, std::string(reason_phrase(answer.status)).c_str());
+  // The web view also needs Content-Type among the headers themselves:
+  // WebAssembly streaming refuses a module without it.
+  if (auto type = answer.header("Content-Type"))
+    webkit_uri_scheme_response_set_content_type(response.get(), std::string(*type).c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(job.request.get(), response.get());
+}
+
+void answer_on_worker(std::shared_ptr<SchemeJob> job) noexcept {
+  if (job->body_stream) job->app_request.body = read_stream(job->body_stream.get());
+  job->body_stream.reset();
+  job->answer = handle_app_request(job->label, job->app_request);
+  test_hooks::scheme_request(job->label, job->app_request, job->answer);
+  post_to_main([job] { finish_on_main(*job); });
+}
+
+// Called on the main thread: copies what the worker needs, then returns at
+// once. A thread that cannot be started ends the program (noexcept).
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
+  auto job = std::make_shared<SchemeJob>();
+  job->request = ref_object(request);
+  job->app_request.method = webkit_uri_scheme_request_get_http_method(request) ?: "GET";
+  job->app_request.target = request_target(request);
+  job->app_request.headers = request_headers(request);
+  job->body_stream.reset(webkit_uri_scheme_request_get_http_body(request));
+  if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) job->label = view_label(view);
+  std::thread(answer_on_worker, std::move(job)).detach();
+}
+
+}  // namespace
+
+void register_app_scheme(WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(context, kAppScheme, on_scheme_request, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+}
+
+void set_view_label(WebKitWebView* view, const std::string& label) {
+  g_object_set_data_full(G_OBJECT(view), kLabelKey, g_strdup(label.c_str()), g_free);
+}
+
+std::string view_label(WebKitWebView* view) {
+  auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kLabelKey));
+  return label ? label : "";
+}
+
+}  // namespace orvel

@@ -1,0 +1,22 @@
+#pragma once
+// Reports for the app tests. The shipped program links test_hooks_off.cc,
+// where every hook does nothing; the test build links test_hooks_stderr.cc.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "main/scheme_answer.h"
+
+namespace orvel::test_hooks {
+
+void page_loaded(WebKitWebView* view, const std::string& label);
+void paths_queued(const std::vector<std::string>& paths);
+void scheme_request(const std::string& label, const AppRequest& request, const Answer& answer);
+// Scripts the test adds to every top document at document start.
+void add_user_scripts(WebKitUserContentManager* content);
+// The program is up; `choose_menu_item` chooses a menu item by id as a click would.
+void app_started(std::function<void(const std::string& id)> choose_menu_item);
+
+}  // namespace orvel::test_hooks

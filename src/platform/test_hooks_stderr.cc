@@ -1,0 +1,108 @@
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "main/percent_coding.h"
+#include "platform/gobject_ptr.h"
+#include "platform/test_hooks.h"
+
+// Every report is one line on standard error: "test-hook <kind> <json>".
+namespace orvel::test_hooks {
+namespace {
+
+void report(const char* kind, const nlohmann::json& value) {
+  std::string line = std::string("test-hook ") + kind + " " + value.dump() + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+void on_script_done(GObject* view, GAsyncResult* result, gpointer) noexcept {
+  GError* raw = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw);
+  GErrorPtr error(raw);
+  if (!value) {
+    report("script-error", error ? error->message : "unknown");
+    return;
+  }
+  GObjectPtr<JSCValue> owned(value);
+  GCharPtr json(jsc_value_to_json(value, 0));
+  report("script-result", json ? nlohmann::json::parse(json.get(), nullptr, false) : nlohmann::json());
+}
+
+}  // namespace
+
+// The test gives a function body (which may await) in ORVEL_TEST_SCRIPT; it
+// runs once, in "main", after its first page has loaded.
+void page_loaded(WebKitWebView* view, const std::string& label) {
+  report("loaded", {{"label", label}, {"uri", webkit_web_view_get_uri(view)}});
+  static bool script_ran = false;
+  const char* script = std::getenv("ORVEL_TEST_SCRIPT");
+  if (label != "main" || !script || script_ran) return;
+  script_ran = true;
+  webkit_web_view_call_async_javascript_function(view, script, -1, nullptr, nullptr, nullptr, nullptr, on_script_done,
+                                                 nullptr);
+}
+
+// ORVEL_TEST_EARLY_SCRIPT runs at document start in every top document,
+// before the page's own scripts (to watch what the page defines).
+void add_user_scripts(WebKitUserContentManager* content) {
+  const char* script = std::getenv("ORVEL_TEST_EARLY_SCRIPT");
+  if (!script) return;
+  WebKitUserScript* early = webkit_user_script_new(script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, early);
+  webkit_user_script_unref(early);
+}
+
+namespace {
+struct MenuInput {
+  std::function<void(const std::string&)> choose;
+  std::string pending;
+};
+
+// Each line on standard input names a menu item to choose.
+gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer data) noexcept {
+  auto* input = static_cast<MenuInput*>(data);
+  char buffer[256];
+  ssize_t got = ::read(g_io_channel_unix_get_fd(channel), buffer, sizeof buffer);
+  if (got > 0) input->pending.append(buffer, static_cast<std::size_t>(got));
+  std::size_t nl;
+  while ((nl = input->pending.find('\n')) != std::string::npos) {
+    std::string id = input->pending.substr(0, nl);
+    input->pending.erase(0, nl + 1);
+    report("menu", id);
+    input->choose(id);
+  }
+  return got > 0 && !(condition & G_IO_ERR);
+}
+}  // namespace
+
+void app_started(std::function<void(const std::string& id)> choose_menu_item) {
+  GIOChannel* channel = g_io_channel_unix_new(0);
+  g_io_channel_set_encoding(channel, nullptr, nullptr);
+  g_io_add_watch(channel, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin,
+                 new MenuInput{std::move(choose_menu_item), {}});
+  g_io_channel_unref(channel);
+}
+
+void paths_queued(const std::vector<std::string>& paths) { report("pending-open", paths); }
+
+void scheme_request(const std::string& label, const AppRequest& request, const Answer& answer) {
+  auto header = [&](const char* name) {
+    auto value = find_header(request.headers, name);
+    return value ? nlohmann::json(std::string(*value)) : nlohmann::json();
+  };
+  report("request", {{"label", label},
+                     {"method", request.method},
+                     {"target", request.target},
+                     {"origin", header("Origin")},
+                     {"referer", header("Referer")},
+                     {"contentType", header("Content-Type")},
+                     {"body", utf8_lossy(std::string_view(request.body).substr(0, 65536))},
+                     {"bodySize", request.body.size()},
+                     {"status", answer.status}});
+}
+
+}  // namespace orvel::test_hooks

@@ -1,0 +1,197 @@
+'use strict';
+// The real program under the test display: pages come from the embedded
+// application through the web view, launches hand over, storage persists, and
+// page content cannot crash or misuse the host.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { spawn } = require('node:child_process');
+const { ROOT, SHIPPED, TESTHOOKS, tempDir, startBus, userEnv, launch, runScript } = require('./lib/host');
+
+const TIMEOUT = { timeout: 90000 };
+
+let bus;
+let home;
+test.beforeEach(async () => {
+  bus = await startBus();
+  home = tempDir('orvel-home-');
+});
+test.afterEach(() => {
+  bus.stop();
+  fs.rmSync(home, { recursive: true, force: true });
+});
+
+function exitOf(child, timeoutMs) {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error('the launch did not end')); }, timeoutMs);
+    child.on('exit', (code, signal) => { clearTimeout(timer); resolve({ code, signal }); });
+  });
+}
+
+test('the viewer page loads from orvelapp://localhost/ through the web view', TIMEOUT, async () => {
+  const script = `return { href: location.href, title: document.title, type: document.contentType,
+    secure: isSecureContext, css: getComputedStyle(document.body).backgroundColor };`;
+  const { host, value } = await runScript(TESTHOOKS, { home, bus, script });
+  try {
+    const loaded = await host.waitFor('loaded', (v) => v.label === 'main');
+    assert.equal(loaded.uri, 'orvelapp://localhost/');
+    const indexTitle = /<title>([^<]*)<\/title>/.exec(fs.readFileSync(path.join(ROOT, 'web/index.html'), 'utf8'))[1];
+    assert.equal(value.href, 'orvelapp://localhost/');
+    assert.equal(value.title, indexTitle);
+    assert.equal(value.type, 'text/html');
+    assert.equal(value.secure, true);
+    assert.deepEqual(host.requests((r) => r.target === '/').map((r) => [r.method, r.status, r.label]), [['GET', 200, 'main']]);
+    assert.ok(host.requests((r) => r.target.endsWith('.css') && r.status === 200).length > 0, 'stylesheet served');
+  } finally {
+    await host.stop();
+  }
+});
+
+test('a second launch hands its relative path over from its own folder and ends with 0', TIMEOUT, async () => {
+  const first = tempDir('orvel-first-');
+  const second = tempDir('orvel-second-');
+  fs.mkdirSync(path.join(second, 'study'));
+  fs.writeFileSync(path.join(second, 'study', 'ct.dcm'), 'DICM');
+  fs.writeFileSync(path.join(first, 'ct.dcm'), 'wrong folder');
+  const env = userEnv(home, bus.address);
+  const primary = launch(TESTHOOKS, { cwd: first, env });
+  try {
+    await primary.waitFor('loaded', (v) => v.label === 'main');
+    const later = spawn(TESTHOOKS, [path.join('study', 'ct.dcm'), '-v', '', 'missing.dcm'], { cwd: second, env, stdio: 'ignore' });
+    const ended = await exitOf(later, 20000);
+    assert.deepEqual(ended, { code: 0, signal: null });
+    // Queued for a page that is not ready yet, or handed to a ready viewer at once.
+    const handed = await Promise.race([
+      primary.waitFor('pending-open', (paths) => paths.length > 0),
+      primary.waitFor('request', (r) => /^\/__file\/[0-9a-f]{32}\/ct\.dcm$/.test(r.target) && r.status === 200)
+        .then(() => [path.join(second, 'study', 'ct.dcm')]),
+    ]);
+    assert.deepEqual(handed, [path.join(second, 'study', 'ct.dcm')]);
+    assert.ok(primary.running, 'the first instance keeps running');
+    assert.equal(primary.events.filter((e) => e.kind === 'loaded' && e.value.label === 'main').length, 1,
+      'main is brought forward, not reloaded');
+  } finally {
+    await primary.stop();
+    fs.rmSync(first, { recursive: true, force: true });
+    fs.rmSync(second, { recursive: true, force: true });
+  }
+});
+
+test('a value a page writes to local storage survives a restart, in the program\'s own folder', TIMEOUT, async () => {
+  const stamp = `kept-${Date.now()}`;
+  const write = await runScript(TESTHOOKS, { home, bus,
+    script: `localStorage.setItem('orvel-test-value', ${JSON.stringify(stamp)}); return localStorage.getItem('orvel-test-value');` });
+  assert.equal(write.value, stamp);
+  assert.deepEqual(await write.host.stop(), { code: 0, signal: null });
+
+  const read = await runScript(TESTHOOKS, { home, bus, script: `return localStorage.getItem('orvel-test-value');` });
+  await read.host.stop();
+  assert.equal(read.value, stamp);
+  assert.ok(fs.existsSync(path.join(home, 'data', 'in.orvel.dicomviewer')), 'storage lives under the identifier');
+});
+
+test('Blob and FormData-with-file posts reach the host as bytes and do not crash it', TIMEOUT, async () => {
+  const script = `
+    const json = JSON.stringify({ cmd: 'blobcheck', n: 1 });
+    const out = {};
+    let r = await fetch('/__native', { method: 'POST', body: new Blob([json], { type: 'application/json' }) });
+    out.blob = [r.status, await r.json()];
+    const form = new FormData();
+    form.append('note', 'CT chest');
+    form.append('file', new File([new Uint8Array([0x44, 0x49, 0x43, 0x4d, 0x2a])], 'scan.dcm', { type: 'application/dicom' }));
+    r = await fetch('/__native', { method: 'POST', body: form });
+    out.form = [r.status, await r.json()];
+    out.xhr = await new Promise((resolve) => {
+      const x = new XMLHttpRequest();
+      x.open('POST', '/__native');
+      x.setRequestHeader('Content-Type', 'application/json');
+      x.onload = () => resolve([x.status, JSON.parse(x.responseText)]);
+      x.onerror = () => resolve('network error');
+      x.send(new Blob([json]));
+    });
+    r = await fetch(new Request('/__native', { method: 'POST', body: new Blob([json], { type: 'application/json' }) }));
+    out.request = [r.status, await r.json()];
+    out.after = (await fetch('/index.html')).status;
+    return out;`;
+  const { host, value } = await runScript(TESTHOOKS, { home, bus, script });
+  try {
+    const reply = { error: 'unknown command' };
+    assert.deepEqual(value.blob, [200, reply]);
+    assert.deepEqual(value.xhr, [200, reply]);
+    assert.deepEqual(value.request, [200, reply]);
+    assert.equal(value.form[0], 415, 'a multipart body is refused by the bridge, not crashed on');
+    assert.equal(value.after, 200);
+    // The page's own bridge traffic (title, ready) aside.
+    const posts = host.requests((r) => r.method === 'POST' && r.target === '/__native' &&
+      !/^\{"cmd":"(title|ready)"/.test(r.body));
+    assert.equal(posts.length, 4);
+    for (const i of [0, 2, 3]) {
+      assert.equal(posts[i].body, '{"cmd":"blobcheck","n":1}');
+      assert.equal(posts[i].contentType, 'application/json');
+    }
+    const multipart = posts[1];
+    assert.match(multipart.contentType, /^multipart\/form-data; boundary=/);
+    assert.ok(multipart.body.includes('name="file"; filename="scan.dcm"\r\nContent-Type: application/dicom\r\n\r\nDICM*\r\n'));
+    assert.ok(multipart.body.includes('name="note"\r\n\r\nCT chest\r\n'));
+    assert.ok(host.running, 'the host survived');
+  } finally {
+    await host.stop();
+  }
+});
+
+test('a foreign frame cannot reach the bridge and the top frame stays on the application', TIMEOUT, async () => {
+  // A real web site on loopback: the window must never load it.
+  const http = require('node:http');
+  const seen = [];
+  const site = http.createServer((req, res) => { seen.push(req.url); res.end('<title>foreign</title>'); });
+  await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve));
+  const foreign = `http://127.0.0.1:${site.address().port}/`;
+  const script = `
+    const frame = document.createElement('iframe');
+    frame.sandbox = 'allow-scripts';
+    frame.srcdoc = '<script>fetch("orvelapp://localhost/__native", { method: "POST",' +
+      ' headers: { "Content-Type": "application/json" }, body: "{}" }).catch(() => {})<\\/script>';
+    document.body.appendChild(frame);
+    const sub = document.createElement('iframe');
+    sub.src = ${JSON.stringify(foreign + 'framed')};
+    document.body.appendChild(sub);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    location.href = ${JSON.stringify(foreign + 'top')};
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const opened = window.open('orvelapp://localhost/reports/?tab=2#t');
+    return { href: location.href, opened: opened === null ? null : 'a window' };`;
+  try {
+    const { host, value } = await runScript(TESTHOOKS, { home, bus, script });
+    try {
+      assert.deepEqual(value, { href: 'orvelapp://localhost/', opened: null });
+      assert.deepEqual(seen, [], 'no frame of the window loaded the foreign site');
+      // Same-origin posts (the window's own title and ready) carry no Origin.
+      const refused = host.requests((r) => r.target === '/__native' && r.origin !== null);
+      assert.deepEqual(refused.map((r) => [r.origin, r.status]), [['null', 403]]);
+      const reports = await host.waitFor('loaded', (v) => v.label === 'reports');
+      assert.equal(reports.uri, 'orvelapp://localhost/reports/?tab=2#t');
+    } finally {
+      await host.stop();
+    }
+  } finally {
+    site.close();
+  }
+});
+
+test('the shipped program starts, takes a second launch and ends on request', TIMEOUT, async () => {
+  const env = userEnv(home, bus.address);
+  const primary = launch(SHIPPED, { cwd: home, env });
+  try {
+    // The web view's storage folder appears once the page has loaded.
+    const storage = path.join(home, 'data', 'in.orvel.dicomviewer');
+    for (let i = 0; i < 100 && !fs.existsSync(storage); i++) await new Promise((r) => setTimeout(r, 100));
+    assert.ok(fs.existsSync(storage));
+    const later = spawn(SHIPPED, ['nothing-here.dcm'], { cwd: home, env, stdio: 'ignore' });
+    assert.deepEqual(await exitOf(later, 20000), { code: 0, signal: null });
+    assert.ok(primary.running);
+    assert.doesNotMatch(primary.stderr, /window: |test-hook/);
+  } finally {
+    assert.deepEqual(await primary.stop(), { code: 0, signal: null });
+  }
+});

@@ -1,0 +1,175 @@
+'use strict';
+// js/mac-bridge over the injected channel, with a fake fetch standing in for
+// the host: the bridge objects a page calls and the opening of handed-over files.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { INJECTED, MAC_BRIDGE, ManualTimers, fakeDocument, makePage, hostReply } = require('./sandbox');
+
+const plain = (value) => JSON.parse(JSON.stringify(value));
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A window of the program: the injected script, then js/mac-bridge. `host`
+// answers bridge messages; `files` are served at /__file/<token>/<name>.
+function appWindow({ host = () => ({ value: true }), files = {}, delayMs = 0, extra = {} } = {}) {
+  const messages = [];
+  const fetched = [];
+  const traffic = { inFlight: 0, most: 0 };
+  const fetch = async (url, init) => {
+    const { pathname } = new URL(url);
+    if (pathname === '/__native') {
+      const message = JSON.parse(init.body);
+      messages.push(message);
+      return hostReply(host(message));
+    }
+    fetched.push(pathname);
+    traffic.inFlight++;
+    traffic.most = Math.max(traffic.most, traffic.inFlight);
+    await sleep(delayMs);
+    traffic.inFlight--;
+    const file = files[pathname];
+    if (!file) return { ok: false, status: 404, blob: async () => new Blob(['Not found']) };
+    return { ok: true, status: 200, blob: async () => new Blob([file.bytes], { type: file.type || '' }) };
+  };
+  const timers = new ManualTimers();
+  const { doc, MutationObserver } = fakeDocument();
+  const g = makePage({
+    globals: { document: doc, MutationObserver, fetch, setInterval: timers.setInterval, clearInterval: timers.clearInterval, ...extra },
+    scripts: [INJECTED, MAC_BRIDGE],
+  });
+  return { g, doc, messages, fetched, traffic };
+}
+
+// A stand-in for the viewer's host interface.
+function viewerStandIn() {
+  const seen = { cards: [], opened: null };
+  return {
+    seen,
+    say: (title, text, button) => seen.cards.push({ title, text, button }),
+    open: async (files) => { seen.opened = files; },
+  };
+}
+
+test('without a host channel OrvelMac is unavailable and the window-only objects are missing', async () => {
+  const g = makePage({ scripts: [MAC_BRIDGE] });
+  assert.equal(g.OrvelMac.available, false);
+  assert.equal(g.OrvelMac.dictate, null);
+  for (const op of [() => g.OrvelMac.save(new Blob(['x']), 'a'), () => g.OrvelMac.share(new Blob(['x']), 'a'),
+    () => g.OrvelMac.openUrl('https://example.org')]) {
+    await assert.rejects(op(), { message: 'not in the app' });
+  }
+  assert.equal(g.OrvelMacCmd, undefined);
+  assert.equal(g.OrvelMacOpen, undefined);
+  assert.equal(g.OrvelMacReady, undefined);
+});
+
+test('save and share send the bytes as Base64 with the name, share also the type, and resolve with the path', async () => {
+  const { g, messages } = appWindow({ host: (m) => ({ value: { save: '/home/dr/Documents/r.docx', share: '', open: true }[m.cmd] }) });
+  assert.equal(g.OrvelMac.available, true);
+  assert.equal(g.OrvelMacReady, true);
+  const bytes = new Uint8Array([0x50, 0x4b, 0x03, 0x04, 0xff]);
+  assert.equal(await g.OrvelMac.save(new Blob([bytes], { type: 'application/zip' }), 'r.docx'), '/home/dr/Documents/r.docx');
+  assert.equal(await g.OrvelMac.share(new Blob([bytes]), 'film.png'), '');
+  assert.equal(await g.OrvelMac.openUrl(new URL('https://example.org/a b')), true);
+  assert.deepEqual(plain(messages), [
+    { cmd: 'save', name: 'r.docx', data: 'UEsDBP8=' },
+    { cmd: 'share', name: 'film.png', mime: 'application/octet-stream', data: 'UEsDBP8=' },
+    { cmd: 'open', url: 'https://example.org/a%20b' },
+  ]);
+});
+
+test('the host sentence of a failed command reaches the caller as the error message', async () => {
+  const { g } = appWindow({ host: () => ({ error: 'Permission denied' }) });
+  await assert.rejects(g.OrvelMac.save(new Blob(['x']), 'a.txt'), { message: 'Permission denied' });
+});
+
+test('dictation goes through this window\'s channel, or from a frame through its parent\'s', async () => {
+  const viewer = appWindow({ host: (m) => ({ value: m.act || m.cmd }) });
+  assert.equal(await viewer.g.OrvelMac.dictate.start(), 'start');
+
+  const frame = makePage({ globals: { parent: viewer.g, top: viewer.g }, scripts: [MAC_BRIDGE] });
+  assert.equal(frame.OrvelMac.available, false);
+  assert.equal(frame.OrvelMacOpen, undefined);
+  assert.equal(await frame.OrvelMac.dictate.poll(), 'poll');
+  assert.equal(await frame.OrvelMac.dictate.openUrl('mailto:dr@example.org'), 'open');
+  await assert.rejects(frame.OrvelMac.save(new Blob(['x']), 'a'), { message: 'not in the app' });
+  assert.deepEqual(plain(viewer.messages.slice(-3)), [
+    { cmd: 'dictate', act: 'start' },
+    { cmd: 'dictate', act: 'poll' },
+    { cmd: 'open', url: 'mailto:dr@example.org' },
+  ]);
+});
+
+test('OrvelMacOpen fetches the files a few at a time and opens them in list order', async () => {
+  const files = {};
+  const list = [];
+  for (let i = 0; i < 40; i++) {
+    const name = `IM ${i}.dcm`;
+    const url = `/__file/${String(i).padStart(32, '0')}/${encodeURIComponent(name)}`;
+    files[url] = { bytes: `DICM${i}`, type: 'application/dicom' };
+    list.push({ url, name });
+  }
+  const viewer = viewerStandIn();
+  const { g, traffic } = appWindow({ files, delayMs: 2, extra: { Pexa_host: viewer } });
+  await g.OrvelMacOpen(list);
+  assert.deepEqual(plain(viewer.seen.cards), [{ title: 'Reading case…', text: 'Opening 40 files' }]);
+  assert.equal(viewer.seen.opened.length, 40);
+  assert.deepEqual(plain(viewer.seen.opened.map((f) => f.name)), list.map((r) => r.name));
+  assert.equal(await viewer.seen.opened[7].text(), 'DICM7');
+  assert.equal(viewer.seen.opened[7].type, 'application/dicom');
+  assert.ok(traffic.most > 1 && traffic.most <= 6, `at most 6 requests at once, saw ${traffic.most}`);
+});
+
+test('one unreadable file opens nothing and says which file could not be read', async () => {
+  const files = { '/__file/a/a.dcm': { bytes: 'DICM' } };
+  const viewer = viewerStandIn();
+  const { g, fetched } = appWindow({ files, extra: { Pexa_host: viewer } });
+  await g.OrvelMacOpen([{ url: '/__file/a/a.dcm', name: 'a.dcm' }, { url: '/__file/gone/b.dcm', name: 'b.dcm' }]);
+  assert.equal(viewer.seen.opened, null);
+  const [reading, failure] = viewer.seen.cards;
+  assert.deepEqual(plain(reading), { title: 'Reading case…', text: 'Opening 2 files' });
+  assert.equal(failure.title, 'Could not open the file');
+  assert.equal(failure.text, 'Could not read b.dcm');
+  assert.equal(failure.button.text, 'OK');
+  failure.button.onclick();
+  assert.equal(viewer.seen.cards.at(-1).title, '', 'OK hides the card');
+  assert.deepEqual(fetched.sort(), ['/__file/a/a.dcm', '/__file/gone/b.dcm']);
+});
+
+test('a single file reads "Opening 1 file", and without the viewer nothing is fetched', async () => {
+  const viewer = viewerStandIn();
+  const one = appWindow({ files: { '/__file/t/x': { bytes: 'x' } }, extra: { Pexa_host: viewer } });
+  await one.g.OrvelMacOpen([{ url: '/__file/t/x', name: 'x' }]);
+  assert.equal(viewer.seen.cards[0].text, 'Opening 1 file');
+  assert.equal(viewer.seen.opened[0].type, 'application/octet-stream');
+
+  const none = appWindow();
+  await none.g.OrvelMacOpen([{ url: '/__file/t/x', name: 'x' }]);
+  assert.deepEqual(none.fetched, []);
+});
+
+test('print acts on the focused frame and presses its own print button when it has one', () => {
+  const { g, doc } = appWindow();
+  const printed = [];
+  g.print = () => printed.push('viewer');
+  assert.equal(g.OrvelMacCmd('print'), true);
+  const frameDoc = fakeDocument().doc;
+  const frame = { document: frameDoc, print: () => printed.push('frame') };
+  doc.activeElement = { tagName: 'IFRAME', contentWindow: frame };
+  g.OrvelMacCmd('print');
+  frameDoc.elements.bPrint = { click: () => printed.push('frame button') };
+  g.OrvelMacCmd('print');
+  assert.deepEqual(printed, ['viewer', 'frame', 'frame button']);
+});
+
+test('undo uses the editor\'s own history unless a text field has the focus', () => {
+  const { g, doc } = appWindow();
+  const calls = [];
+  g.__orvelUndo = () => calls.push('editor undo');
+  doc.activeElement = { tagName: 'DIV' };
+  assert.equal(g.OrvelMacCmd('undo'), true);
+  doc.activeElement = { tagName: 'INPUT' };
+  g.OrvelMacCmd('undo');
+  g.OrvelMacCmd('redo');
+  assert.deepEqual(calls, ['editor undo']);
+  assert.deepEqual(doc.commands, ['undo', 'redo']);
+});
