@@ -1,0 +1,209 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { loadCore, makeVol, makeViewer, windowOn, rotatePlane } = require('./window-stub');
+const { fileOf, python, run, tempDir, pydicomFile } = require('./helpers');
+const { viewerStub, loaded } = require('./viewer-stub');
+const gen = require('../../../tools/dicomgen');
+
+const core = loadCore();
+
+// RGBA bytes of a pixel word (red in the lowest byte).
+const rgba = (word) => [word & 255, (word >>> 8) & 255, (word >>> 16) & 255, word >>> 24];
+const levelOf = (vp, stored) => rgba(vp.lut[stored + 32768])[0];
+
+function windowFor(o = {}) {
+  const vol = makeVol(core, { n: [4, 4, 1], ...o });
+  const viewer = makeViewer(core, [vol]);
+  return { vol, viewer, vp: windowOn(core, viewer, vol) };
+}
+
+test('the lookup table is the linear VOI window over real values', () => {
+  const { vp } = windowFor({ slope: 1, icpt: 0 });
+  vp.ww = 400; vp.wc = 40;
+  core.lut(vp);
+  const cases = [[-1000, 0], [-160, 0], [-159, 0], [0, 102], [40, 127], [238, 254], [239, 255], [3000, 255]];
+  for (const [x, want] of cases) assert.equal(levelOf(vp, x), want, `value ${x}`);
+  assert.equal(levelOf(vp, -158), Math.trunc(2 * 255 / 399), 'rises 255/399 per unit');
+  assert.deepEqual(rgba(vp.lut[32768]), [102, 102, 102, 255]);
+
+  vp.ww = 1; vp.wc = 100;
+  core.lut(vp);
+  assert.deepEqual([99, 100, 101].map((x) => levelOf(vp, x)), [0, 255, 255], 'width 1 is a threshold at wc - 0.5');
+
+  const ct = windowFor({ slope: 2, icpt: -1024 }).vp;
+  ct.ww = 400; ct.wc = 40;
+  core.lut(ct);
+  assert.equal(levelOf(ct, 512), 102, 'stored 512 is 0 HU through slope 2 and intercept -1024');
+});
+
+test('inversion, colour maps and colour volumes go through the tables', () => {
+  const { vp } = windowFor({ modality: 'PT', window: [10, 5] });
+  assert.equal(vp.inv, true);
+  assert.equal(levelOf(vp, 10), 0, 'high uptake is dark');
+  assert.equal(levelOf(vp, 0), 255);
+  const ramp = new Uint8Array(768);
+  for (let l = 0; l < 256; l++) { ramp[3 * l] = l; ramp[3 * l + 1] = 255 - l; ramp[3 * l + 2] = 7; }
+  vp.cmap = ramp;
+  core.lut(vp);
+  assert.deepEqual(rgba(vp.lut[32768 + 0]), [255, 0, 7, 255], 'inverted: low values read the top of the map');
+  vp.inv = false;
+  core.lut(vp);
+  assert.deepEqual(rgba(vp.lut[32768 + 0]), [0, 255, 7, 255]);
+
+  const colour = (p, rgb) => { rgb[3 * p] = p * 13; rgb[3 * p + 1] = 255 - p; rgb[3 * p + 2] = p; };
+  const c = windowFor({ rgb: colour, window: [256, 127.5] });
+  c.vp.cmap = ramp;
+  core.lut(c.vp);
+  for (let v = 0; v < 256; v++) assert.equal(c.vp.lut8[v], v, 'width 256 at 127.5 leaves components unchanged');
+  core.drawNow(c.viewer, c.vp);
+  const px = c.vp.pane.ctx ? c.vp.bm.off.pixels : null;
+  for (let p = 0; p < 16; p++) assert.deepEqual([...px.subarray(4 * p, 4 * p + 4)], [(p * 13) & 255, 255 - p, p, 255]);
+});
+
+test('colouring paints NaN black, runs every paint hook guarded and puts the pixels on the bitmap canvas', () => {
+  const vol = makeVol(core, { n: [12, 12, 6], fill: (i) => 100 * i });
+  const viewer = makeViewer(core, [vol]);
+  const vp = windowOn(core, viewer, vol, rotatePlane(core, core.planesFor(vol).acq, [1, 0, 0], 45));
+  vp.inv = true;
+  core.lut(vp);
+  const seen = [];
+  viewer.hooks.paint.push(() => { throw new Error('broken tint'); }, (w, bm) => {
+    seen.push(bm);
+    bm.buf[bm.vals.findIndex((v) => v > 0)] = core.rgbaWord(1, 2, 3); // a hook reads the stored values
+  });
+  const warn = console.warn;
+  const warnings = [];
+  console.warn = (...a) => warnings.push(a);
+  try {
+    core.drawNow(viewer, vp);
+  } finally {
+    console.warn = warn;
+  }
+  assert.deepEqual(warnings.map((w) => w[0]), ['[viewer] paint']);
+  assert.deepEqual(seen, [vp.bm]);
+  const canvas = vp.bm.off;
+  assert.equal(canvas.calls.filter((c) => c.op === 'putImageData').length, 1);
+  const hooked = vp.bm.vals.findIndex((v) => v > 0);
+  assert.deepEqual([...canvas.pixels.subarray(4 * hooked, 4 * hooked + 4)], [1, 2, 3, 255], 'the hook ran before the pixels went out');
+  const nan = vp.bm.vals.findIndex((v) => Number.isNaN(v));
+  assert.ok(nan >= 0);
+  assert.deepEqual([...canvas.pixels.subarray(4 * nan, 4 * nan + 4)], [0, 0, 0, 255], 'outside stays black when inverted');
+  assert.equal(vp.needColor, false);
+  assert.deepEqual(viewer.drawn, [vp]);
+});
+
+test('redraws batch into one frame, reslice only when the key changes and recolour on windowing', () => {
+  const vol = makeVol(core, { n: [8, 8, 20], fill: (i, j, k) => i + k });
+  const other = makeVol(core, { si: 1, n: [8, 8, 20] });
+  const viewer = makeViewer(core, [vol, other]);
+  const a = windowOn(core, viewer, vol);
+  const b = windowOn(core, viewer, other);
+  const hidden = windowOn(core, viewer, vol);
+  viewer.hidden.add(hidden.pane);
+  const counted = { reslice: 0, colour: 0 };
+  const reslice = core.reslice, colourSlice = core.colourSlice;
+  core.reslice = (vp) => { counted.reslice++; return reslice(vp); };
+  core.colourSlice = (...args) => { counted.colour++; return colourSlice(...args); };
+  const frame = (fn) => {
+    counted.reslice = 0; counted.colour = 0; viewer.drawn = [];
+    fn();
+    const ran = viewer.runFrame();
+    return [ran, counted.reslice, counted.colour, viewer.drawn.length];
+  };
+  try {
+    assert.deepEqual(frame(() => { for (let i = 0; i < 10; i++) core.redraw(viewer); }), [1, 2, 2, 2], 'hidden panes are not drawn');
+    assert.deepEqual(frame(() => core.redraw(viewer)), [1, 0, 0, 2], 'nothing changed: drawn only');
+    assert.deepEqual(frame(() => { a.ww = 100; core.lut(a); core.redraw(viewer); }), [1, 0, 1, 2], 'windowing recolours');
+    assert.deepEqual(frame(() => core.step(viewer, a, 1)), [1, 1, 1, 2], 'a new slice reslices');
+    assert.deepEqual(frame(() => { a.slab = new core.Slab('mip', 5); core.redraw(viewer); }), [1, 1, 1, 2]);
+    assert.deepEqual(frame(() => { a.slab.mm = 9; core.redraw(viewer); }), [1, 1, 1, 2], 'a new thickness reslices');
+    assert.deepEqual(frame(() => { core.computeExtent(b, viewer.makeCanvas); core.redraw(viewer); }), [1, 1, 1, 2]);
+    vol.stat = 'kept';
+    viewer.S.meas.push({ si: 0, stat: {} }, { si: 1, stat: {} });
+    assert.deepEqual(frame(() => core.volumeChanged(viewer, vol)), [1, 1, 1, 2], 'a new chunk reslices its windows');
+    assert.deepEqual(viewer.S.meas.map((m) => m.stat), [null, {}], 'ROI statistics of that series go');
+    viewer.shown = [b];
+    assert.deepEqual(frame(() => core.volumeChanged(viewer, vol)), [0, 0, 0, 0], 'a volume nobody shows asks for no frame');
+    counted.reslice = 0;
+    core.drawNow(viewer, hidden);
+    assert.equal(counted.reslice, 1, 'drawNow brings a hidden window up to date too');
+  } finally {
+    core.reslice = reslice;
+    core.colourSlice = colourSlice;
+  }
+});
+
+// ---- Windowing against pydicom's apply_windowing and dcmtk's dcm2pnm ----
+
+function readPgm(file) {
+  const buf = fs.readFileSync(file);
+  const header = /^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(buf.toString('latin1', 0, 64));
+  assert.ok(header, 'binary PGM');
+  assert.equal(header[3], '255');
+  return buf.subarray(header[0].length, header[0].length + Number(header[1]) * Number(header[2]));
+}
+
+async function singleImageWindow(file) {
+  const viewer = viewerStub(core);
+  await core.openCase(viewer, [fileOf(fs.readFileSync(file), path.basename(file))]);
+  assert.ok(viewer.casePlans, JSON.stringify(viewer.card));
+  const vol = await loaded(viewer.vps[0].vol);
+  const pageViewer = makeViewer(core, [vol]);
+  const vp = windowOn(core, pageViewer, vol);
+  assert.equal(vol.n[2], 1);
+  assert.ok(vp.plane.fast, 'the image as stored');
+  return { vp, viewer: pageViewer };
+}
+
+test('windowing matches pydicom apply_windowing and dcmtk dcm2pnm within one grey level', { timeout: 300000 }, async (t) => {
+  const dir = tempDir('orvel-window-');
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const phantom = gen.makeCtSeries({ rows: 64, cols: 64, slices: 1, spacing: 5 })[0];
+  const phantomFile = path.join(dir, 'phantom.dcm');
+  fs.writeFileSync(phantomFile, phantom.bytes);
+  const sources = [
+    [pydicomFile('test_files/CT_small.dcm'), [[400, 40], [80, 35], [2000, 500], [1, 100], [3000, 1000]]],
+    [pydicomFile('test_files/MR_small.dcm'), [[500, 600], [1, 300], [1200, 600], [37, 1000]]],
+    [phantomFile, [[400, 40], [1500, -200], [1, 0]]],
+  ];
+  const jobs = [];
+  for (const [file, windows] of sources) {
+    for (const [ww, wc] of windows) jobs.push({ id: `${path.basename(file, '.dcm')}_${ww}_${wc}`, file, ww, wc });
+  }
+  const jobFile = path.join(dir, 'jobs.json');
+  fs.writeFileSync(jobFile, JSON.stringify(jobs));
+  python('reslice_reference.py', ['window', jobFile, dir]);
+
+  for (const job of jobs) {
+    const { vp, viewer } = await singleImageWindow(job.file);
+    const pixels = vp.bm.w * vp.bm.h;
+    const levels = (inv) => {
+      vp.ww = job.ww; vp.wc = job.wc; vp.inv = inv;
+      core.lut(vp);
+      core.drawNow(viewer, vp);
+      return Uint8Array.from({ length: pixels }, (_, p) => vp.bm.off.pixels[4 * p]);
+    };
+    const ours = levels(false);
+    const inverted = levels(true);
+    const buf = fs.readFileSync(path.join(dir, job.id + '.f64'));
+    const pydicomLevels = new Float64Array(buf.buffer.slice(buf.byteOffset, buf.byteOffset + buf.byteLength));
+    const pgm = path.join(dir, job.id + '.pgm');
+    run('dcm2pnm', ['+Ww', String(job.wc), String(job.ww), '+op', job.file, pgm]);
+    const dcmtk = readPgm(pgm);
+    assert.equal(pydicomLevels.length, pixels, job.id);
+    assert.equal(dcmtk.length, pixels, job.id);
+    let worstPydicom = 0, worstDcmtk = 0, worstInverted = 0;
+    for (let p = 0; p < pixels; p++) {
+      worstPydicom = Math.max(worstPydicom, Math.abs(ours[p] - pydicomLevels[p]));
+      worstDcmtk = Math.max(worstDcmtk, Math.abs(ours[p] - dcmtk[p]));
+      worstInverted = Math.max(worstInverted, Math.abs(255 - inverted[p] - pydicomLevels[p]));
+    }
+    assert.ok(worstPydicom < 1 + 1e-9, `${job.id}: ${worstPydicom} levels from pydicom`);
+    assert.ok(worstDcmtk <= 1, `${job.id}: ${worstDcmtk} levels from dcm2pnm`);
+    assert.ok(worstInverted < 1 + 1e-9, `${job.id}: inverted, ${worstInverted} levels`);
+    assert.ok(new Set(ours).size > (job.ww > 1 ? 2 : 1), `${job.id} shows more than one level`);
+  }
+});

@@ -1,0 +1,115 @@
+// Lookup tables and colouring: a window's width, centre, inversion and colour map become
+// two fixed tables (one colour per stored 16-bit value, one level per 8-bit component), and
+// the slice bitmap's stored values are coloured through them. Windowing changes only
+// rebuild the tables and recolour; they never reslice.
+//
+// colourSlice(viewer, vp) reaches the page only through viewer.hooks.paint (the `paint`
+// hook list, each hook guarded).
+(function (core) {
+  'use strict';
+
+  const TABLE_SIZE = 65536;
+  const STORED_OFFSET = 32768; // table index of stored value 0
+  const LEVELS = 255;
+  const MIN_SCALE_SPAN = 1e-9;
+
+  // Pixels are 32-bit words in the canvas's byte order: red in the lowest byte on the
+  // little-endian machines every web view runs on; the other order is handled all the same.
+  const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+
+  /** One opaque pixel word of the canvas's byte order. */
+  function rgbaWord(r, g, b) {
+    return LITTLE_ENDIAN
+      ? ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0
+      : ((r << 24) | (g << 16) | (b << 8) | 255) >>> 0;
+  }
+
+  const BLACK = rgbaWord(0, 0, 0);
+
+  // The linear window of the DICOM VOI LUT module: level = (x - lower) * scale, cut to 0..255.
+  function windowLine(ww, wc) {
+    const w = Math.max(1, ww);
+    const lower = wc - 0.5 - (w - 1) / 2;
+    const scale = LEVELS / Math.max(MIN_SCALE_SPAN, w - 1);
+    return { lower, scale };
+  }
+
+  function levelOf(x, lower, scale, inv) {
+    let level = (x - lower) * scale;
+    // NaN (a window of NaN) falls through to 0 like a value below the window.
+    level = level >= LEVELS ? LEVELS : level > 0 ? level | 0 : 0;
+    return inv ? LEVELS - level : level;
+  }
+
+  /** Rebuilds the window's `lut` and `lut8` from ww, wc, inv, cmap and the volume's rescale; sets needColor. */
+  function lut(vp) {
+    if (!vp.lut || vp.lut.length !== TABLE_SIZE) vp.lut = new Uint32Array(TABLE_SIZE);
+    if (!vp.lut8 || vp.lut8.length !== 256) vp.lut8 = new Uint8Array(256);
+    const vol = vp.vol;
+    const slope = vol && typeof vol.slope === 'number' ? vol.slope : 1;
+    const icpt = vol && typeof vol.icpt === 'number' ? vol.icpt : 0;
+    const { lower, scale } = windowLine(vp.ww, vp.wc);
+    const inv = !!vp.inv;
+    const map = vp.cmap && !(vol && vol.rgb) ? vp.cmap : null;
+    const greys = new Uint32Array(LEVELS + 1);
+    for (let level = 0; level <= LEVELS; level++) {
+      greys[level] = map ? rgbaWord(map[3 * level], map[3 * level + 1], map[3 * level + 2]) : rgbaWord(level, level, level);
+    }
+    const table = vp.lut;
+    for (let c = 0; c < TABLE_SIZE; c++) {
+      table[c] = greys[levelOf((c - STORED_OFFSET) * slope + icpt, lower, scale, inv)];
+    }
+    const table8 = vp.lut8;
+    for (let c = 0; c < 256; c++) table8[c] = levelOf(c, lower, scale, inv);
+    vp.needColor = true;
+  }
+
+  // Grey bitmap: stored value v -> lut[round(v) + 32768], clamped to the table; NaN is black.
+  function colourGrey(vals, out, table, pixels, whole) {
+    if (whole) {
+      for (let i = 0; i < pixels; i++) out[i] = table[(vals[i] | 0) + STORED_OFFSET];
+      return;
+    }
+    const bottom = table[0];
+    const top = table[TABLE_SIZE - 1];
+    for (let i = 0; i < pixels; i++) {
+      // floor(v + 32768.5) is round(v) + 32768 (halves upwards, as Math.round).
+      const x = vals[i] + (STORED_OFFSET + 0.5);
+      if (x >= 0) out[i] = x < TABLE_SIZE ? table[x | 0] : top;
+      else out[i] = x === x ? bottom : BLACK;
+    }
+  }
+
+  // Colour bitmap: every component through lut8; NaN is black.
+  function colourRgb(vals, rgb, out, table8, pixels) {
+    for (let i = 0, p = 0; i < pixels; i++, p += 3) {
+      const v = vals[i];
+      out[i] = v === v ? rgbaWord(table8[rgb[p]], table8[rgb[p + 1]], table8[rgb[p + 2]]) : BLACK;
+    }
+  }
+
+  function callPaint(viewer, vp, bm) {
+    const list = viewer && viewer.hooks && viewer.hooks.paint;
+    if (!list) return;
+    for (const fn of list.slice()) {
+      try {
+        fn(vp, bm);
+      } catch (err) {
+        console.warn('[viewer] paint', err);
+      }
+    }
+  }
+
+  /** Colours the window's bitmap through its tables, runs the `paint` hooks and puts the pixels on its canvas. */
+  function colourSlice(viewer, vp) {
+    const bm = vp.bm;
+    const pixels = bm.w * bm.h;
+    if (bm.rgb) colourRgb(bm.vals, bm.rgb, bm.buf, vp.lut8, pixels);
+    else colourGrey(bm.vals, bm.buf, vp.lut, pixels, bm.whole);
+    callPaint(viewer, vp, bm);
+    bm.ctx.putImageData(bm.img, 0, 0);
+    vp.needColor = false;
+  }
+
+  Object.assign(core, { lut, colourSlice, rgbaWord, windowLine, LUT_STORED_OFFSET: STORED_OFFSET });
+})(globalThis.PexaCore ??= {});
