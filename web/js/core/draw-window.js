@@ -1,0 +1,311 @@
+// Drawing one window: the coloured slice, then what lies over it (annotations, the laser,
+// the add-ons' drawings, MPR or reference lines, the Locate mark, measurements) and the
+// corner texts. The same drawing serves the screen and the off-screen windows of films
+// and pictures, which leave out everything interactive.
+//
+// The page is reached through the `viewer` object: viewer.S (ViewerState), viewer.vps()
+// (the shown windows), viewer.activeVp(), viewer.mprVps(), viewer.hooks (the hook lists),
+// viewer.redrawSoon(ms) (one redraw after a pause, for the laser's fading).
+(function (core) {
+  'use strict';
+
+  const NARROW_PANE = 330;
+  const MARGIN = 8;
+  const LINE1 = 18;
+  const LINE2 = 34;
+  const BOTTOM1 = 26;
+  const BOTTOM2 = 42;
+  const MPR_GAP = 14;
+  const MPR_DOT = 4;
+  const LOCATE_COLOUR = '#7df9ff';
+  const LOCATE_ARM_FROM = 3;
+  const LOCATE_ARM_TO = 9;
+  const STACK_THICKNESS = 3;
+  const TEXT_COLOUR = '#dfe5ec';
+  const DIM_COLOUR = '#aab4c0';
+  const AMBER = '#f2b544';
+  const ERROR_COLOUR = '#ff7b72';
+  const SLAB_NAMES = { mip: 'MIP', minip: 'MinIP', avg: 'AVG' };
+
+  const mono = (weight, px) => (weight ? weight + ' ' : '') + px + 'px ' + core.fonts.mono;
+
+  function thicknessText(mm) {
+    return String(Number(mm.toFixed(2))) + ' mm';
+  }
+
+  function planeTitle(info) {
+    let s = info.obl ? 'OBLIQUE' : String(info.planeName || '').toUpperCase();
+    if (!info.acq && info.planeName !== 'Image' && info.W >= NARROW_PANE) s += info.mpr ? ' · MPR' : ' · REFORMAT';
+    return s;
+  }
+
+  /**
+   * The corner texts of a window as {s, x, y, align, font, colour}, from what the window shows:
+   * W, H, planeName, obl, acq, mpr, label, idx, count, slab {mode, mm} or null, colourVol,
+   * thick (mm or null), calibrated, slices, suv, ww, wc, zoom, onScreen, loading (percent or
+   * null), hover ({value, vox} or null), letters ({left, right, top, bottom} or null).
+   */
+  function cornerTexts(info) {
+    const { W, H } = info;
+    const out = [];
+    const put = (s, x, y, align, font, colour) => out.push({ s, x, y, align, font, colour });
+    put(planeTitle(info), MARGIN, LINE1, 'left', mono(600, 12), info.planeColour);
+    if (W >= NARROW_PANE || !info.mpr) put(info.label || '', MARGIN, LINE2, 'left', mono(0, 12), DIM_COLOUR);
+    put('Im ' + (info.idx + 1) + '/' + info.count, W - MARGIN, LINE1, 'right', mono(0, 12), TEXT_COLOUR);
+    const slabShown = !!(info.slab && info.slab.mode && !info.colourVol);
+    if (slabShown) {
+      put(SLAB_NAMES[info.slab.mode] + ' ' + info.slab.mm + ' mm', W - MARGIN, LINE2, 'right', mono(0, 12), AMBER);
+    } else if (info.calibrated && info.slices > 1 && info.thick > 0) {
+      put(thicknessText(info.thick), W - MARGIN, LINE2, 'right', mono(0, 12), DIM_COLOUR);
+    }
+    const dp = info.suv ? 1 : 0;
+    put((info.suv ? 'SUV ' : '') + 'W ' + core.fmt(info.ww, dp) + '  L ' + core.fmt(info.wc, dp),
+      MARGIN, H - BOTTOM1, 'left', mono(0, 12), TEXT_COLOUR);
+    if (info.onScreen) {
+      put('Zoom ' + Math.round(info.zoom * 100) + '%', MARGIN, H - BOTTOM2, 'left', mono(0, 12), DIM_COLOUR);
+      if (info.loading != null) put('Loading ' + info.loading + '%', W / 2, LINE1, 'center', mono(0, 12), AMBER);
+    }
+    if (info.hover) {
+      put(info.hover.value, W - MARGIN, H - BOTTOM1, 'right', mono(0, 12), TEXT_COLOUR);
+      const v = info.hover.vox;
+      put('x' + Math.round(v[0]) + ' y' + Math.round(v[1]) + ' z' + Math.round(v[2]),
+        W - MARGIN, H - BOTTOM2, 'right', mono(0, 12), DIM_COLOUR);
+    }
+    if (info.letters) {
+      const f = mono(600, 13);
+      put(info.letters.left, MARGIN, H / 2 + 4, 'left', f, TEXT_COLOUR);
+      put(info.letters.right, W - MARGIN, H / 2 + 4, 'right', f, TEXT_COLOUR);
+      put(info.letters.top, W / 2, LINE2, 'center', f, TEXT_COLOUR);
+      put(info.letters.bottom, W / 2, H - BOTTOM1, 'center', f, TEXT_COLOUR);
+    }
+    return out;
+  }
+
+  const neg = (v) => [-v[0], -v[1], -v[2]];
+
+  // The U and V the letters describe: the plane's, or the shown image's on an all-levels stack.
+  function letterAxes(vp) {
+    const vol = vp.vol;
+    if (vol.stack) {
+      const img = vol.stack[core.sliceIdx(vp)];
+      return img ? [img.U, img.V] : null;
+    }
+    return vol.oriented ? [vp.plane.U, vp.plane.V] : null;
+  }
+
+  function windowInfo(viewer, vp, W, H, onScreen) {
+    const S = viewer.S;
+    const vol = vp.vol;
+    const plane = vp.plane;
+    const ext = vp.ext;
+    const axes = letterAxes(vp);
+    const hover = onScreen && S.hover && S.hover.vp === vp && S.hover.val != null ? S.hover : null;
+    return {
+      W, H,
+      planeName: plane.name, obl: !!plane.obl, acq: !!plane.acq, planeColour: core.planeColour(plane),
+      mpr: S.mode === 'mpr',
+      label: vol.label,
+      idx: core.sliceIdx(vp), count: ext.count,
+      slab: vp.slab, colourVol: !!vol.rgb,
+      thick: plane.acq && vol.thick > 0 ? vol.thick : ext.step,
+      calibrated: !!vol.calibrated, slices: vol.n[2],
+      suv: vol.unit === 'SUV', ww: vp.ww, wc: vp.wc, zoom: vp.zoom,
+      onScreen,
+      loading: onScreen && !vol.done && !vol.error ? Math.round(100 * vol.nLoaded / vol.n[2]) : null,
+      hover: hover ? { value: core.unitText(vol, hover.val), vox: core.mm2vox(vol, hover.P) } : null,
+      letters: axes ? {
+        left: core.orientationLetters(neg(axes[0])), right: core.orientationLetters(axes[0]),
+        top: core.orientationLetters(neg(axes[1])), bottom: core.orientationLetters(axes[1]),
+      } : null,
+    };
+  }
+
+  // The size a window is drawn at: an off-screen pane's logical size, else the canvas on screen.
+  function paneSize(pane) {
+    if (pane.W != null && pane.H != null) return [pane.W, pane.H, pane.dpr];
+    const c = pane.canvas;
+    return [c.clientWidth, c.clientHeight, pane.dpr];
+  }
+
+  function prepareCanvas(pane, W, H, dpr) {
+    const ratio = dpr || globalThis.devicePixelRatio || 1;
+    const cw = Math.round(W * ratio);
+    const ch = Math.round(H * ratio);
+    const canvas = pane.canvas;
+    if (canvas.width !== cw) canvas.width = cw;
+    if (canvas.height !== ch) canvas.height = ch;
+    const ctx = pane.ctx;
+    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+    ctx.fillStyle = '#000';
+    ctx.fillRect(0, 0, W, H);
+    return ctx;
+  }
+
+  function drawSlice(ctx, vp, g) {
+    const bm = vp.bm;
+    const ext = vp.ext;
+    if (!bm || !ext) return;
+    ctx.imageSmoothingEnabled = true;
+    ctx.drawImage(bm.off, g.cx + (ext.umin - g.um) * g.ppm, g.cy + (ext.vmin - g.vm) * g.ppm,
+      (ext.umax - ext.umin) * g.ppm, (ext.vmax - ext.vmin) * g.ppm);
+  }
+
+  function updateSlider(vp) {
+    const slider = vp.pane.slider;
+    if (!slider) return;
+    const count = vp.ext ? vp.ext.count : 1;
+    const hidden = count < 2;
+    if (slider.hidden !== hidden) slider.hidden = hidden;
+    const max = String(Math.max(0, count - 1));
+    if (slider.max !== max) slider.max = max;
+    const value = String(core.sliceIdx(vp));
+    if (slider.value !== value) slider.value = value;
+  }
+
+  function resetStyle(ctx) {
+    ctx.textAlign = 'left';
+    ctx.textBaseline = 'alphabetic';
+    ctx.globalAlpha = 1;
+    if (ctx.setLineDash) ctx.setLineDash([]);
+  }
+
+  function drawLoadError(ctx, vol, W, H) {
+    if (!vol.error) return;
+    ctx.font = '13px ' + core.fonts.ui;
+    core.text(ctx, vol.error, W / 2, H / 2, ERROR_COLOUR, 'center');
+  }
+
+  function line(ctx, x0, y0, x1, y1) {
+    ctx.beginPath();
+    ctx.moveTo(x0, y0);
+    ctx.lineTo(x1, y1);
+    ctx.stroke();
+  }
+
+  function drawMprLines(ctx, viewer, vp, g, W, H) {
+    const diag = Math.hypot(W, H);
+    for (const l of core.mprLines(vp, g, viewer.mprVps())) {
+      const R = l.R;
+      const [cx, cy] = l.c;
+      ctx.strokeStyle = l.colour;
+      ctx.fillStyle = l.colour;
+      ctx.lineWidth = 1;
+      ctx.globalAlpha = 0.8;
+      line(ctx, cx - l.dx * diag, cy - l.dy * diag, cx - l.dx * MPR_GAP, cy - l.dy * MPR_GAP);
+      line(ctx, cx + l.dx * MPR_GAP, cy + l.dy * MPR_GAP, cx + l.dx * diag, cy + l.dy * diag);
+      ctx.globalAlpha = 1;
+      for (const sgn of [-1, 1]) {
+        ctx.beginPath();
+        ctx.arc(cx + sgn * l.dx * R, cy + sgn * l.dy * R, MPR_DOT, 0, 2 * Math.PI);
+        ctx.fill();
+      }
+    }
+    ctx.globalAlpha = 1;
+  }
+
+  function drawReferenceLine(ctx, viewer, vp, g) {
+    const active = viewer.activeVp();
+    if (!viewer.S.lines || !active || active === vp || !active.vol) return;
+    const seg = core.refLine(active, vp, g);
+    if (!seg) return;
+    ctx.strokeStyle = core.planeColour(active.plane);
+    ctx.lineWidth = 1.5;
+    ctx.globalAlpha = 0.9;
+    line(ctx, seg[0][0], seg[0][1], seg[1][0], seg[1][1]);
+    ctx.globalAlpha = 1;
+  }
+
+  function drawLocateMark(ctx, viewer, vp, g) {
+    const mark = viewer.S.mark;
+    const vol = vp.vol;
+    if (!mark || !(vol.sync || vol.stack) || vol.frame !== mark.frame) return;
+    const wp = core.viewPlane(vp);
+    const d = core.vec.sub(mark.P, wp.P);
+    const dist = Math.abs(core.vec.dot(d, wp.N));
+    const near = vol.stack ? Math.max(1.5, 0.6 * (vol.thick || STACK_THICKNESS)) : 0.75 * vp.ext.step;
+    if (dist > near) return;
+    const [x, y] = core.p2s(vp, g, wp.toL(mark.P));
+    ctx.strokeStyle = LOCATE_COLOUR;
+    ctx.lineWidth = 1.5;
+    line(ctx, x - LOCATE_ARM_TO, y, x - LOCATE_ARM_FROM, y);
+    line(ctx, x + LOCATE_ARM_FROM, y, x + LOCATE_ARM_TO, y);
+    line(ctx, x, y - LOCATE_ARM_TO, x, y - LOCATE_ARM_FROM);
+    line(ctx, x, y + LOCATE_ARM_FROM, x, y + LOCATE_ARM_TO);
+  }
+
+  function drawCornerTexts(ctx, info) {
+    for (const t of cornerTexts(info)) {
+      ctx.font = t.font;
+      core.text(ctx, t.s, t.x, t.y, t.colour, t.align);
+    }
+  }
+
+  /** Draws the laser trail of this window (nothing for another window's trail); schedules the fading. */
+  function laserDraw(viewer, ctx, vp) {
+    const S = viewer.S;
+    const trail = S.laser;
+    if (!trail || trail.vp !== vp) return;
+    const now = Date.now();
+    const pic = core.laserPicture(trail, now);
+    ctx.save();
+    ctx.lineCap = 'round';
+    for (const s of pic.segments) {
+      ctx.strokeStyle = 'rgba(255,40,40,' + s.alpha + ')';
+      ctx.lineWidth = s.width;
+      line(ctx, s.x0, s.y0, s.x1, s.y1);
+    }
+    if (pic.dot) {
+      const r = 14;
+      const grad = ctx.createRadialGradient(pic.dot.x, pic.dot.y, 0, pic.dot.x, pic.dot.y, r);
+      grad.addColorStop(0, '#fff');
+      grad.addColorStop(0.25, 'rgba(255,40,40,1)');
+      grad.addColorStop(1, 'rgba(255,40,40,0)');
+      ctx.fillStyle = grad;
+      ctx.beginPath();
+      ctx.arc(pic.dot.x, pic.dot.y, r, 0, 2 * Math.PI);
+      ctx.fill();
+    }
+    ctx.restore();
+    if (pic.again) viewer.redrawSoon(core.LASER_AGAIN_MS);
+    else S.laser = null;
+  }
+
+  // Measurements and annotations are drawn by their own stage once it is there.
+  function drawMarks(kind, viewer, ctx, vp, g) {
+    const fn = kind === 'ann' ? core.drawAnnotations : core.drawMeasurements;
+    if (typeof fn === 'function') fn(viewer, ctx, vp, g);
+  }
+
+  /** Draws one window on its canvas (on screen, or off screen when `film` is set). */
+  function drawWindow(viewer, vp) {
+    const pane = vp.pane;
+    if (!pane || !vp.vol || !vp.plane) return;
+    const film = !!vp.film;
+    const opt = film ? vp.filmOpt || {} : null;
+    const [W, H, dpr] = paneSize(pane);
+    if (!W || !H) return;
+    const ctx = prepareCanvas(pane, W, H, dpr);
+    const g = core.geom(vp);
+    drawSlice(ctx, vp, g);
+    updateSlider(vp);
+    const S = viewer.S;
+    const showAnn = !(film && opt.ann === false);
+    if (showAnn) drawMarks('ann', viewer, ctx, vp, g);
+    if (!film) laserDraw(viewer, ctx, vp);
+    core.zxCall(viewer.hooks.draw, ctx, vp, g, film ? opt : { overlays: S.overlays });
+    resetStyle(ctx);
+    drawLoadError(ctx, vp.vol, W, H);
+    if (film ? opt.info === false : !S.overlays) return;
+    if (!film) {
+      const mprs = viewer.mprVps();
+      if (S.mode === 'mpr' && mprs.length === 3) drawMprLines(ctx, viewer, vp, g, W, H);
+      else if (S.mode === 'grid') drawReferenceLine(ctx, viewer, vp, g);
+      if (S.mode === 'grid') drawLocateMark(ctx, viewer, vp, g);
+    }
+    if (showAnn) drawMarks('meas', viewer, ctx, vp, g);
+    resetStyle(ctx);
+    drawCornerTexts(ctx, windowInfo(viewer, vp, W, H, !film));
+  }
+
+  Object.assign(core, { cornerTexts, drawWindow, laserDraw, thicknessText });
+})(globalThis.PexaCore ??= {});
