@@ -57,6 +57,42 @@ test('a sagittal series orders along its own normal', () => {
   assert.deepEqual(p.meta.dir, [[0, 1, 0], [0, 0, -1], [-1, 0, 0]]);
 });
 
+// An oblique frame: axial turned 13.7 degrees about one axis, then 21.3 about another.
+function turned(v) {
+  const spin = (w, k, deg) => {
+    const t = deg * Math.PI / 180, c = Math.cos(t), s = Math.sin(t), d = k[0] * w[0] + k[1] * w[1] + k[2] * w[2];
+    const x = [k[1] * w[2] - k[2] * w[1], k[2] * w[0] - k[0] * w[2], k[0] * w[1] - k[1] * w[0]];
+    return [0, 1, 2].map((q) => w[q] * c + x[q] * s + k[q] * d * (1 - c));
+  };
+  return spin(spin(v, [0, 0, 1], 13.7), [0.6, 0.8, 0], 21.3);
+}
+
+test('an oblique series takes its frame from the unrounded cosines, not from the grouping key', () => {
+  const [U, V, N] = [[1, 0, 0], [0, 1, 0], [0, 0, 1]].map(turned);
+  const iop = [...U, ...V];
+  const key = iop.map((x) => Math.round(x * 1000) / 1000);
+  const headers = [0, 3, 6, 9].map((d, i) => imageHeader({ iop, ipp: N.map((x) => 5 + x * d), instNum: i + 1 }));
+  const p = plan(headers, { iop: key });
+  const worst = (dir) => Math.max(...[U, V, N].map((want, k) => Math.max(...want.map((x, q) => Math.abs(x - dir[k][q])))));
+  // Rounding the key to 3 decimals shifts this frame by about 1e-4 per cosine.
+  const fromKey = [key.slice(0, 3), key.slice(3, 6)].map((v) => v.map((x) => x / Math.hypot(...v)));
+  assert.ok(worst([...fromKey, N]) > 1e-4, 'the case shows the rounding');
+  assert.ok(worst(p.meta.dir) <= 5e-7, `direction within the 6 decimals it is published with: ${worst(p.meta.dir)}`);
+  assert.equal(p.meta.oriented, true);
+  assert.equal(p.meta.spacing[2], 3);
+});
+
+test('a slightly skewed orientation pair gives a right-angled frame', () => {
+  const iop = [1, 0, 0, 0.002, 1, 0];
+  for (const headers of [[imageHeader({ iop, ipp: null })], [0, 2].map((z) => imageHeader({ iop, ipp: [0, 0, z] }))]) {
+    const [U, V, N] = plan(headers, { iop: [1, 0, 0, 0.002, 1, 0] }).meta.dir;
+    const dot = (a, b) => a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    assert.deepEqual(U, [1, 0, 0]);
+    assert.ok(Math.abs(dot(U, V)) < 1e-6 && Math.abs(dot(V, N)) < 1e-6, JSON.stringify(V));
+    assert.deepEqual(N, [0, 0, 1]);
+  }
+});
+
 test('images sharing a depth (within 0.01 mm) are shown in acquisition order and not resliced', () => {
   const headers = [
     imageHeader({ ipp: [0, 0, 5], acqNum: 2, tempPos: 1, instNum: 1, sopUID: 'a' }),

@@ -76,6 +76,19 @@
       || byInstance(a, b);
   }
 
+  // The volume's frame from one image's own cosines: the grouping key keeps them to 3 decimals,
+  // which is right for telling series apart but turns an oblique frame by up to about 0.06
+  // degrees, enough to move far voxels by a noticeable part of a voxel.
+  function frameOf(iop) {
+    const U = normalise(iop.slice(0, 3));
+    const col = normalise(iop.slice(3, 6));
+    const along = dot(col, U);
+    // Gram-Schmidt: a slightly skewed pair still gives a right-angled frame.
+    const square = normalise([col[0] - along * U[0], col[1] - along * U[1], col[2] - along * U[2]]);
+    const V = square[0] || square[1] || square[2] ? square : col;
+    return [U, V, normalise(cross(U, V))];
+  }
+
   // Orders the slices and fills the geometry of `g`; returns the slices in display order.
   function orderSlices(group, slices, g) {
     if (group.frames > 1) {
@@ -83,29 +96,29 @@
       if (typeof ft === 'number' && ft !== 0) g.notes.push('cine, ' + group.frames + ' frames');
       return slices;
     }
-    const iop = group.iop;
-    if (iop && slices.every((s) => hasPosition(s.T))) return orderByDepth(iop, slices, g);
+    if (!group.iop) return slices.slice().sort(byInstance);
+    // Every image of the group shares the rounded cosines; the first one's unrounded ones
+    // (the series header's) are the geometry.
+    const own = group.items[0].T.iop;
+    const frame = frameOf(Array.isArray(own) && own.length === 6 && own.every(Number.isFinite) ? own : group.iop);
+    if (slices.every((s) => hasPosition(s.T))) return orderByDepth(frame, slices, g);
     const sorted = slices.slice().sort(byInstance);
-    if (iop && sorted.length === 1) {
-      const U = normalise(iop.slice(0, 3));
-      const V = normalise(iop.slice(3, 6));
-      g.dir = [U, V, normalise(cross(U, V))];
+    if (sorted.length === 1) {
+      g.dir = frame;
       g.oriented = true;
     }
     return sorted;
   }
 
-  function orderByDepth(iop, slices, g) {
-    const U = normalise(iop.slice(0, 3));
-    const V = normalise(iop.slice(3, 6));
-    const N = normalise(cross(U, V));
+  function orderByDepth(frame, slices, g) {
+    const N = frame[2];
     const keyed = slices.map((s) => {
       const depth = dot(s.T.ipp, N);
       return { s, depth, rounded: Math.round(depth * DEPTH_ROUND) / DEPTH_ROUND };
     });
     keyed.sort((a, b) => a.rounded - b.rounded || byInstance(a.s, b.s));
     const duplicates = keyed.length - new Set(keyed.map((k) => k.rounded)).size;
-    g.dir = [U, V, N];
+    g.dir = frame;
     if (duplicates > 0) {
       const sorted = slices.slice().sort(byAcquisition);
       g.origin = sorted[0].T.ipp.slice();

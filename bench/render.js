@@ -1,0 +1,145 @@
+'use strict';
+// Reslicing and colouring speed on the page's main-thread code paths, run in Node with the
+// canvas stand-in: median times of
+//   (a) an axis-aligned 512 x 512 slice: reslice and colour
+//   (b) a window/level change at 1024 x 1024: table rebuild and recolour only
+//   (c) an oblique trilinear reslice of about 1024 x 1024
+//   (d) 10 mm and 80 mm MIP slabs on a 0.5 mm 512 x 512 x 500 series (walked axial and coronal,
+//       oblique turned about one volume axis, double oblique), and 80 mm MinIP and average
+//   (e) the physical floor: a plain typed-array copy of the bitmap's bytes (w x h x 4)
+// each also as a ratio to (e) at the same bitmap size. Printed, never asserted.
+const { loadCore, makeViewer, windowOn, rotatePlane } = require('../tests/web/core/window-stub');
+
+const core = loadCore();
+const ROUNDS = Number(process.env.ROUNDS) || 25;
+
+function median(times) {
+  const s = times.slice().sort((a, b) => a - b);
+  return s[Math.floor(s.length / 2)];
+}
+
+function timeIt(fn, rounds = ROUNDS) {
+  fn(0);
+  const times = [];
+  for (let r = 1; r <= rounds; r++) {
+    const t0 = process.hrtime.bigint();
+    fn(r);
+    times.push(Number(process.hrtime.bigint() - t0) / 1e6);
+  }
+  return median(times);
+}
+
+// A CT-like volume: a body ellipse with a few structures and noise, stored as HU.
+function ctVolume(n, sp) {
+  const [nx, ny, nz] = n;
+  const data = new Int16Array(nx * ny * nz);
+  let seed = 1;
+  for (let k = 0, p = 0; k < nz; k++) {
+    for (let j = 0; j < ny; j++) {
+      const y = (j - ny / 2) * sp[1];
+      for (let i = 0; i < nx; i++, p++) {
+        const x = (i - nx / 2) * sp[0];
+        const r = (x / 150) ** 2 + (y / 105) ** 2;
+        seed = (seed * 16807) % 2147483647;
+        const noise = (seed % 21) - 10;
+        const bone = Math.hypot(x, y - 68) < 17 ? 700 : 0;
+        const vessel = Math.hypot(x - 18, y - 42 + 10 * Math.sin(k / 40)) < 8 ? 300 : 0;
+        data[p] = r > 1 ? -1000 : 40 + noise + bone + vessel;
+      }
+    }
+  }
+  const meta = {
+    dims: n, spacing: sp, dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], origin: [0, 0, 0], oriented: true, frame: 'f',
+    slope: 1, intercept: 0, modality: 'CT', unit: 'HU', window: [400, 40], label: 'bench', calibrated: true,
+  };
+  return new core.Volume(0, meta, data, null);
+}
+
+// A canvas whose putImageData costs nothing: the bench times our code, not a stand-in's copy.
+function benchCanvas() {
+  const ctx = {
+    createImageData: (w, h) => ({ width: w, height: h, data: new Uint8ClampedArray(4 * w * h) }),
+    putImageData() {},
+  };
+  return { getContext: () => ctx };
+}
+
+function benchViewer(vol) {
+  const viewer = makeViewer(core, [vol]);
+  viewer.makeCanvas = benchCanvas;
+  return viewer;
+}
+
+function copyFloor(w, h) {
+  const src = new Uint8Array(w * h * 4);
+  const dst = new Uint8Array(w * h * 4);
+  for (let i = 0; i < src.length; i++) src[i] = i & 255;
+  return timeIt(() => dst.set(src), ROUNDS * 4);
+}
+
+function row(label, ms, floor) {
+  console.log(`${label.padEnd(52)} ${ms.toFixed(3).padStart(9)} ms   ${(ms / floor).toFixed(1).padStart(7)} x copy`);
+}
+
+function main() {
+  console.log(`render bench: Node ${process.version}, median of ${ROUNDS} rounds`);
+  const floor512 = copyFloor(512, 512);
+  const floor1024 = copyFloor(1024, 1024);
+  console.log(`(e) typed-array copy of 512x512x4 bytes: ${floor512.toFixed(3)} ms; of 1024x1024x4: ${floor1024.toFixed(3)} ms`);
+
+  // 512 x 512 x 500 at 0.5 mm: 262 MB of voxels.
+  const vol = ctVolume([512, 512, 500], [0.5, 0.5, 0.5]);
+  const viewer = benchViewer(vol);
+  const axial = windowOn(core, viewer, vol);
+  const sliceAt = (vp, k) => core.setIdx(viewer, vp, k, true);
+
+  row('(a) axial 512x512: reslice + colour', timeIt((r) => {
+    sliceAt(axial, 50 + (r % 300));
+    core.reslice(axial);
+    core.colourSlice(viewer, axial);
+  }), floor512);
+  row('    of which reslice only', timeIt((r) => { sliceAt(axial, 50 + (r % 300)); core.reslice(axial); }), floor512);
+
+  // 1024 x 1024 x 8 for the window/level change.
+  const big = ctVolume([1024, 1024, 8], [0.35, 0.35, 1]);
+  big.si = 1;
+  const bigViewer = benchViewer(big);
+  const wide = windowOn(core, bigViewer, big);
+  core.reslice(wide);
+  row('(b) window/level at 1024x1024: table + recolour', timeIt((r) => {
+    wide.ww = 300 + r; wide.wc = 40 + r;
+    core.lut(wide);
+    core.colourSlice(bigViewer, wide);
+  }), floor1024);
+
+  // Oblique: thin slices so the extent reaches the 1024-pixel cap.
+  const thin = ctVolume([512, 512, 256], [0.7, 0.7, 0.35]);
+  thin.si = 2;
+  const thinViewer = benchViewer(thin);
+  const oblique = windowOn(core, thinViewer, thin, rotatePlane(core, core.planesFor(thin).acq, [1, 0.6, 0.2], 35));
+  const { w, h } = oblique.ext;
+  const floorOblique = copyFloor(w, h);
+  row(`(c) oblique trilinear ${w}x${h}: reslice`, timeIt((r) => {
+    core.setIdx(thinViewer, oblique, Math.floor(oblique.ext.count / 2) + (r % 20), true);
+    core.reslice(oblique);
+  }, 11), floorOblique);
+
+  const coronal = windowOn(core, viewer, vol, core.planesFor(vol).std[0]);
+  const turned = windowOn(core, viewer, vol, rotatePlane(core, core.planesFor(vol).acq, [1, 0, 0], 30));
+  const double = windowOn(core, viewer, vol, rotatePlane(core, core.planesFor(vol).acq, [1, 0.6, 0.2], 35));
+  const sampled = (vp) => vp === turned || vp === double;
+  const cases = [['axial 512x512', axial, floor512], ['coronal 512x500', coronal, copyFloor(512, 500)],
+    [`oblique ${turned.ext.w}x${turned.ext.h}`, turned, copyFloor(turned.ext.w, turned.ext.h)],
+    [`double oblique ${double.ext.w}x${double.ext.h}`, double, copyFloor(double.ext.w, double.ext.h)]];
+  const slab = (mode, mm, name, vp, floor) => {
+    vp.slab = new core.Slab(mode, mm);
+    const mid = Math.floor(vp.ext.count / 2);
+    row(`(d) ${mode === 'mip' ? 'MIP' : mode === 'minip' ? 'MinIP' : 'average'} ${mm} mm, ${name}: reslice`,
+      timeIt((r) => { sliceAt(vp, mid + (r % 10)); core.reslice(vp); }, sampled(vp) ? 7 : ROUNDS), floor);
+    vp.slab = null;
+  };
+  for (const mm of [10, 80]) for (const [name, vp, floor] of cases) slab('mip', mm, name, vp, floor);
+  for (const mode of ['minip', 'avg']) for (const [name, vp, floor] of cases.slice(2)) slab(mode, 80, name, vp, floor);
+}
+
+main();
