@@ -10,33 +10,18 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { pageSession } = require('../lib/browser');
-const gen = require('../../../tools/dicomgen');
+const { sampleStudy, filesBelow } = require('../lib/sample');
 
 const session = pageSession();
 const SHOTS = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-layout-shots-'));
 const PYTHON = '/usr/bin/python3';
 const NEAREST = path.join(__dirname, 'nearest_slice.py');
 
-let sampleDir;
-test.before(() => {
-  sampleDir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-layout-sample-'));
-  gen.writeFiles(sampleDir, gen.makeSampleStudy());
-});
-test.after(() => fs.rmSync(sampleDir, { recursive: true, force: true }));
-
-function filesBelow(dir) {
-  const out = [];
-  for (const name of fs.readdirSync(dir).sort()) {
-    const p = path.join(dir, name);
-    if (fs.statSync(p).isDirectory()) out.push(...filesBelow(p));
-    else out.push(p);
-  }
-  return out;
-}
+const study = sampleStudy();
 
 // pydicom's nearest slice of a series to a patient point (fails loudly without pydicom).
 function nearestSlice(seriesNumber, P) {
-  const out = execFileSync(PYTHON, [NEAREST, sampleDir, String(seriesNumber), ...P.map(String)], { encoding: 'utf8', timeout: 60000 });
+  const out = execFileSync(PYTHON, [NEAREST, study.dir, String(seriesNumber), ...P.map(String)], { encoding: 'utf8', timeout: 60000 });
   return JSON.parse(out);
 }
 
@@ -50,7 +35,7 @@ async function allLoaded(page) {
 async function openSample(page) {
   const chooser = page.waitForEvent('filechooser');
   await page.click('#dZip');
-  await (await chooser).setFiles(filesBelow(sampleDir));
+  await (await chooser).setFiles(filesBelow(study.dir));
   await page.waitForFunction(() => Pexa_x.vp && document.getElementById('card').hidden, null, { timeout: 60000 });
   await allLoaded(page);
 }

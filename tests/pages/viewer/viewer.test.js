@@ -9,32 +9,17 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { pageSession } = require('../lib/browser');
-const gen = require('../../../tools/dicomgen');
+const { sampleStudy, filesBelow } = require('../lib/sample');
 
 const session = pageSession();
 const SHOTS = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-viewer-shots-'));
 
-let sampleDir;
-test.before(() => {
-  sampleDir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-viewer-sample-'));
-  gen.writeFiles(sampleDir, gen.makeSampleStudy());
-});
-test.after(() => fs.rmSync(sampleDir, { recursive: true, force: true }));
-
-function filesBelow(dir) {
-  const out = [];
-  for (const name of fs.readdirSync(dir).sort()) {
-    const p = path.join(dir, name);
-    if (fs.statSync(p).isDirectory()) out.push(...filesBelow(p));
-    else out.push(p);
-  }
-  return out;
-}
+const study = sampleStudy();
 
 // The series the generated study holds, read from the files: [number, slices, modality].
 function expectedSeries() {
   const series = new Map();
-  for (const f of filesBelow(sampleDir)) {
+  for (const f of filesBelow(study.dir)) {
     const key = path.basename(path.dirname(f));
     series.set(key, (series.get(key) || 0) + 1);
   }
@@ -53,7 +38,7 @@ async function caseShown(page) {
 async function openFromPicker(page) {
   const chooser = page.waitForEvent('filechooser');
   await page.click('#dZip');
-  await (await chooser).setFiles(filesBelow(sampleDir));
+  await (await chooser).setFiles(filesBelow(study.dir));
   await caseShown(page);
 }
 
@@ -185,7 +170,7 @@ test('a case opens from the file picker with its title, series list, pixels and 
 
 test('a case opens from files dropped on the page, and a series button dragged over it shows no overlay', async () => {
   const page = await session.open('/');
-  const dir = path.join(sampleDir, fs.readdirSync(sampleDir).sort().pop());
+  const dir = path.join(study.dir, fs.readdirSync(study.dir).sort().pop());
   const files = filesBelow(dir).map((f) => ({ name: path.basename(f), b64: fs.readFileSync(f).toString('base64') }));
   const hint = await page.evaluate((files) => {
     const dt = new DataTransfer();

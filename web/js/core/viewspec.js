@@ -147,20 +147,6 @@
     return 2 * voxels + (meta.rgb ? 3 * voxels : 0);
   }
 
-  const volumeBytes = (vol) => vol.data.byteLength + (vol.rgb ? vol.rgb.byteLength : 0);
-
-  // Series whose volumes eviction keeps: shown in a window, or fused onto one.
-  function shownSeries(viewer) {
-    const shown = new Set();
-    for (const vp of viewer.windows()) {
-      if (!vp) continue;
-      if (vp.vol) shown.add(vp.vol.si);
-      if (vp.si >= 0) shown.add(vp.si);
-      if (vp.fuse && vp.fuse.si >= 0) shown.add(vp.fuse.si);
-    }
-    return shown;
-  }
-
   // Loads series si again for a wait. Two waits on hidden series that do not fit the budget
   // together would let go of each other's volume on every poll until both time out, so the
   // volumes other waits hold are kept: when the series does not fit beside them and the shown
@@ -174,11 +160,11 @@
       if (vol && !vol.ctl.signal.aborted) held.set(other.si, vol);
     }
     if (held.size) {
-      const keep = shownSeries(viewer);
+      const keep = core.protectedSeries(viewer);
       for (const s of held.keys()) keep.add(s);
       keep.delete(si);
       let need = planBytes(viewer, si);
-      for (const vol of viewer.vols.values()) if (keep.has(vol.si)) need += volumeBytes(vol);
+      for (const vol of viewer.vols.values()) if (keep.has(vol.si)) need += core.volumeBytes(vol);
       if (need > budgetOf(viewer)) return null;
       // Eviction goes least recently used first and stops once the budget holds, which the
       // sum above guarantees before it reaches a held volume, as long as those come last.

@@ -432,6 +432,6 @@
 
   Object.assign(core, {
     Volume, memoryBudget, evictVolumes, dropVolumes, makeVolume, loadVolume, startLoading, chunkOrder,
-    autoWindow, vox2mm, mm2vox, clampP, sToP, pToS,
+    autoWindow, vox2mm, mm2vox, clampP, sToP, pToS, volumeBytes, protectedSeries,
   });
 })(globalThis.PexaCore ??= {});
