@@ -3,9 +3,10 @@
 // CT-like case, as loose files and as a ZIP: time to the series list, time to the
 // first chunk shown, time to the fully loaded volume and peak memory (each form in
 // a fresh process). For reference, the time Debian's pydicom takes to read the same
-// files into one array, and the ratio. Needs python3-pydicom and python3-numpy.
+// files into one array, and the ratio. Each figure is the median of --runs runs, as
+// the machine may be shared. Needs python3-pydicom and python3-numpy.
 //
-//   node bench/open-case.js [--slices 500] [--size 512]
+//   node bench/open-case.js [--slices 500] [--size 512] [--runs 3]
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -79,9 +80,35 @@ function runForm(form, target) {
   return JSON.parse(out);
 }
 
+function median(values) {
+  const sorted = values.slice().sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+// The median of each figure over `runs` fresh processes, the forms taking turns.
+function runForms(forms, runs) {
+  const all = Object.fromEntries(Object.keys(forms).map((f) => [f, []]));
+  for (let i = 0; i < runs; i++) for (const [form, [kind, target]] of Object.entries(forms)) all[form].push(runForm(kind, target));
+  const results = {};
+  for (const [form, rs] of Object.entries(all)) {
+    results[form] = {};
+    for (const key of ['list', 'firstChunk', 'loaded', 'peakMB']) results[form][key] = median(rs.map((r) => r[key]));
+  }
+  return results;
+}
+
+function pydicomRead(loose, slices) {
+  const [seconds, read] = execFileSync(PYTHON, ['-c', PYDICOM_READ, loose], { encoding: 'utf8', timeout: 1200000 })
+    .trim().split(/\s+/).map(Number);
+  if (read !== slices) throw new Error(`pydicom read ${read} slices`);
+  return seconds * 1000;
+}
+
 async function main() {
   const slices = option('slices', 500);
   const size = option('size', 512);
+  const runs = Math.max(1, option('runs', 3));
   const gen = require('../tools/dicomgen');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-open-case-'));
   try {
@@ -99,13 +126,11 @@ async function main() {
     console.log(`zipped in ${((performance.now() - t) / 1000).toFixed(1)} s: ${(looseBytes / 1048576).toFixed(0)} MB of files, `
       + `${(bytes(zip) / 1048576).toFixed(0)} MB zip`);
 
-    const results = { 'loose files': runForm('loose', loose), zip: runForm('zip', zip) };
-    const [pySeconds, pySlices] = execFileSync(PYTHON, ['-c', PYDICOM_READ, loose], { encoding: 'utf8', timeout: 1200000 })
-      .trim().split(/\s+/).map(Number);
-    if (pySlices !== slices) throw new Error(`pydicom read ${pySlices} slices`);
-    const pyMs = pySeconds * 1000;
+    const results = runForms({ 'loose files': ['loose', loose], zip: ['zip', zip] }, runs);
+    const pyMs = median(Array.from({ length: runs }, () => pydicomRead(loose, slices)));
 
     console.log('');
+    console.log(`medians of ${runs} run${runs > 1 ? 's' : ''}`);
     console.log('form          series list  first chunk  full volume  peak RSS   pydicom / ours');
     for (const [form, r] of Object.entries(results)) {
       console.log(`${form.padEnd(13)} ${r.list.toFixed(0).padStart(8)} ms ${r.firstChunk.toFixed(0).padStart(8)} ms `

@@ -386,3 +386,54 @@ test('mapped values match pydicom apply_modality_lut on real files', () => {
     }
   }
 });
+
+// The 16-bit fast paths must give what the element-by-element mapping gives for the same
+// values (a plain array never takes a fast path).
+test('typed 16-bit samples map exactly as the same values one by one', () => {
+  const recipe = (over) => ({
+    mode: 'shift', shift: 0, rs: [1], ri: [0], bits: 16, signed: true, mono1: false,
+    vmin: -32768, vmax: 32767, slope: 1, icpt: 0, floor: -32768, ...over,
+  });
+  const raw = [0, 1, 0x7fff, 0x8000, 0xffff, 0xf800, 0x0fff, 0x1234, 0x0800, 0x07ff, 0xc000, 0x3fff, 0xfc17, 0x0063];
+  // A view that starts inside a larger buffer, as samples read straight from a file do.
+  const viewAt = (Type, byteOffset) => {
+    const v = new Type(new ArrayBuffer(byteOffset + raw.length * 2 + 4), byteOffset, raw.length);
+    v.set(Type === Int16Array ? Int16Array.from(Uint16Array.from(raw)) : raw);
+    return v;
+  };
+  const cases = [
+    ['signed 16-bit', recipe({})],
+    ['signed 16-bit above a CT floor', recipe({ floor: -1000 })],
+    ['unsigned 16-bit shifted into the signed range', recipe({ signed: false, shift: 32768, floor: -32768 })],
+    ['unsigned 16-bit shifted, above a floor', recipe({ signed: false, shift: 32768, floor: -30000 })],
+    ['signed 12-bit with stray bits above the stored ones', recipe({ bits: 12, floor: -1024 })],
+    ['unsigned 12-bit with stray bits above the stored ones', recipe({ bits: 12, signed: false, floor: 100 })],
+    ['unsigned 15-bit', recipe({ bits: 15, signed: false })],
+    ['unsigned 16-bit left unshifted, clamped at the top', recipe({ signed: false })],
+    ['unsigned 12-bit shifted down', recipe({ bits: 12, signed: false, shift: 100 })],
+    ['inverted MONOCHROME1', recipe({ bits: 12, signed: false, mono1: true, vmin: 0, vmax: 4095 })],
+  ];
+  for (const [name, r] of cases) {
+    for (const Type of [Uint16Array, Int16Array]) {
+      const samples = viewAt(Type, 6);
+      const want = new Int16Array(raw.length + 3).fill(7);
+      mapValues(Array.from(samples), r, 0, want, 2, raw.length - 1);
+      const got = new Int16Array(raw.length + 3).fill(7);
+      mapValues(samples, r, 0, got, 2, raw.length - 1);
+      assert.deepEqual([...got], [...want], `${name}, ${Type.name}`);
+    }
+  }
+});
+
+test('a non-integer rescale of 16-bit samples is rounded per value', () => {
+  const recipe = {
+    mode: 'scale', shift: 0, rs: [0.5, 2], ri: [0.25, -3], bits: 16, signed: false, mono1: false,
+    vmin: 0, vmax: 65535, slope: 1, icpt: 0, floor: -32768,
+  };
+  const samples = Uint16Array.of(0, 1, 2, 3, 65535);
+  const out = new Int16Array(5);
+  mapValues(samples, recipe, 0, out, 0, 5);
+  assert.deepEqual([...out], [0, 1, 1, 2, 32767]);
+  mapValues(samples, recipe, 1, out, 0, 5);
+  assert.deepEqual([...out], [-3, -1, 1, 3, 32767]);
+});

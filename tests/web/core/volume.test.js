@@ -213,6 +213,30 @@ test('a series whose every slice fails carries the error', async () => {
   assert.deepEqual(viewer.casePlans.plans[0].meta.notes, ['3 images could not be decoded: gone']);
 });
 
+test('a volume let go while files it read ahead are failing leaves no unhandled rejection', async () => {
+  const viewer = await openFiles(blobs(mrSeries(12, 8, 8, () => 1)));
+  core.dropVolumes(viewer);
+  for (const p of viewer.casePlans.plans) {
+    for (const s of p.src) s.file.ent.read = () => new Promise((_, reject) => setTimeout(() => reject(new Error('gone')), 5));
+  }
+  const unhandled = [];
+  const onUnhandled = (err) => unhandled.push(err);
+  process.on('unhandledRejection', onUnhandled);
+  const warn = console.warn;
+  let vol = null;
+  // The first failed slice lets the volume go while the next files are still being read.
+  console.warn = () => { if (vol) core.dropVolumes(viewer); };
+  try {
+    vol = loadVolume(viewer, 0);
+    await new Promise((r) => setTimeout(r, 100));
+  } finally {
+    console.warn = warn;
+    process.off('unhandledRejection', onUnhandled);
+  }
+  assert.equal(vol.done, false);
+  assert.deepEqual(unhandled, []);
+});
+
 test('a colour series that decodes to grey shows through its colour copy, capped at 255', async () => {
   const viewer = await openFiles(blobs(mrSeries(2, 4, 4, (k, i) => i * 40, { photometric: 'RGB' })));
   const vol = await loaded(viewer.vps[0].vol);

@@ -333,8 +333,68 @@
     return { meta, src: slices.map((s) => ({ file: s.file, frame: s.frame })), recipe };
   }
 
+  // Shift recipes of 16-bit samples without inversion, the usual CT and MR case, in
+  // loops of one element type each. Only recipes whose largest shifted value fits the
+  // volume take them (signed data is not shifted; unsigned 16-bit data is shifted by
+  // 2^15), so only the floor needs clamping.
+  function copyAboveFloor(src, out, offset, count, shift, floor) {
+    for (let j = 0, i = offset; j < count; j++, i++) {
+      const v = src[j] - shift;
+      out[i] = v < floor ? floor : v;
+    }
+  }
+
+  // A block copy and a mostly read-only pass beat one loop that writes every element.
+  function copyThenFloor(src, out, offset, count, floor) {
+    out.set(src.subarray(0, count), offset);
+    if (floor <= INT16_MIN) return;
+    const end = offset + count;
+    for (let i = offset; i < end; i++) if (out[i] < floor) out[i] = floor;
+  }
+
+  function copySignedBits(src, out, offset, count, signShift, floor) {
+    for (let j = 0, i = offset; j < count; j++, i++) {
+      const v = (src[j] << signShift) >> signShift;
+      out[i] = v < floor ? floor : v;
+    }
+  }
+
+  function copyMaskedBits(src, out, offset, count, mask, floor) {
+    for (let j = 0, i = offset; j < count; j++, i++) {
+      const v = src[j] & mask;
+      out[i] = v < floor ? floor : v;
+    }
+  }
+
+  // True when the samples went through a 16-bit fast path.
+  function mapShift16(samples, recipe, out, offset, count) {
+    if (recipe.mode === 'scale' || recipe.mono1 || count > samples.length || !(out instanceof Int16Array)) return false;
+    if (!(samples instanceof Uint16Array || samples instanceof Int16Array)) return false;
+    const bits = recipe.bits;
+    const floor = recipe.floor;
+    const signed = recipe.signed;
+    const largest = (signed ? Math.pow(2, bits - 1) - 1 : Math.pow(2, bits) - 1) - recipe.shift;
+    if (!(bits >= 1 && bits <= 16 && largest <= INT16_MAX)) return false;
+    if (bits === 16) {
+      // Reading the container as the stored signedness is the sign extension (or the mask) itself.
+      const src = signed
+        ? (samples instanceof Int16Array ? samples : new Int16Array(samples.buffer, samples.byteOffset, count))
+        : (samples instanceof Uint16Array ? samples : new Uint16Array(samples.buffer, samples.byteOffset, count));
+      const shift = recipe.shift;
+      if (signed && shift === 0) copyThenFloor(src, out, offset, count, floor);
+      else copyAboveFloor(src, out, offset, count, shift, floor);
+      return true;
+    }
+    if (recipe.shift !== 0) return false;
+    const u16 = samples instanceof Uint16Array ? samples : new Uint16Array(samples.buffer, samples.byteOffset, count);
+    if (signed) copySignedBits(u16, out, offset, count, 32 - bits, floor);
+    else copyMaskedBits(u16, out, offset, count, (1 << bits) - 1, floor);
+    return true;
+  }
+
   // Maps `count` stored samples of one grey frame into the volume from `offset` on.
   function mapValues(samples, recipe, slice, out, offset, count) {
+    if (mapShift16(samples, recipe, out, offset, count)) return;
     const bits = recipe.bits;
     // Keeping only the stored bits clears (or, for signed data, sign-extends over) whatever
     // sits above them in the container; for clean data it changes nothing.

@@ -46,6 +46,8 @@
     return lastTick;
   }
 
+  function ignore() {}
+
   function giveWay() {
     return new Promise((resolve) => setTimeout(resolve, 0));
   }
@@ -252,11 +254,10 @@
     return out;
   }
 
-  // Decodes slice k of the plan and stores it in the volume.
-  async function loadSlice(vol, plan, k, read, tmp) {
-    const src = plan.src[k];
-    const source = await read(src.file);
-    const decoded = await core.decodeFrame(source, src.frame);
+  // Decodes slice k of the plan (its file being read by `reading`) and stores it in the volume.
+  async function loadSlice(vol, plan, k, reading, tmp) {
+    const source = await reading;
+    const decoded = await core.decodeFrame(source, plan.src[k].frame);
     const pixels = vol.n[0] * vol.n[1];
     const offset = k * pixels;
     if (decoded.grey) {
@@ -286,14 +287,28 @@
     let failed = 0;
     let firstError = null;
 
+    // A failed read surfaces when its slice is loaded, not as an unhandled rejection
+    // when the volume is let go before then.
+    function readSlice(k) {
+      const reading = read(plan.src[k].file);
+      reading.catch(ignore);
+      return reading;
+    }
+
     async function task() {
       const tmp = scratch();
       while (next < order.length) {
         const chunk = order[next++];
-        for (let k = chunk.z; k < chunk.z + chunk.n; k++) {
+        const end = chunk.z + chunk.n;
+        let ahead = null;
+        for (let k = chunk.z; k < end; k++) {
           if (signal.aborted) return;
+          // The next slice's file is read while this one is decoded: one read ahead per
+          // task keeps the disk busy without piling up reads.
+          const reading = ahead || readSlice(k);
+          ahead = k + 1 < end ? readSlice(k + 1) : null;
           try {
-            await loadSlice(vol, plan, k, read, tmp);
+            await loadSlice(vol, plan, k, reading, tmp);
           } catch (err) {
             failed++;
             if (!firstError) firstError = err;
