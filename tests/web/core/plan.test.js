@@ -4,7 +4,7 @@ const assert = require('node:assert/strict');
 const { loadPage } = require('../lib/page');
 const { imageHeader, petImage, caseItem } = require('./header-record');
 
-const { planSeries, mapValues, storeRgb, UNSUPPORTED_SERIES } = loadPage(['js/core/suv.js', 'js/core/plan.js']).PexaCore;
+const { planSeries, mapValues, storeRgb, UNSUPPORTED_SERIES } = loadPage(['js/core/vec3.js', 'js/core/suv.js', 'js/core/plan.js']).PexaCore;
 
 // A series group as grouping hands it over, around the given headers.
 function groupOf(headers, over = {}) {

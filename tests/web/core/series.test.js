@@ -4,7 +4,7 @@ const assert = require('node:assert/strict');
 const { loadPage } = require('../lib/page');
 const { imageHeader, caseItem } = require('./header-record');
 
-const core = loadPage(['js/core/suv.js', 'js/core/plan.js', 'js/core/series.js']).PexaCore;
+const core = loadPage(['js/core/vec3.js', 'js/core/suv.js', 'js/core/plan.js', 'js/core/series.js']).PexaCore;
 const { groupSeries, Mt3, collectGroups } = core;
 
 const quiet = (fn) => {

@@ -18,9 +18,7 @@
   const CM2_FROM_MM2 = 100; // areas from 1 cm² on read in cm²
   const OUTSIDE = '\u2013'; // en dash: a probe outside the volume
 
-  const dot = (a, b) => a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-  const sub = (a, b) => [a[0] - b[0], a[1] - b[1], a[2] - b[2]];
-  const dist = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+  const { dot, sub, dist } = core.vec3;
 
   // Ids count up from 1 for the page's life, across cases.
   let lastId = 0;

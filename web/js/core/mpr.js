@@ -7,12 +7,7 @@
 (function (core) {
   'use strict';
 
-  const dot = (a, b) => a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-  const cross = (a, b) => [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
-  function norm(a) {
-    const l = Math.hypot(a[0], a[1], a[2]);
-    return l > 0 ? [a[0] / l, a[1] / l, a[2] / l] : [0, 0, 0];
-  }
+  const { dot, cross, normalise: norm } = core.vec3;
 
   /** The volume's planes in MPR order: the acquired plane, then the other standard planes. */
   function planeList(vol) {

@@ -13,7 +13,7 @@
   const BUTTON_MIDDLE = 1;
   const BUTTON_RIGHT = 2;
 
-  const dot = (a, b) => a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  const { dot } = core.vec3;
 
   // The pressed pointers (id -> last canvas position), the drag and the pinch of the page.
   class InputState {

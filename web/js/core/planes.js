@@ -17,7 +17,7 @@
   const OFF_STACK_IMAGE = 100000; // added to the distance of a stack image whose area misses the point
   const PERMUTATIONS = [[0, 1, 2], [0, 2, 1], [1, 0, 2], [1, 2, 0], [2, 0, 1], [2, 1, 0]];
 
-  const dot = (a, b) => a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  const { dot } = core.vec3;
   const scaled = (a, s) => [a[0] * s, a[1] * s, a[2] * s];
   const clampNum = (x, lo, hi) => (x < lo ? lo : x > hi ? hi : x);
 

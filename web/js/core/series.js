@@ -15,18 +15,9 @@
   const POWER_ITERATIONS = 40;
   const DEGREES = 180 / Math.PI;
 
-  function normalise(v) {
-    const len = Math.hypot(v[0], v[1], v[2]);
-    return len > 0 ? [v[0] / len, v[1] / len, v[2] / len] : [v[0], v[1], v[2]];
-  }
+  const { dot, cross, normalise } = core.vec3;
 
-  function cross(a, b) {
-    return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
-  }
 
-  function dot(a, b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-  }
 
   function signOf(x) {
     return x < 0 ? -1 : 1;

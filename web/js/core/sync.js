@@ -11,12 +11,7 @@
   const SAME_DIRECTION_COS = 0.9; // a sibling part of a series must run within this of the window's slices
   const PART_SUFFIX = / \(\d+\)$/;
 
-  const dot = (a, b) => a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-  const sub = (a, b) => [a[0] - b[0], a[1] - b[1], a[2] - b[2]];
-  function norm(a) {
-    const l = Math.hypot(a[0], a[1], a[2]);
-    return l > 0 ? [a[0] / l, a[1] / l, a[2] / l] : [0, 0, 0];
-  }
+  const { dot, sub, normalise: norm } = core.vec3;
 
   function callMoved(viewer, vp) {
     core.zxCall(viewer.hooks && viewer.hooks.moved, vp);
