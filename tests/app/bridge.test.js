@@ -6,20 +6,13 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { TESTHOOKS, tempDir, startBus, userEnv, launch, runScript } = require('./lib/host');
+const { TESTHOOKS, tempDir, perTestDesktop, userEnv, launch, runScript } = require('./lib/host');
 
 const TIMEOUT = { timeout: 90000 };
 
 let bus;
 let home;
-test.beforeEach(async () => {
-  bus = await startBus();
-  home = tempDir('orvel-home-');
-});
-test.afterEach(() => {
-  bus.stop();
-  fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-});
+perTestDesktop((d) => ({ bus, home } = d));
 
 // A desktop whose web browser is a script that writes down its arguments.
 function fakeBrowser() {

@@ -7,20 +7,13 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
-const { ROOT, SHIPPED, TESTHOOKS, tempDir, startBus, userEnv, launch, runScript } = require('./lib/host');
+const { ROOT, SHIPPED, TESTHOOKS, tempDir, perTestDesktop, userEnv, launch, runScript } = require('./lib/host');
 
 const TIMEOUT = { timeout: 90000 };
 
 let bus;
 let home;
-test.beforeEach(async () => {
-  bus = await startBus();
-  home = tempDir('orvel-home-');
-});
-test.afterEach(() => {
-  bus.stop();
-  fs.rmSync(home, { recursive: true, force: true });
-});
+perTestDesktop((d) => ({ bus, home } = d));
 
 function exitOf(child, timeoutMs) {
   return new Promise((resolve, reject) => {

@@ -8,21 +8,14 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
-const { TESTHOOKS, tempDir, startBus, userEnv, launch } = require('./lib/host');
+const { TESTHOOKS, tempDir, perTestDesktop, userEnv, launch } = require('./lib/host');
 
 const TIMEOUT = { timeout: 90000 };
 const PYDICOM = '/usr/lib/python3/dist-packages/pydicom/data/test_files';
 
 let bus;
 let home;
-test.beforeEach(async () => {
-  bus = await startBus();
-  home = tempDir('orvel-home-');
-});
-test.afterEach(() => {
-  bus.stop();
-  fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-});
+perTestDesktop((d) => ({ bus, home } = d));
 
 // Runs before the page's scripts: records every list handed to OrvelMacOpen
 // and every set of files given to Pexa_host.open, whoever defines them.

@@ -34,6 +34,22 @@ function startBus() {
   });
 }
 
+// Gives every test of the file its own session bus and home folder, removed
+// after it: `perTestDesktop((d) => ({ bus, home } = d));`
+function perTestDesktop(take) {
+  const { beforeEach, afterEach } = require('node:test');
+  let current = null;
+  beforeEach(async () => {
+    current = { bus: await startBus(), home: tempDir('orvel-home-') };
+    take(current);
+  });
+  afterEach(() => {
+    current.bus.stop();
+    // A web-view helper process may still be writing below home for a moment.
+    fs.rmSync(current.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  });
+}
+
 // Environment of one user: home, XDG folders, the bus; no host variables of our own.
 function userEnv(home, busAddress, extra = {}) {
   const env = { ...process.env };
@@ -130,4 +146,4 @@ async function runScript(exe, { home, bus, script, args = [], cwd }) {
   }
 }
 
-module.exports = { ROOT, SHIPPED, TESTHOOKS, tempDir, startBus, userEnv, launch, runScript };
+module.exports = { ROOT, SHIPPED, TESTHOOKS, tempDir, startBus, perTestDesktop, userEnv, launch, runScript };
