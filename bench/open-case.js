@@ -10,6 +10,7 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const vm = require('node:vm');
 const { execFileSync } = require('node:child_process');
 
 const PYTHON = '/usr/bin/python3';
@@ -43,6 +44,8 @@ function option(name, fallback) {
 async function measure(form, target) {
   const { loadPage } = require('../tests/web/lib/page');
   const { viewerStub, loaded } = require('../tests/web/core/viewer-stub');
+  // The page loads fflate ahead of the engine; so does this process.
+  vm.runInThisContext(fs.readFileSync(path.join(__dirname, '../node_modules/fflate/umd/index.js'), 'utf8'));
   const core = loadPage(['js/core.js']).PexaCore;
   let peak = 0;
   const sample = () => { peak = Math.max(peak, process.memoryUsage().rss); };

@@ -21,6 +21,33 @@ const fixture = async (name) => (name === 'zip64-far.zip' ? bigFile(path.join(di
 const listOf = async (name, prefix) => core.readZip(await fixture(name), prefix);
 const byName = (entries, name) => entries.find((e) => e.name === name);
 
+// Runs `fn` with whole deflated entries read in one call ('one call'), or with
+// fflate hidden so that they go through the stream as before ('stream').
+const INFLATERS = ['one call', 'stream'];
+async function withInflater(inflater, fn) {
+  const saved = globalThis.fflate;
+  if (inflater === 'stream') globalThis.fflate = undefined;
+  try {
+    return await fn();
+  } finally {
+    globalThis.fflate = saved;
+  }
+}
+
+// A fixture with every little-endian 32-bit `from` replaced by `to` (local header and directory alike).
+function patched(name, replacements) {
+  const bytes = new Uint8Array(fs.readFileSync(path.join(dir, name)));
+  const view = new DataView(bytes.buffer);
+  for (const [from, to] of replacements) {
+    let hits = 0;
+    for (let p = 0; p + 4 <= bytes.length; p++) {
+      if (view.getUint32(p, true) === from) { view.setUint32(p, to, true); hits++; }
+    }
+    assert.ok(hits > 0, `${name} holds ${from}`);
+  }
+  return fileOf(bytes, name);
+}
+
 async function rejectsWith(promise, message) {
   await assert.rejects(promise, (err) => {
     assert.equal(err.message, message);
@@ -111,38 +138,58 @@ test('entry failures carry their sentences and cost only that entry', async (t) 
     ['size.zip', 'a.dcm', 0, 'Could not unpack a.dcm (damaged zip?)'],
     ['size.zip', 'a.dcm', 65536, 'Could not unpack a.dcm (damaged zip?)'],
   ];
-  for (const [zip, name, limit, sentence] of cases) {
-    await t.test(`${zip} ${name} limit ${limit}`, async () => {
-      const entries = await listOf(zip);
-      await rejectsWith(byName(entries, name).read(limit), sentence);
-      const ok = byName(entries, 'ok.dcm');
-      if (ok) assert.equal(new TextDecoder().decode(await ok.read()), 'an intact neighbour');
-    });
+  for (const inflater of INFLATERS) {
+    for (const [zip, name, limit, sentence] of cases) {
+      await t.test(`${inflater}: ${zip} ${name} limit ${limit}`, () => withInflater(inflater, async () => {
+        const entries = await listOf(zip);
+        await rejectsWith(byName(entries, name).read(limit), sentence);
+        const ok = byName(entries, 'ok.dcm');
+        if (ok) assert.equal(new TextDecoder().decode(await ok.read()), 'an intact neighbour');
+      }));
+    }
   }
 });
 
-test('without the platform decompression stream, entries inflate through fflate under the same checks', async () => {
-  const saved = globalThis.DecompressionStream;
-  globalThis.DecompressionStream = undefined;
+test('whole reads inflate in one call and give the bytes the stream gives', async () => {
+  const fflate = globalThis.fflate;
+  let calls = 0;
+  globalThis.fflate = { ...fflate, inflateSync: (...args) => { calls++; return fflate.inflateSync(...args); } };
   try {
-    const entry = byName(await listOf('basic.zip'), 'CT/IM3.dcm');
-    const head = await entry.read(65536);
-    const whole = await entry.read();
-    assert.ok(head.length >= 65536);
-    assert.equal(whole.length, 200000);
-    assert.deepEqual(head, whole.subarray(0, head.length));
-    for (const zip of ['crc.zip', 'stream.zip', 'size.zip']) {
-      await rejectsWith(byName(await listOf(zip), 'a.dcm').read(), 'Could not unpack a.dcm (damaged zip?)');
+    const entries = await listOf('basic.zip');
+    for (const name of ['CT/IM1.dcm', 'CT/IM3.dcm']) {
+      const entry = byName(entries, name);
+      const before = calls;
+      const whole = await entry.read();
+      assert.equal(calls, before + 1, `${name} inflates in one call`);
+      const streamed = await withInflater('stream', () => entry.read());
+      assert.deepEqual(whole, streamed);
+      const head = await entry.read(65536);
+      assert.equal(calls, before + 1, `${name}: a limited read streams`);
+      assert.deepEqual(head, whole.subarray(0, head.length));
+      assert.equal(core.crc32(whole), entry.crc);
     }
   } finally {
-    globalThis.DecompressionStream = saved;
+    globalThis.fflate = fflate;
   }
 });
 
-test('a limited read is not held to the CRC; the whole read is', async () => {
-  const entry = byName(await listOf('crc.zip'), 'a.dcm');
-  assert.ok((await entry.read(1000)).length >= 1000);
-  await rejectsWith(entry.read(), 'Could not unpack a.dcm (damaged zip?)');
+test('a declared size that is not the inflated size fails the entry, whatever its CRC says', async (t) => {
+  const entry = byName(await listOf('basic.zip'), 'CT/IM1.dcm');
+  const whole = await entry.read();
+  const cases = [
+    // Declares 99,999 of its 100,000 bytes with the CRC of those: only the length can tell.
+    ['longer than declared', [[100000, 99999], [entry.crc, zlib.crc32(whole.subarray(0, 99999))]]],
+    ['shorter than declared', [[100000, 100001]]],
+    ['larger than the data could ever inflate to', [[100000, 0xfffffff0]]],
+  ];
+  for (const inflater of INFLATERS) {
+    for (const [what, replacements] of cases) {
+      await t.test(`${inflater}: ${what}`, () => withInflater(inflater, async () => {
+        const lying = byName(await core.readZip(patched('basic.zip', replacements)), 'CT/IM1.dcm');
+        await rejectsWith(lying.read(), 'Could not unpack CT/IM1.dcm (damaged zip?)');
+      }));
+    }
+  }
 });
 
 // Raw DEFLATE of `total` zero bytes, made without holding them in memory.
@@ -159,13 +206,21 @@ async function deflatedZeros(total) {
   return Buffer.concat(out);
 }
 
-test('inflating stops at the declared size instead of running to the end of the stream', async () => {
+test('inflating stops at the declared size instead of running to the end of the stream', async (t) => {
   // 1 GiB of zeros compress to about 1 MiB; the directory claims 100 bytes.
   const data = await deflatedZeros(1 << 30);
-  const before = process.memoryUsage().arrayBuffers;
-  await assert.rejects(core.inflateRaw(new Blob([data]).stream(), 0, 100), (err) => err.code === 'INFLATE_TOO_LONG');
-  const grown = process.memoryUsage().arrayBuffers - before;
-  assert.ok(grown < 64 << 20, `inflated buffers grew by ${grown} bytes`);
+  const cases = [
+    ['stream', () => core.inflateRaw(new Blob([data]).stream(), 0, 100)],
+    ['one call', async () => core.inflateWhole(data, 100)],
+  ];
+  for (const [inflater, inflate] of cases) {
+    await t.test(inflater, async () => {
+      const before = process.memoryUsage().arrayBuffers;
+      await assert.rejects(inflate(), (err) => err.code === 'INFLATE_TOO_LONG');
+      const grown = process.memoryUsage().arrayBuffers - before;
+      assert.ok(grown < 64 << 20, `inflated buffers grew by ${grown} bytes`);
+    });
+  }
 });
 
 test('directory errors carry their sentences', async (t) => {
@@ -178,11 +233,16 @@ test('directory errors carry their sentences', async (t) => {
   }
 });
 
-test('the CRC-32 matches zlib', () => {
-  for (const n of [0, 1, 7, 8, 9, 1000, 65537]) {
-    const bytes = Uint8Array.from({ length: n }, (_, i) => (i * 131 + 7) & 0xff);
-    assert.equal(core.crc32(bytes), zlib.crc32(bytes), `length ${n}`);
+test('the CRC-32 matches zlib at any length and any alignment, and continues a run', () => {
+  const all = Uint8Array.from({ length: 70000 }, (_, i) => (i * 131 + 7) ^ (i >> 8));
+  for (const n of [0, 1, 3, 7, 8, 15, 16, 17, 31, 1000, 65537]) {
+    for (const offset of [0, 1, 2, 3, 5]) {
+      const bytes = all.subarray(offset, offset + n);
+      assert.equal(core.crc32(bytes), zlib.crc32(bytes), `length ${n} at ${offset}`);
+    }
   }
+  const cut = 12345;
+  assert.equal(core.crc32(all.subarray(cut), core.crc32(all.subarray(0, cut))), zlib.crc32(all));
 });
 
 test('expandFiles opens inner archives one level deep and reports the ones it skips', async () => {

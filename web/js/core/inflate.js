@@ -1,14 +1,28 @@
-// Raw-DEFLATE inflation that can stop early, and the CRC-32 that checks what
-// came out. Shared by archive entries and deflated DICOM bodies.
+// Raw-DEFLATE inflation, streamed so that it can stop early or in one call for
+// a whole entry, and the CRC-32 that checks what came out. Shared by archive
+// entries and deflated DICOM bodies.
 (function (core) {
   'use strict';
 
   const ERR_TOO_LONG = 'INFLATE_TOO_LONG';
   const ERR_NO_INFLATER = 'INFLATE_UNAVAILABLE';
+  const ERR_TOO_SHORT = 'INFLATE_TOO_SHORT';
+  // No DEFLATE stream inflates past 258 bytes (the longest match) for every two
+  // bits (the shortest length code plus the shortest distance code). A declared
+  // size beyond that is a lie, and is not worth allocating.
+  const MAX_INFLATE_RATIO = 1032;
+  // Nor does any encoder take much more room than the data itself (a stored block
+  // adds 5 bytes to 65,535). Compressed bytes far beyond the declared size mean
+  // a bomb or damage: one call would decode them all before the overrun shows,
+  // where the stream is cancelled at the declared size.
+  const MAX_DEFLATE_GROWTH = 2;
+  const DEFLATE_SLACK = 1024;
 
-  // CRC-32 (IEEE, reflected) over eight table slices: eight bytes per step.
+  // CRC-32 (IEEE, reflected) over sixteen table slices: sixteen bytes per step,
+  // read as four little-endian words where the host allows.
+  const CRC_SLICES = 16;
   const CRC_TABLES = (() => {
-    const t = new Uint32Array(8 * 256);
+    const t = new Int32Array(CRC_SLICES * 256);
     for (let n = 0; n < 256; n++) {
       let c = n;
       for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
@@ -16,27 +30,40 @@
     }
     for (let n = 0; n < 256; n++) {
       let c = t[n];
-      for (let s = 1; s < 8; s++) {
+      for (let s = 1; s < CRC_SLICES; s++) {
         c = t[c & 0xff] ^ (c >>> 8);
         t[s * 256 + n] = c;
       }
     }
     return t;
   })();
+  const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
   // Returns the CRC-32 of `bytes` as an unsigned number; `crc` continues an earlier run.
   function crc32(bytes, crc = 0) {
     const t = CRC_TABLES;
+    const n = bytes.length;
     let c = ~crc;
     let i = 0;
-    const end8 = bytes.length - 7;
-    for (; i < end8; i += 8) {
-      const lo = c ^ (bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (bytes[i + 3] << 24));
-      c = t[1792 + (lo & 0xff)] ^ t[1536 + ((lo >>> 8) & 0xff)] ^ t[1280 + ((lo >>> 16) & 0xff)] ^
-        t[1024 + (lo >>> 24)] ^ t[768 + bytes[i + 4]] ^ t[512 + bytes[i + 5]] ^
-        t[256 + bytes[i + 6]] ^ t[bytes[i + 7]];
+    // Bytewise up to a 4-byte boundary of the buffer, so the words below can be an Int32Array view.
+    const head = (4 - (bytes.byteOffset & 3)) & 3;
+    if (LITTLE_ENDIAN && n >= head + 16) {
+      for (; i < head; i++) c = t[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+      const words = new Int32Array(bytes.buffer, bytes.byteOffset + i, (n - i) >> 2);
+      const wordsEnd = words.length & ~3;
+      for (let w = 0; w < wordsEnd; w += 4) {
+        const a = c ^ words[w];
+        const b = words[w + 1];
+        const d = words[w + 2];
+        const e = words[w + 3];
+        c = t[3840 + (a & 0xff)] ^ t[3584 + ((a >>> 8) & 0xff)] ^ t[3328 + ((a >>> 16) & 0xff)] ^ t[3072 + (a >>> 24)] ^
+          t[2816 + (b & 0xff)] ^ t[2560 + ((b >>> 8) & 0xff)] ^ t[2304 + ((b >>> 16) & 0xff)] ^ t[2048 + (b >>> 24)] ^
+          t[1792 + (d & 0xff)] ^ t[1536 + ((d >>> 8) & 0xff)] ^ t[1280 + ((d >>> 16) & 0xff)] ^ t[1024 + (d >>> 24)] ^
+          t[768 + (e & 0xff)] ^ t[512 + ((e >>> 8) & 0xff)] ^ t[256 + ((e >>> 16) & 0xff)] ^ t[e >>> 24];
+      }
+      i += wordsEnd * 4;
     }
-    for (; i < bytes.length; i++) c = t[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    for (; i < n; i++) c = t[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
     return ~c >>> 0;
   }
 
@@ -125,9 +152,30 @@
     }
   }
 
+  // True when inflateWhole can take an entry of `size` bytes inflated from `csize`.
+  function canInflateWhole(size, csize) {
+    const ff = globalThis.fflate;
+    return !!ff && typeof ff.inflateSync === 'function' && size <= csize * MAX_INFLATE_RATIO &&
+      csize <= size * MAX_DEFLATE_GROWTH + DEFLATE_SLACK;
+  }
+
+  // Returns the inflated bytes of the raw-DEFLATE `compressed`, which must be
+  // exactly `size` long; throws INFLATE_TOO_LONG, INFLATE_TOO_SHORT or fflate's
+  // error. Several times faster than the stream for a whole entry: no chunks to
+  // hand over and join, and the output is allocated once.
+  function inflateWhole(compressed, size) {
+    // fflate never grows a buffer it is given: what does not fit is dropped
+    // and decoding stops at the end of that block. A spare byte past the
+    // declared size is what shows the overrun, with no more allocated for a bomb.
+    const out = globalThis.fflate.inflateSync(compressed, { out: new Uint8Array(size + 1) });
+    if (out.length > size) throw codedError('inflated data longer than declared', ERR_TOO_LONG);
+    if (out.length < size) throw codedError('inflated data shorter than declared', ERR_TOO_SHORT);
+    return out;
+  }
+
   function bytesStream(bytes) {
     return new Blob([bytes]).stream();
   }
 
-  Object.assign(core, { crc32, inflateRaw, bytesStream, joinChunks });
+  Object.assign(core, { crc32, inflateRaw, canInflateWhole, inflateWhole, bytesStream, joinChunks });
 })(globalThis.PexaCore ??= {});

@@ -42,7 +42,21 @@
     return limit > 0 ? bytes : checkWhole(entry, bytes);
   }
 
+  async function readDeflatedWhole(entry, start) {
+    const compressed = await readBytes(entry.blob, start, start + entry.csize);
+    let bytes;
+    try {
+      bytes = core.inflateWhole(compressed, entry.size);
+    } catch {
+      throw damaged(entry);
+    }
+    return checkWhole(entry, bytes);
+  }
+
+  // A whole entry inflates in one call; a limited read streams, so that it can
+  // stop once the bytes wanted are out.
   async function readDeflated(entry, start, limit) {
+    if (limit === 0 && core.canInflateWhole(entry.size, entry.csize)) return readDeflatedWhole(entry, start);
     const compressed = entry.blob.slice(start, start + entry.csize).stream();
     let result;
     try {
