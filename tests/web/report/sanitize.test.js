@@ -98,6 +98,19 @@ test('sanitising is idempotent', () => {
   }
 });
 
+// [input, output] pairs of generated markup (kept and dropped elements,
+// stray and unclosed tags, bare and odd attributes, references, comments),
+// with the outputs the sanitiser wrote when it still built a tree before
+// writing it out. The streaming writer must match them byte for byte.
+const CORPUS = require('./fixtures/sanitize-corpus.json');
+
+test('the sanitiser writes byte for byte what the tree writer wrote over a varied corpus', () => {
+  for (const [input, want] of CORPUS) {
+    assert.equal(clean(input), want, input);
+    assert.equal(Orvel.html.serialize(Orvel.sanitize.tree(input)), want, input);
+  }
+});
+
 test('a style rebuilt after dropping declarations keeps the rest in order', () => {
   const cases = [
     ['color: red; position: absolute; font-weight: bold !important', 'color:red;font-weight:bold'],

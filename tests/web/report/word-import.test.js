@@ -136,6 +136,15 @@ const CASES = [
       rels: { rId5: 'media/a.png', rId6: '/word/media/b.PNG' }, media: { 'word/media/a.png': PNG, 'word/media/b.PNG': PNG } },
     PICTURE + 'center' + PICTURE_TITLE + '<img src="' + PNG_URL + '" alt="" style="width:72.0pt;height:36.0pt"><div>Axial</div></div>' +
     PICTURE + 'right' + PICTURE_TITLE + '<img src="' + PNG_URL + '" alt="" style="width:100pt;height:50.5pt"></div>'],
+  ['pictures and page breaks are found in table cells, inside content controls and in text boxes within a paragraph',
+    { body: '<w:tbl><w:tr>' + cellXml(p(r('before')) + p(drawing('rId5', 127000, 127000)) + p('<w:r><w:br w:type="page"/></w:r>' + r('after'))) + '</w:tr></w:tbl>' +
+      '<w:sdt><w:sdtContent>' + p('<w:r><w:pict><v:shape style="width:10pt;height:20pt"><v:imagedata r:id="rId5"/></v:shape></w:pict></w:r>') + '</w:sdtContent></w:sdt>' +
+      p('<w:r><w:pict><v:shape><v:textbox><w:txbxContent>' + p(drawing('rId5', 254000, 127000)) + '</w:txbxContent></v:textbox></v:shape></w:pict></w:r>' + r('Boxed')),
+      rels: { rId5: 'media/a.png' }, media: { 'word/media/a.png': PNG } },
+    '<table><tbody><tr><td><p>before</p>' + PICTURE + 'left' + PICTURE_TITLE + '<img src="' + PNG_URL + '" alt="" style="width:10.0pt;height:10.0pt"></div>' +
+    '<hr class="pb" contenteditable="false"><p>after</p></td></tr></tbody></table>' +
+    PICTURE + 'left' + PICTURE_TITLE + '<img src="' + PNG_URL + '" alt="" style="width:10pt;height:20pt"></div>' +
+    PICTURE + 'left' + PICTURE_TITLE + '<img src="' + PNG_URL + '" alt="" style="width:20.0pt;height:10.0pt"><div>Boxed</div></div>'],
   ['an EMF picture is dropped and its paragraph is converted as a text paragraph; a missing picture likewise',
     { body: p(drawing('rId5', 914400, 457200) + r('Caption')) + p(drawing('rId7', 10, 10) + r('Gone')),
       rels: { rId5: 'media/image1.emf', rId7: 'media/missing.png' }, media: { 'word/media/image1.emf': new Uint8Array([1, 0, 0, 0]) } },

@@ -53,54 +53,57 @@
 
   // ---- tokenizer -------------------------------------------------------
 
-  const WS = /[\t\n\f\r ]*/y;
-  const TAG_NAME = /[^\t\n\f\r />]*/y;
-  const ATTR_NAME = /[^\t\n\f\r />][^\t\n\f\r />=]*/y;
-  const BARE_VALUE = /[^\t\n\f\r >]*/y;
-  const ASCII_LETTER = /[A-Za-z]/;
+  // Tokenizer character classes by char code: white space is tab, line
+  // feed, form feed, carriage return and space.
+  const isSpace = (c) => c === 32 || c === 10 || c === 9 || c === 12 || c === 13;
+  const isLetter = (c) => (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
 
-  function match(re, s, at) {
-    re.lastIndex = at;
-    const m = re.exec(s);
-    return m ? m[0] : '';
+  function skipSpace(s, at) {
+    let i = at;
+    while (isSpace(s.charCodeAt(i))) i++;
+    return i;
   }
 
   // Reads the tag that starts at `at` (just after "<" or "</"). Returns
   // { name, attrs, selfClosing, end } or null when the input ends inside it.
   function readTag(s, at) {
+    const n = s.length;
     let i = at;
-    const name = match(TAG_NAME, s, i);
-    i += name.length;
+    for (let c = s.charCodeAt(i); i < n && !isSpace(c) && c !== 47 && c !== 62; c = s.charCodeAt(++i));
+    const name = s.slice(at, i);
     const attrs = [];
-    const seen = new Set();
     let selfClosing = false;
     for (;;) {
-      i += match(WS, s, i).length;
-      if (i >= s.length) return null;
-      const c = s[i];
-      if (c === '>') return { name: name.toLowerCase(), attrs, selfClosing, end: i + 1 };
-      if (c === '/') { i++; selfClosing = s[i] === '>'; continue; }
+      i = skipSpace(s, i);
+      if (i >= n) return null;
+      const c = s.charCodeAt(i);
+      if (c === 62) return { name: name.toLowerCase(), attrs, selfClosing, end: i + 1 };
+      if (c === 47) { i++; selfClosing = s.charCodeAt(i) === 62; continue; }
       selfClosing = false;
-      const attrName = match(ATTR_NAME, s, i).toLowerCase();
-      i += attrName.length;
-      i += match(WS, s, i).length;
+      // The first character may be "="; the rest of the name may not.
+      const nameStart = i;
+      for (let d = s.charCodeAt(++i); i < n && !isSpace(d) && d !== 47 && d !== 62 && d !== 61; d = s.charCodeAt(++i));
+      const attrName = s.slice(nameStart, i).toLowerCase();
+      i = skipSpace(s, i);
       let value = '';
-      if (s[i] === '=') {
-        i++;
-        i += match(WS, s, i).length;
-        const q = s[i];
-        if (q === '"' || q === "'") {
-          const close = s.indexOf(q, i + 1);
+      if (s.charCodeAt(i) === 61) {
+        i = skipSpace(s, i + 1);
+        const q = s.charCodeAt(i);
+        if (q === 34 || q === 39) {
+          const close = s.indexOf(q === 34 ? '"' : "'", i + 1);
           if (close < 0) return null;
           value = s.slice(i + 1, close);
           i = close + 1;
         } else {
-          value = match(BARE_VALUE, s, i);
-          i += value.length;
+          const valueStart = i;
+          for (let d = q; i < n && !isSpace(d) && d !== 62; d = s.charCodeAt(++i));
+          value = s.slice(valueStart, i);
         }
       }
       // The first of two attributes with the same name wins, as in browsers.
-      if (!seen.has(attrName)) { seen.add(attrName); attrs.push([attrName, decode(value)]); }
+      let seen = false;
+      for (let k = 0; k < attrs.length; k++) if (attrs[k][0] === attrName) { seen = true; break; }
+      if (!seen) attrs.push([attrName, decode(value)]);
     }
   }
 
@@ -113,52 +116,53 @@
     return gt < 0 ? s.length : gt + 1;
   }
 
-  // Calls sink.text(raw), sink.start(name, attrs, selfClosing) and
-  // sink.end(name) in document order.
+  // Calls sink.text(raw, at), sink.start(name, attrs, selfClosing, at, end)
+  // and sink.end(name, at, end) in document order; at and end are the
+  // token's place in `s`.
   function tokenize(s, sink) {
     let i = 0;
     const n = s.length;
     while (i < n) {
       const lt = s.indexOf('<', i);
-      if (lt < 0) { sink.text(s.slice(i)); break; }
-      if (lt > i) sink.text(s.slice(i, lt));
+      if (lt < 0) { sink.text(s.slice(i), i); break; }
+      if (lt > i) sink.text(s.slice(i, lt), i);
       i = lt;
-      const c = s[i + 1];
-      if (s.startsWith('<!--', i)) {
+      const c = s.charCodeAt(i + 1);
+      if (c === 33 && s.startsWith('<!--', i)) {
         if (s.startsWith('<!-->', i)) { i += 5; continue; }
         if (s.startsWith('<!--->', i)) { i += 6; continue; }
         const close = s.indexOf('-->', i + 4);
         const bang = s.indexOf('--!>', i + 4);
         if (close < 0 && bang < 0) { i = n; break; }
         i = bang >= 0 && (close < 0 || bang < close) ? bang + 4 : close + 3;
-      } else if (c === '!' || c === '?') {
+      } else if (c === 33 || c === 63) {
         const gt = s.indexOf('>', i + 2);
         i = gt < 0 ? n : gt + 1;
-      } else if (c === '/') {
-        const d = s[i + 2];
-        if (d !== undefined && ASCII_LETTER.test(d)) {
+      } else if (c === 47) {
+        const d = s.charCodeAt(i + 2);
+        if (isLetter(d)) {
           const tag = readTag(s, i + 2);
           if (!tag) { i = n; break; }
-          sink.end(tag.name);
+          sink.end(tag.name, i, tag.end);
           i = tag.end;
-        } else if (d === '>') {
+        } else if (d === 62) {
           i += 3;
-        } else if (d === undefined) {
-          sink.text('</');
+        } else if (i + 2 >= n) {
+          sink.text('</', i);
           i = n;
         } else {
           const gt = s.indexOf('>', i + 2);
           i = gt < 0 ? n : gt + 1;
         }
-      } else if (c !== undefined && ASCII_LETTER.test(c)) {
+      } else if (isLetter(c)) {
         const tag = readTag(s, i + 1);
         if (!tag) { i = n; break; }
         i = tag.end;
         if (tag.name === 'plaintext') break;
         if (RAW_TEXT.has(tag.name)) { i = rawTextEnd(s, tag.name, i); continue; }
-        sink.start(tag.name, tag.attrs, tag.selfClosing);
+        sink.start(tag.name, tag.attrs, tag.selfClosing, lt, i);
       } else {
-        sink.text('<');
+        sink.text('<', i);
         i++;
       }
     }
@@ -254,17 +258,136 @@
     return root;
   }
 
+  // Parses `html` under `rules` like parse() and returns the HTML text that
+  // serialize() would write for the resulting tree, without building it: a
+  // start tag is written when its element opens, an end tag when it closes,
+  // and text is held back until the next tag so that adjacent pieces are
+  // escaped as one text, exactly as the tree would join them. Output that
+  // repeats the input token for token (the usual case for bodies this
+  // system wrote) is copied as whole ranges of the input.
+  function clean(html, rules) {
+    const s = String(html === null || html === undefined ? '' : html);
+    const out = [];
+    const stack = ['#root'];
+    let pending = '';
+    // The input range `pending` was read from, or -1 when it is not one range.
+    let pendingStart = -1;
+    let pendingEnd = -1;
+    // The input range written last and not yet copied into `out`.
+    let runStart = -1;
+    let runEnd = -1;
+    let dropping = null;
+    let dropDepth = 0;
+
+    // Writes `piece`, which equals s.slice(from, to) when from >= 0.
+    function emit(piece, from, to) {
+      if (from >= 0 && from === runEnd) { runEnd = to; return; }
+      if (runEnd > runStart) out.push(s.slice(runStart, runEnd));
+      if (from >= 0) { runStart = from; runEnd = to; return; }
+      runStart = runEnd = -1;
+      out.push(piece);
+    }
+    function flush() {
+      if (!pending) return;
+      const text = textHtml(pending);
+      if (pendingStart >= 0 && text === pending) emit(text, pendingStart, pendingEnd);
+      else emit(text, -1, -1);
+      pending = '';
+    }
+    function openIndex(names, boundary) {
+      for (let i = stack.length - 1; i > 0; i--) {
+        const tag = stack[i];
+        if (typeof names === 'string' ? tag === names : names.has(tag)) return i;
+        if (boundary.has(tag)) return -1;
+      }
+      return -1;
+    }
+    // Closes the elements from `index` up; an end tag read at `at`..`end`
+    // that closes just its own element is written as it was read.
+    function closeFrom(index, at, end) {
+      if (index <= 0) return;
+      flush();
+      const top = stack.length - 1;
+      if (index === top && at !== undefined) {
+        const tag = stack[top];
+        if (end - at === tag.length + 3 && s.startsWith(tag, at + 2)) {
+          emit('', at, end);
+          stack.length = index;
+          return;
+        }
+      }
+      for (let i = top; i >= index; i--) emit('</' + stack[i] + '>', -1, -1);
+      stack.length = index;
+    }
+    function impliedEnds(tag) {
+      if (CLOSES_P.has(tag)) closeFrom(openIndex('p', SCOPE));
+      if (HEADINGS.has(tag) && HEADINGS.has(stack[stack.length - 1])) closeFrom(stack.length - 1);
+      if (tag === 'li') closeFrom(openIndex('li', LIST_SCOPE));
+      if (tag === 'td' || tag === 'th') closeFrom(openIndex(CELL_SET, TR_SET));
+      if (tag === 'tr') closeFrom(openIndex('tr', ROW_SCOPE));
+      if (tag === 'tbody' || tag === 'thead' || tag === 'tfoot') closeFrom(openIndex(SECTION_SET, TABLE_SET));
+    }
+
+    tokenize(s, {
+      text(raw, at) {
+        if (dropping) return;
+        if (!pending) { pendingStart = at; pendingEnd = at + raw.length; }
+        else if (pendingStart >= 0 && at === pendingEnd) pendingEnd += raw.length;
+        else pendingStart = -1;
+        pending += raw;
+      },
+      start(tag, attrs, selfClosing, at, end) {
+        if (dropping) {
+          if (tag === dropping && !selfClosing) dropDepth++;
+          return;
+        }
+        if (rules.dropContent(tag)) {
+          if (!selfClosing && !VOID.has(tag)) { dropping = tag; dropDepth = 1; }
+          return;
+        }
+        if (!rules.keep(tag)) return;
+        const kept = rules.attrs(tag, attrs);
+        if (kept === null) return;
+        impliedEnds(tag);
+        flush();
+        let piece = '<' + tag;
+        for (let k = 0; k < kept.length; k++) piece += ' ' + kept[k][0] + '="' + attrHtml(kept[k][1]) + '"';
+        piece += '>';
+        if (end - at === piece.length && s.startsWith(piece, at)) emit(piece, at, end);
+        else emit(piece, -1, -1);
+        if (!VOID.has(tag)) stack.push(tag);
+      },
+      end(tag, at, end) {
+        if (dropping) {
+          if (tag === dropping && --dropDepth === 0) dropping = null;
+          return;
+        }
+        if (!rules.keep(tag) || VOID.has(tag)) return;
+        const boundary = SCOPE.has(tag) || tag === 'tr' ? TABLE_SET : SCOPE;
+        closeFrom(openIndex(tag, boundary), at, end);
+      },
+    });
+    flush();
+    closeFrom(1);
+    if (runEnd > runStart) out.push(s.slice(runStart, runEnd));
+    return out.length === 1 ? out[0] : out.join('');
+  }
+
   // ---- writer ----------------------------------------------------------
 
+  const NEEDS_TEXT_ESCAPE = /[&<>]/;
+  const NEEDS_ATTR_ESCAPE = /[&"<>]/;
   const BARE_AMPERSAND = /&(?!#\d{1,8};|#[xX][0-9a-fA-F]{1,7};|[A-Za-z][A-Za-z0-9]{0,31};)/g;
 
   // Source text made safe as HTML text: character references are kept, every
   // other "&" and every "<" and ">" is escaped.
   function textHtml(raw) {
+    if (!NEEDS_TEXT_ESCAPE.test(raw)) return raw;
     return raw.replace(BARE_AMPERSAND, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
   }
 
   function attrHtml(value) {
+    if (!NEEDS_ATTR_ESCAPE.test(value)) return value;
     return value.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
   }
 
@@ -329,5 +452,5 @@
     return frag;
   }
 
-  Orvel.html = { parse, serialize, decode, textOf, attr, contains, isBlankText, toNodes };
+  Orvel.html = { parse, clean, serialize, decode, textOf, attr, contains, isBlankText, toNodes };
 })(globalThis.Orvel ??= {});

@@ -75,10 +75,26 @@
   };
   const IMPORTANT = /\s*!\s*important\s*$/i;
 
+  // Imported bodies repeat a handful of style texts thousands of times.
+  const styleMemo = new Map();
+  const STYLE_MEMO_MAX = 4096;
+
   // The declarations of a style attribute that the report keeps; the text is
   // kept as written when every declaration passes, else rebuilt from those
   // that do. Null when none is left.
   function style(text) {
+    const key = String(text);
+    const known = styleMemo.get(key);
+    if (known !== undefined) return known;
+    const result = styleOf(key);
+    if (key.length <= 200) {
+      if (styleMemo.size >= STYLE_MEMO_MAX) styleMemo.clear();
+      styleMemo.set(key, result);
+    }
+    return result;
+  }
+
+  function styleOf(text) {
     const kept = [];
     let changed = false;
     for (const part of String(text).split(';')) {
@@ -153,7 +169,7 @@
 
   // `html` with everything but the report markup removed (a string).
   function sanitize(html) {
-    return H.serialize(tree(html));
+    return H.clean(html, RULES);
   }
 
   // DOM nodes of the sanitised `html`, built with createElement only.

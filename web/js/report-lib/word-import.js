@@ -47,17 +47,29 @@
 
   // ---- tree access -----------------------------------------------------
 
+  // Children are elements or text strings.
   const isEl = (node) => typeof node === 'object' && node !== null;
-  const isW = (node, local) => isEl(node) && node.ns === W && node.local === local;
+  const isW = (node, local) => typeof node === 'object' && node !== null && node.local === local && node.ns === W;
 
   function kid(el, local) {
     if (!el) return null;
-    for (const k of el.kids) if (isW(k, local)) return k;
+    const kids = el.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const c = kids[k];
+      if (typeof c === 'object' && c.local === local && c.ns === W) return c;
+    }
     return null;
   }
 
   function kidsOf(el, local) {
-    return el ? el.kids.filter((k) => isW(k, local)) : [];
+    const out = [];
+    if (!el) return out;
+    const kids = el.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const c = kids[k];
+      if (typeof c === 'object' && c.local === local && c.ns === W) out.push(c);
+    }
+    return out;
   }
 
   // An attribute in its namespace, else under its literal prefixed name.
@@ -134,7 +146,7 @@
     const ctx = {
       styles: new Map(), defaultStyleId: 'Normal', rPrDefault: null, pPrDefault: null,
       abstracts: new Map(), nums: new Map(), numElements: new Map(), rels: new Map(), pictures: new Map(), chains: new Map(),
-      sources: new Map(),
+      sources: new Map(), levels: new Map(), busy: new Set(),
     };
     if (styles) {
       let defaultId = null;
@@ -219,11 +231,40 @@
 
   async function loadPictures(zip, ctx, body) {
     const ids = new Set();
-    walk(body, (el) => {
-      if (el.ns === A && el.local === 'blip') { const id = rAttr(el, 'embed'); if (id) ids.add(id); }
-      if (el.ns === VML && el.local === 'imagedata') { const id = rAttr(el, 'id'); if (id) ids.add(id); }
-    });
+    markBody(body, [], ctx, ids);
     for (const id of ids) ctx.pictures.set(id, await loadPicture(zip, ctx, id));
+  }
+
+  // Collects the picture relationships of the body and marks, in ctx.busy,
+  // every paragraph holding a drawing, a VML picture or a break, so that the
+  // many paragraphs of plain text need no second walk. It skips what walk()
+  // skips; `paras` are the paragraphs around the element.
+  function markBody(el, paras, ctx, ids) {
+    const kids = el.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const c = kids[k];
+      if (typeof c !== 'object') continue;
+      let marks = false;
+      if (c.ns === W) {
+        if (NO_CONTENT.has(c.local)) continue;
+        marks = c.local === 'drawing' || c.local === 'br';
+      } else if (c.ns === MC) {
+        if (c.local === 'Fallback') continue;
+      } else if (c.ns === A && c.local === 'blip') {
+        const id = rAttr(c, 'embed');
+        if (id) ids.add(id);
+      } else if (c.ns === VML && c.local === 'imagedata') {
+        const id = rAttr(c, 'id');
+        if (id) ids.add(id);
+        marks = true;
+      }
+      if (marks) for (const p of paras) ctx.busy.add(p);
+      if (!c.kids.length) continue;
+      const isParagraph = c.ns === W && c.local === 'p';
+      if (isParagraph) paras.push(c);
+      markBody(c, paras, ctx, ids);
+      if (isParagraph) paras.pop();
+    }
   }
 
   function drawingImage(el, ctx, out) {
@@ -261,6 +302,7 @@
   function scanParagraph(p, pPr, ctx) {
     const images = [];
     let pageBreak = toggle(kid(pPr, 'pageBreakBefore'));
+    if (!ctx.busy.has(p)) return { images, pageBreak };
     walk(p, (el, parent) => {
       if (el.ns === W) {
         if (el.local === 'drawing') drawingImage(el, ctx, images);
@@ -449,18 +491,29 @@
     if (numId === undefined || numId === '0') return null;
     const ilvl = number(wAttr(kid(numPr, 'ilvl'), 'val'));
     const level = ilvl !== null && ilvl > 0 ? Math.min(Math.floor(ilvl), MAX_LIST_LEVEL) : 0;
+    const { format, counter } = levelOf(ctx, numId, ilvl || 0);
+    if (format === 'none') return null;
+    return { kind: format === 'bullet' ? 'ul' : 'ol', level, cut: 0, counter };
+  }
+
+  // The number format and counter of a list instance's level, looked up once
+  // per file: long documents repeat the same few lists on every item.
+  function levelOf(ctx, numId, ilvl) {
+    const key = numId + '\u0000' + ilvl;
+    let known = ctx.levels.get(key);
+    if (known) return known;
     let format = 'bullet';
     const abstract = ctx.abstracts.get(ctx.nums.get(numId));
     for (const lvl of kidsOf(abstract, 'lvl')) {
-      if (number(wAttr(lvl, 'ilvl')) === (ilvl || 0)) {
+      if (number(wAttr(lvl, 'ilvl')) === ilvl) {
         const fmtVal = wAttr(kid(lvl, 'numFmt'), 'val');
         if (fmtVal !== undefined) format = fmtVal;
         break;
       }
     }
-    if (format === 'none') return null;
-    return { kind: format === 'bullet' ? 'ul' : 'ol', level, cut: 0,
-      counter: { abstract: ctx.nums.get(numId), numId, restarts: restartsAt(ctx, numId, ilvl || 0) } };
+    known = { format, counter: { abstract: ctx.nums.get(numId), numId, restarts: restartsAt(ctx, numId, ilvl) } };
+    ctx.levels.set(key, known);
+    return known;
   }
 
   // ---- blocks ------------------------------------------------------------

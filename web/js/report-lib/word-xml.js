@@ -11,7 +11,8 @@
 //
 // Tree: elements { name, local, ns, attrs, kids, scope } where attrs is a flat
 // list [qualified name, value, ...] (read it with attr()), kids holds child
-// elements and decoded text strings, and scope resolves prefixes.
+// elements and decoded text strings, and scope resolves prefixes. Lists are
+// shared between elements and frozen where they can be: read, never change.
 (function (Orvel) {
   'use strict';
 
@@ -143,6 +144,13 @@
   }
 
   const SHORT_VALUE = 12;
+  const SHARED_ATTRS_SOURCE = 160;
+
+  // Attribute texts repeat as often as the values in them (w:val="0",
+  // xml:space="preserve"): each distinct text, as written from the element
+  // name to the tag's end, is read once, and elements written alike share
+  // one frozen attribute list. The namespaces its names resolve to are
+  // checked again for each scope it meets.
 
   // Short attribute values ("0", "single", "28") repeat endlessly: one
   // shared string each.
@@ -160,7 +168,13 @@
     const text = state.text;
     const name = nameAt(text, at);
     if (!name) fail(text, at, 'expected an element name');
-    let i = at + name.length;
+    const from = at + name.length;
+    const gt = text.indexOf('>', from);
+    if (gt >= 0 && gt - from < SHARED_ATTRS_SOURCE) {
+      const known = state.attrLists.get(text.slice(from, gt + 1));
+      if (known !== undefined) return knownStartTag(state, at, name, scope, known, gt + 1);
+    }
+    let i = from;
     let attrs = NONE;
     let declares = null;
     for (;;) {
@@ -212,6 +226,42 @@
     const { name: sharedName, prefix, local } = splitName(state, name, at);
     const ns = resolve(ownScope, prefix);
     if (prefix && ns === null) fail(text, at, 'undeclared namespace prefix "' + prefix + '"');
+    checkAttrNames(state, at, attrs, ownScope);
+    state.end = i;
+    state.empty = empty;
+    state.scope = ownScope;
+    // Kept for elements written alike (see the note on attribute texts).
+    // Only a text whose one ">" ends the tag is kept, so that finding the
+    // next ">" after a name finds exactly such a text; declarations are per
+    // element and never shared.
+    if (!declares && i - from <= SHARED_ATTRS_SOURCE && text.indexOf('>', from) === i - 1) {
+      if (attrs !== NONE) Object.freeze(attrs);
+      state.attrLists.set(text.slice(from, i), { attrs, empty, scope: ownScope });
+    }
+    return new Element(sharedName, local, ns || '', attrs, NONE, ownScope);
+  }
+
+  // A start tag whose attribute text was read before (see the note on attribute texts).
+  function knownStartTag(state, at, name, scope, known, end) {
+    const { name: sharedName, prefix, local } = splitName(state, name, at);
+    const ns = resolve(scope, prefix);
+    if (prefix && ns === null) fail(state.text, at, 'undeclared namespace prefix "' + prefix + '"');
+    // The prefixes of the attribute names hold in the scope they were last
+    // checked in; another scope is checked afresh.
+    if (known.scope !== scope) {
+      checkAttrNames(state, at, known.attrs, scope);
+      known.scope = scope;
+    }
+    state.end = end;
+    state.empty = known.empty;
+    state.scope = scope;
+    return new Element(sharedName, local, ns || '', known.attrs, NONE, scope);
+  }
+
+  // Fails for an attribute with an undeclared prefix, or for two that name
+  // the same attribute through different prefixes.
+  function checkAttrNames(state, at, attrs, ownScope) {
+    const text = state.text;
     for (let k = 0; k < attrs.length; k += 2) {
       const q = attrs[k];
       if (!q.includes(':') || q.startsWith('xmlns:')) continue;
@@ -226,10 +276,18 @@
         if (otherParts.local === parts.local && resolve(ownScope, otherParts.prefix) === aNs) fail(text, at, 'duplicate attribute ' + q);
       }
     }
-    state.end = i;
-    state.empty = empty;
-    state.scope = ownScope;
-    return { name: sharedName, local, ns: ns || '', attrs, kids: empty ? NONE : [], scope: ownScope };
+  }
+
+  // One class for every element keeps them one shape for the engine.
+  class Element {
+    constructor(name, local, ns, attrs, kids, scope) {
+      this.name = name;
+      this.local = local;
+      this.ns = ns;
+      this.attrs = attrs;
+      this.kids = kids;
+      this.scope = scope;
+    }
   }
 
   // The value of an element's attribute by namespace and local name
@@ -251,10 +309,26 @@
     return undefined;
   }
 
-  function addText(el, value) {
-    const kids = el.kids;
-    if (typeof kids[kids.length - 1] === 'string') kids[kids.length - 1] += value;
-    else kids.push(value);
+  // Children of the open elements wait on one shared list and move into an
+  // array of their exact length when their element closes: a growing array
+  // per element would keep spare room for every element of a large part.
+  // `pending.list` holds them up to `pending.top`; the list is never
+  // shortened, only written over.
+  function addKid(pending, value) {
+    pending.list[pending.top++] = value;
+  }
+
+  function addText(pending, floor, value) {
+    const last = pending.top - 1;
+    if (last >= floor && typeof pending.list[last] === 'string') pending.list[last] += value;
+    else addKid(pending, value);
+  }
+
+  function closeElement(el, pending, floor) {
+    if (pending.top > floor) {
+      el.kids = pending.list.slice(floor, pending.top);
+      pending.top = floor;
+    }
   }
 
   // Skips a comment or processing instruction at `at`; returns the index
@@ -290,11 +364,14 @@
       i = DECLARATION.lastIndex;
     }
 
-    const state = { text, names: new Map(), values: new Map(), end: 0, empty: false, scope: null };
+    const state = { text, names: new Map(), values: new Map(), attrLists: new Map(), end: 0, empty: false, scope: null };
     const rootScope = newScope(null, new Map([['xml', XML_NS]]));
     let root = null;
     const stack = [];
     const scopes = [rootScope];
+    const pending = { list: [], top: 0 };
+    // Where each open element's children begin in `pending`.
+    const floors = [];
     const n = text.length;
     while (i < n) {
       const lt = text.indexOf('<', i);
@@ -304,7 +381,7 @@
         if (stack.length) {
           const cdataEnd = raw.indexOf(']]>');
           if (cdataEnd >= 0) fail(text, i + cdataEnd, '"]]>" in text');
-          addText(stack[stack.length - 1], decodeRefs(text, raw, i));
+          addText(pending, floors[floors.length - 1], decodeRefs(text, raw, i));
         } else if (!/^[ \t\n]*$/.test(raw)) {
           fail(text, i + raw.search(/[^ \t\n]/), root ? 'text after the root element' : 'text before the root element');
         }
@@ -313,13 +390,20 @@
       i = lt;
       const c = text[i + 1];
       if (c === '/') {
-        const name = nameAt(text, i + 2);
         const open = stack[stack.length - 1];
-        if (!open) fail(text, i, 'end tag without a start tag');
-        if (name !== open.name) fail(text, i, 'end tag </' + name + '> does not match <' + open.name + '>');
-        const after = skipSpace(text, i + 2 + name.length);
+        // The usual end tag repeats its element's name exactly: compare it in
+        // place rather than reading the name out.
+        let nameEnd = i + 2 + (open ? open.name.length : 0);
+        const next = text.charCodeAt(nameEnd);
+        if (!open || !text.startsWith(open.name, i + 2) || next >= 128 || NAME_CHAR[next] === 1) {
+          const name = nameAt(text, i + 2);
+          if (!open) fail(text, i, 'end tag without a start tag');
+          if (name !== open.name) fail(text, i, 'end tag </' + name + '> does not match <' + open.name + '>');
+          nameEnd = i + 2 + name.length;
+        }
+        const after = skipSpace(text, nameEnd);
         if (text[after] !== '>') fail(text, after, 'malformed end tag');
-        stack.pop();
+        closeElement(stack.pop(), pending, floors.pop());
         scopes.pop();
         i = after + 1;
       } else if (c === '!') {
@@ -327,7 +411,7 @@
           if (!stack.length) fail(text, i, 'CDATA outside the root element');
           const close = text.indexOf(']]>', i + 9);
           if (close < 0) fail(text, i, 'unterminated CDATA section');
-          addText(stack[stack.length - 1], text.slice(i + 9, close));
+          addText(pending, floors[floors.length - 1], text.slice(i + 9, close));
           i = close + 3;
         } else if (text.startsWith('<!--', i)) {
           i = skipMisc(text, i);
@@ -341,9 +425,9 @@
       } else {
         if (root && !stack.length) fail(text, i, 'a second root element');
         const el = readStartTag(state, i + 1, scopes[scopes.length - 1]);
-        if (stack.length) stack[stack.length - 1].kids.push(el);
+        if (stack.length) addKid(pending, el);
         else root = el;
-        if (!state.empty) { stack.push(el); scopes.push(state.scope); }
+        if (!state.empty) { stack.push(el); scopes.push(state.scope); floors.push(pending.top); }
         i = state.end;
       }
     }
