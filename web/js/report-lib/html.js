@@ -187,6 +187,37 @@
     return { tag, attrs: attrs || [], children: children || [] };
   }
 
+  // Decides which tags of a token stream reach the output: the whole content
+  // of a dropped element (script, style, ...) is skipped, nested tags of the
+  // same name included; other tags pass when the rules keep them.
+  function tagGate(rules) {
+    let dropping = null;
+    let dropDepth = 0;
+    return {
+      isDropping: () => dropping !== null,
+      // The kept attributes of a start tag, or null when the tag is left out.
+      start(tag, attrs, selfClosing) {
+        if (dropping) {
+          if (tag === dropping && !selfClosing) dropDepth++;
+          return null;
+        }
+        if (rules.dropContent(tag)) {
+          if (!selfClosing && !VOID.has(tag)) { dropping = tag; dropDepth = 1; }
+          return null;
+        }
+        return rules.keep(tag) ? rules.attrs(tag, attrs) : null;
+      },
+      // Whether an end tag closes a kept element.
+      end(tag) {
+        if (dropping) {
+          if (tag === dropping && --dropDepth === 0) dropping = null;
+          return false;
+        }
+        return rules.keep(tag) && !VOID.has(tag);
+      },
+    };
+  }
+
   // Parses `html` under `rules`: rules.keep(tag) says whether an element is
   // kept (others are unwrapped: their content stays), rules.dropContent(tag)
   // whether its whole content goes too, rules.attrs(tag, attrs) filters the
@@ -195,8 +226,7 @@
   function parse(html, rules) {
     const root = element('#root');
     const stack = [root];
-    let dropping = null;
-    let dropDepth = 0;
+    const gate = tagGate(rules);
 
     const top = () => stack[stack.length - 1];
     // Index of the innermost open element named in `names` (a set or one
@@ -222,23 +252,14 @@
 
     tokenize(String(html === null || html === undefined ? '' : html), {
       text(raw) {
-        if (dropping) return;
+        if (gate.isDropping()) return;
         const kids = top().children;
         const last = kids[kids.length - 1];
         if (last && last.text !== undefined) last.text += raw;
         else kids.push({ text: raw });
       },
       start(tag, attrs, selfClosing) {
-        if (dropping) {
-          if (tag === dropping && !selfClosing) dropDepth++;
-          return;
-        }
-        if (rules.dropContent(tag)) {
-          if (!selfClosing && !VOID.has(tag)) { dropping = tag; dropDepth = 1; }
-          return;
-        }
-        if (!rules.keep(tag)) return;
-        const kept = rules.attrs(tag, attrs);
+        const kept = gate.start(tag, attrs, selfClosing);
         if (kept === null) return;
         impliedEnds(tag);
         const el = element(tag, kept);
@@ -246,11 +267,7 @@
         if (!VOID.has(tag)) stack.push(el);
       },
       end(tag) {
-        if (dropping) {
-          if (tag === dropping && --dropDepth === 0) dropping = null;
-          return;
-        }
-        if (!rules.keep(tag) || VOID.has(tag)) return;
+        if (!gate.end(tag)) return;
         const boundary = SCOPE.has(tag) || tag === 'tr' ? TABLE_SET : SCOPE;
         closeFrom(openIndex(tag, boundary));
       },
@@ -276,8 +293,7 @@
     // The input range written last and not yet copied into `out`.
     let runStart = -1;
     let runEnd = -1;
-    let dropping = null;
-    let dropDepth = 0;
+    const gate = tagGate(rules);
 
     // Writes `piece`, which equals s.slice(from, to) when from >= 0.
     function emit(piece, from, to) {
@@ -330,23 +346,14 @@
 
     tokenize(s, {
       text(raw, at) {
-        if (dropping) return;
+        if (gate.isDropping()) return;
         if (!pending) { pendingStart = at; pendingEnd = at + raw.length; }
         else if (pendingStart >= 0 && at === pendingEnd) pendingEnd += raw.length;
         else pendingStart = -1;
         pending += raw;
       },
       start(tag, attrs, selfClosing, at, end) {
-        if (dropping) {
-          if (tag === dropping && !selfClosing) dropDepth++;
-          return;
-        }
-        if (rules.dropContent(tag)) {
-          if (!selfClosing && !VOID.has(tag)) { dropping = tag; dropDepth = 1; }
-          return;
-        }
-        if (!rules.keep(tag)) return;
-        const kept = rules.attrs(tag, attrs);
+        const kept = gate.start(tag, attrs, selfClosing);
         if (kept === null) return;
         impliedEnds(tag);
         flush();
@@ -358,11 +365,7 @@
         if (!VOID.has(tag)) stack.push(tag);
       },
       end(tag, at, end) {
-        if (dropping) {
-          if (tag === dropping && --dropDepth === 0) dropping = null;
-          return;
-        }
-        if (!rules.keep(tag) || VOID.has(tag)) return;
+        if (!gate.end(tag)) return;
         const boundary = SCOPE.has(tag) || tag === 'tr' ? TABLE_SET : SCOPE;
         closeFrom(openIndex(tag, boundary), at, end);
       },
