@@ -3,6 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const { codecFetch: readCodec } = require('./viewer-stub');
 const { loadPage, WEB } = require('../lib/page');
 const { buildFixtures, expectedFrame, firstDifference } = require('./decode-fixture-set');
 
@@ -17,14 +18,7 @@ async function codecFetch(url) {
     failNext = null;
     return { ok: false, status };
   }
-  const file = path.join(WEB, new URL(url, 'orvelapp://localhost/').pathname);
-  if (!fs.existsSync(file)) throw new Error(`${file} is missing: run node tools/build-web.mjs`);
-  const data = fs.readFileSync(file);
-  return {
-    ok: true, status: 200,
-    text: async () => data.toString('utf8'),
-    arrayBuffer: async () => data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength),
-  };
+  return readCodec(url);
 }
 
 const g = loadPage(['js/core.js'], { fetch: codecFetch });

@@ -89,4 +89,17 @@ async function codecFetch(url) {
   };
 }
 
-module.exports = { viewerStub, makeWindow, loaded, codecFetch };
+// A series plan with no files behind it: it loads at once; enough for making,
+// waiting for and evicting volumes.
+function barePlan(dims, over = {}) {
+  return {
+    meta: {
+      label: 'S', modality: 'MR', dims, spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
+      origin: [0, 0, 0], oriented: true, calibrated: true, slope: 1, intercept: 0, pad: 0, window: [400, 40],
+      rgb: false, chunks: [], notes: [], frame: 'f', stack: null, ...over,
+    },
+    src: [], recipe: null,
+  };
+}
+
+module.exports = { viewerStub, makeWindow, loaded, codecFetch, barePlan };

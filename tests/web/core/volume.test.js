@@ -5,7 +5,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { loadPage } = require('../lib/page');
 const { fileOf, python, tempDir, PYDICOM_DATA } = require('./helpers');
-const { viewerStub, makeWindow, loaded, codecFetch } = require('./viewer-stub');
+const { viewerStub, makeWindow, loaded, codecFetch, barePlan: bare } = require('./viewer-stub');
 const gen = require('../../../tools/dicomgen');
 
 const core = loadPage(['js/core.js'], { fetch: codecFetch }).PexaCore;
@@ -22,17 +22,6 @@ const quiet = async (fn) => {
   try { return [await fn(), warnings]; } finally { console.warn = warn; }
 };
 
-// A series plan with no files behind it: enough for making and evicting volumes.
-function bare(dims, over = {}) {
-  return {
-    meta: {
-      label: 'S', modality: 'MR', dims, spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
-      origin: [0, 0, 0], oriented: true, calibrated: true, slope: 1, intercept: 0, pad: 0, window: [400, 40],
-      rgb: false, chunks: [], notes: [], frame: 'f', stack: null, ...over,
-    },
-    src: [], recipe: null,
-  };
-}
 
 function viewerWith(plans, opts) {
   const viewer = viewerStub(core, opts);

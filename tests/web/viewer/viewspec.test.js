@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadCore, makeVol, makeViewer, windowOn } = require('../core/window-stub');
-const { viewerStub } = require('../core/viewer-stub');
+const { viewerStub, barePlan: bare } = require('../core/viewer-stub');
 
 const core = loadCore();
 
@@ -101,17 +101,6 @@ test('a rendered spec runs the paint and draw hooks with the film options and le
 
 // ---- Waiting for a series ----
 
-// A series plan with no files: it loads at once.
-function bare(dims, over = {}) {
-  return {
-    meta: {
-      label: 'S', modality: 'MR', dims, spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
-      origin: [0, 0, 0], oriented: true, calibrated: true, slope: 1, intercept: 0, pad: 0, window: [400, 40],
-      rgb: false, chunks: [], notes: [], frame: 'f', stack: null, ...over,
-    },
-    src: [], recipe: null,
-  };
-}
 
 // A plan whose first slice is read only when its gate opens; `close(message)` fails that
 // read. With one slice the load then fails; with more the volume is done with a note.
