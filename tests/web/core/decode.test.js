@@ -4,7 +4,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { codecFetch: readCodec } = require('./viewer-stub');
-const { loadPage, WEB } = require('../lib/page');
+const { loadPage } = require('../lib/page');
 const { buildFixtures, expectedFrame, firstDifference } = require('./decode-fixture-set');
 
 // The codecs are fetched the way the page fetches them: from the built codec
