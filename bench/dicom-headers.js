@@ -12,7 +12,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const dicomParser = require('dicom-parser');
-const { loadPage } = require('../tests/web/lib/page');
+const { loadPage, scriptsThrough } = require('../tests/web/lib/page');
 const gen = require('../tools/dicomgen');
 
 const FILES = 1000;
@@ -20,10 +20,8 @@ const HEAD = 65536;
 const READERS = 6;
 const ROUNDS = 7;
 
-// The file-layer stages of js/core: everything up to the header stage.
-const stages = fs.readFileSync(path.join(__dirname, '../web/js/core/order.txt'), 'utf8')
-  .split('\n').map((l) => l.replace(/#.*/, '').trim()).filter(Boolean);
-const core = loadPage(stages.slice(0, stages.indexOf('header.js') + 1).map((f) => 'js/core/' + f)).PexaCore;
+// js/core up to the end of its files stage: archives, DICOM files, image headers.
+const core = loadPage(scriptsThrough('js/core.js', 'files')).PexaCore;
 
 function oursHeader(bytes) {
   return core.readImageHeader(core.parsePart10(bytes).ds);

@@ -7,21 +7,13 @@ const os = require('node:os');
 const path = require('node:path');
 const vm = require('node:vm');
 const { execFileSync } = require('node:child_process');
-const { loadPage, WEB } = require('../lib/page');
+const { loadPage, scriptsThrough, WEB } = require('../lib/page');
 
 const ROOT = path.resolve(WEB, '..');
 const PYTHON = '/usr/bin/python3';
 const PYDICOM_DATA = '/usr/lib/python3/dist-packages/pydicom/data';
 const GDCM_XA = '/usr/share/doc/libgdcm3.0/examples/00191113.dcm';
 const TOOL_TIMEOUT = 120000;
-const LAST_FILE_STAGE = 'header.js';
-
-// The js/core files up to the header stage, in load order.
-function fileLayerScripts() {
-  const order = fs.readFileSync(path.join(WEB, 'js/core/order.txt'), 'utf8')
-    .split('\n').map((l) => l.replace(/#.*/, '').trim()).filter(Boolean);
-  return order.slice(0, order.indexOf(LAST_FILE_STAGE) + 1).map((f) => 'js/core/' + f);
-}
 
 // Real files of many kinds, read by pydicom as the reference.
 const REFERENCE_FILES = [
@@ -64,7 +56,7 @@ function loadCore() {
   if (!globalThis.fflate) {
     vm.runInThisContext(fs.readFileSync(path.join(ROOT, 'node_modules/fflate/umd/index.js'), 'utf8'));
   }
-  return loadPage(fileLayerScripts()).PexaCore;
+  return loadPage(scriptsThrough('js/core.js', 'files')).PexaCore;
 }
 
 // A Blob with a name, as the page's file chooser gives.

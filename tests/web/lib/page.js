@@ -26,6 +26,17 @@ function sourcesOf(rel) {
   return [path.join(WEB, rel)];
 }
 
+// The source files of a folder script up to the last one of a stage (a folder
+// inside it), as paths relative to web/: js/core's file layer is
+// scriptsThrough('js/core.js', 'files').
+function scriptsThrough(rel, stage) {
+  const files = sourcesOf(rel).map((file) => path.relative(WEB, file).split(path.sep).join('/'));
+  const prefix = rel.replace(/\.js$/, '/') + stage + '/';
+  const last = files.findLastIndex((file) => file.startsWith(prefix));
+  if (last < 0) throw new Error(`${rel} has no stage ${stage}`);
+  return files.slice(0, last + 1);
+}
+
 // Runs the scripts (paths relative to web/) after putting `facilities` on the
 // global object; returns the global object.
 function loadPage(scripts, facilities = {}) {
@@ -38,4 +49,4 @@ function loadPage(scripts, facilities = {}) {
   return globalThis;
 }
 
-module.exports = { loadPage, sourcesOf, WEB };
+module.exports = { loadPage, sourcesOf, scriptsThrough, WEB };

@@ -5,7 +5,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { once } = require('node:events');
-const { loadCore, fileOf, openFile, bigFile, python, tempDir } = require('./helpers');
+const { loadCore, fileOf, openFile, bigFile, python, tempDir } = require('../helpers');
 
 const core = loadCore();
 let dir;

@@ -3,7 +3,7 @@
 // the keyboard map, driven through the real handlers with synthetic events on fake panes.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadCore, makeStage, seriesMeta, showGrid, FakeElement } = require('./stage-stub');
+const { loadCore, makeStage, seriesMeta, showGrid, FakeElement } = require('../stage-stub');
 
 const core = loadCore();
 

@@ -5,8 +5,8 @@
 // not fit the memory budget together).
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadCore, makeVol, makeViewer, windowOn } = require('../core/window-stub');
-const { viewerStub, barePlan: bare } = require('../core/viewer-stub');
+const { loadCore, makeVol, makeViewer, windowOn } = require('../window-stub');
+const { viewerStub, barePlan: bare } = require('../viewer-stub');
 
 const core = loadCore();
 

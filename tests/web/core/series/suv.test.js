@@ -1,10 +1,10 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage } = require('../lib/page');
-const { petImage, imageHeader } = require('./header-record');
+const { loadPage } = require('../../lib/page');
+const { petImage, imageHeader } = require('../header-record');
 
-const { petCalc } = loadPage(['js/core/suv.js']).PexaCore;
+const { petCalc } = loadPage(['js/core/series/suv.js']).PexaCore;
 
 // Expected factors worked out by hand from SUV = Bq/ml x weight(g) / dose decayed to the scan,
 // dose at scan = dose x 2^(-delay / half-life), lean body mass by Janmahasatian.

@@ -3,10 +3,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { loadCore, makeVol, makeViewer, windowOn, rotate, rotatePlane } = require('./window-stub');
-const { fileOf, python, tempDir } = require('./helpers');
-const { viewerStub, loaded } = require('./viewer-stub');
-const gen = require('../../../tools/dicomgen');
+const { loadCore, makeVol, makeViewer, windowOn, rotate, rotatePlane } = require('../window-stub');
+const { fileOf, python, tempDir } = require('../helpers');
+const { viewerStub, loaded } = require('../viewer-stub');
+const gen = require('../../../../tools/dicomgen');
 
 const core = loadCore();
 

@@ -3,9 +3,9 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { codecFetch: readCodec } = require('./viewer-stub');
-const { loadPage } = require('../lib/page');
-const { buildFixtures, expectedFrame, firstDifference } = require('./decode-fixture-set');
+const { codecFetch: readCodec } = require('../viewer-stub');
+const { loadPage } = require('../../lib/page');
+const { buildFixtures, expectedFrame, firstDifference } = require('../decode-fixture-set');
 
 // The codecs are fetched the way the page fetches them: from the built codec
 // folder (node tools/build-web.mjs), counted per file so caching shows.

@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadCore, makeVol, makeViewer, windowOn, rotatePlane, IDENTITY } = require('./window-stub');
+const { loadCore, makeVol, makeViewer, windowOn, rotatePlane, IDENTITY } = require('../window-stub');
 
 const core = loadCore();
 

@@ -3,7 +3,7 @@
 // covering part of a split series, and the reset of the view, on real windows and volumes.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadCore, makeStage, seriesMeta, showGrid } = require('./stage-stub');
+const { loadCore, makeStage, seriesMeta, showGrid } = require('../stage-stub');
 
 const core = loadCore();
 

@@ -3,7 +3,7 @@
 // without patient details, series buttons, guarded hooks, dropped folders and corner texts.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage } = require('../lib/page');
+const { loadPage } = require('../../lib/page');
 
 const core = loadPage(['js/core.js']).PexaCore;
 

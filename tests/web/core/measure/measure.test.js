@@ -5,9 +5,9 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { loadCore, makeVol, makeViewer, windowOn } = require('../core/window-stub');
-const { fileOf, python, pydicomFile } = require('../core/helpers');
-const { viewerStub, loaded } = require('../core/viewer-stub');
+const { loadCore, makeVol, makeViewer, windowOn } = require('../window-stub');
+const { fileOf, python, pydicomFile } = require('../helpers');
+const { viewerStub, loaded } = require('../viewer-stub');
 
 const core = loadCore();
 const MINUS = '\u2212';
@@ -110,7 +110,7 @@ test('ROI statistics and lengths on a real CT match numpy and pydicom', async ()
   // Fractional corners keep every pixel centre off the ellipse's edge, where rounding could decide.
   const rois = [[[40.3, 50.6], [90.1, 80.2]], [[10.3, 20.7], [60.2, 110.9]], [[63.6, 64.2], [66.3, 70.1]], [[-20.2, -20.4], [30.3, 40.1]]];
   const lengths = [[[10, 10], [100, 10]], [[0, 0], [127, 127]], [[12.5, 40.25], [77.75, 3.5]]];
-  const ref = JSON.parse(python('../viewer/measure_reference.py', [], JSON.stringify({ file, rois, lengths })));
+  const ref = JSON.parse(python('measure/measure_reference.py', [], JSON.stringify({ file, rois, lengths })));
   const P = ([col, row]) => core.vox2mm(vol, [col, row, 0]);
   // The series keeps the pixel spacing to 5 decimals: millimetres agree to that precision.
   const SPACING_PRECISION = 0.5e-5 / ref.spacing[1];

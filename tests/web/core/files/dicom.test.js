@@ -3,9 +3,9 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { loadCore, fileOf, countingEntry, pydicomFile, GDCM_XA, requireFile, python, run, tempDir, REFERENCE_FILES } = require('./helpers');
-const B = require('./bytes');
-const gen = require('../../../tools/dicomgen');
+const { loadCore, fileOf, countingEntry, pydicomFile, GDCM_XA, requireFile, python, run, tempDir, REFERENCE_FILES } = require('../helpers');
+const B = require('../bytes');
+const gen = require('../../../../tools/dicomgen');
 
 const core = loadCore();
 const { TS } = B;

@@ -1,10 +1,10 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage } = require('../lib/page');
-const { imageHeader, caseItem } = require('./header-record');
+const { loadPage } = require('../../lib/page');
+const { imageHeader, caseItem } = require('../header-record');
 
-const core = loadPage(['js/core/vec3.js', 'js/core/suv.js', 'js/core/plan.js', 'js/core/series.js']).PexaCore;
+const core = loadPage(['js/core/base/vec3.js', 'js/core/series/suv.js', 'js/core/series/plan.js', 'js/core/series/series.js']).PexaCore;
 const { groupSeries, Mt3, collectGroups } = core;
 
 const quiet = (fn) => {
@@ -243,7 +243,7 @@ test('real series group, order and space as their pydicom-read positions say', (
     fs.readdirSync(path.join(root, 'dicomdirtests', patient)).flatMap((series) =>
       fs.readdirSync(path.join(root, 'dicomdirtests', patient, series)).map((f) => `dicomdirtests/${patient}/${series}/${f}`)));
   files.push('rtdose.dcm');
-  const refs = JSON.parse(execFileSync('/usr/bin/python3', [path.join(__dirname, 'pydicom-headers.py'), ...files],
+  const refs = JSON.parse(execFileSync('/usr/bin/python3', [path.join(__dirname, '../pydicom-headers.py'), ...files],
     { timeout: 60000, maxBuffer: 1 << 24 }));
   assert.equal(refs.length, 32);
   const byName = new Map(refs.map((r) => [r.path, r.T]));
@@ -299,7 +299,7 @@ test('real series group, order and space as their pydicom-read positions say', (
 // Files written by our generator, read by our own parser and header reader.
 test('generated CT, tilted CT and PET files open as series with their known geometry and SUV factors', () => {
   const whole = loadPage(['js/core.js']).PexaCore;
-  const gen = require('../../../tools/dicomgen');
+  const gen = require('../../../../tools/dicomgen');
   const study = gen.makeStudy({ seed: 'series-end-to-end' });
   const files = [
     ...gen.makeCtSeries({ study, rows: 32, cols: 32, slices: 8, thickness: 2.5 }),
@@ -349,7 +349,7 @@ test('slice spacing, uneven gaps and gantry tilt agree with dcm2niix', () => {
   const os = require('node:os');
   const path = require('node:path');
   const whole = loadPage(['js/core.js']).PexaCore;
-  const gen = require('../../../tools/dicomgen');
+  const gen = require('../../../../tools/dicomgen');
   const study = gen.makeStudy({ seed: 'series-dcm2niix' });
   const dicomdir = '/usr/lib/python3/dist-packages/pydicom/data/test_files/dicomdirtests';
   const cases = [

@@ -1,10 +1,10 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage } = require('../lib/page');
-const { imageHeader, petImage, caseItem } = require('./header-record');
+const { loadPage } = require('../../lib/page');
+const { imageHeader, petImage, caseItem } = require('../header-record');
 
-const { planSeries, mapValues, storeRgb, UNSUPPORTED_SERIES } = loadPage(['js/core/vec3.js', 'js/core/suv.js', 'js/core/plan.js']).PexaCore;
+const { planSeries, mapValues, storeRgb, UNSUPPORTED_SERIES } = loadPage(['js/core/base/vec3.js', 'js/core/series/suv.js', 'js/core/series/plan.js']).PexaCore;
 
 // A series group as grouping hands it over, around the given headers.
 function groupOf(headers, over = {}) {
@@ -373,7 +373,7 @@ test('mapped values match pydicom apply_modality_lut on real files', () => {
   const files = ['CT_small.dcm', 'MR_small.dcm', 'MR_small_bigendian.dcm', 'image_dfl.dcm', 'liver_1frame.dcm',
     'dicomdirtests/77654033/CT2/17106', 'dicomdirtests/98892003/MR700/4467'];
   const refs = JSON.parse(execFileSync('/usr/bin/python3',
-    [path.join(__dirname, 'pydicom-headers.py'), '--pixels', ...files], { timeout: 60000, maxBuffer: 1 << 26 }));
+    [path.join(__dirname, '../pydicom-headers.py'), '--pixels', ...files], { timeout: 60000, maxBuffer: 1 << 26 }));
   assert.equal(refs.length, files.length);
   for (const { path: name, T, stored, real } of refs) {
     const p = plan([{ ...T, pet: undefined }]);

@@ -3,7 +3,7 @@
 // laser trail's fading, and the window drag and wheel arithmetic of a pane.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage } = require('../lib/page');
+const { loadPage } = require('../../lib/page');
 
 const core = loadPage(['js/core.js']).PexaCore;
 

@@ -3,9 +3,9 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { loadCore, makeVol, makeViewer, windowOn, rotate } = require('./window-stub');
-const { makeCanvas } = require('./canvas-stub');
-const { python, tempDir } = require('./helpers');
+const { loadCore, makeVol, makeViewer, windowOn, rotate } = require('../window-stub');
+const { makeCanvas } = require('../canvas-stub');
+const { python, tempDir } = require('../helpers');
 
 const core = loadCore();
 const near = (a, b, eps = 1e-6) => a.every((x, i) => Math.abs(x - b[i]) < eps);

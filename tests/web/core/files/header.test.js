@@ -3,8 +3,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { loadCore, fileOf, pydicomFile, GDCM_XA, requireFile, python, REFERENCE_FILES, PYDICOM_DATA } = require('./helpers');
-const gen = require('../../../tools/dicomgen');
+const { loadCore, fileOf, pydicomFile, GDCM_XA, requireFile, python, REFERENCE_FILES, PYDICOM_DATA } = require('../helpers');
+const gen = require('../../../../tools/dicomgen');
 
 const core = loadCore();
 const PALETTES = ['fall', 'hotiron', 'hotmetalblue', 'pet', 'pet20step', 'spring', 'summer', 'winter'].map((n) => `palettes/${n}.dcm`);

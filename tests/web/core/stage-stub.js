@@ -3,7 +3,7 @@
 // page object those stages take, with real windows, volumes and series records, and a
 // document of inert elements that only remembers classes, styles and values.
 const { loadPage } = require('../lib/page');
-const { makeCanvas } = require('../core/canvas-stub');
+const { makeCanvas } = require('./canvas-stub');
 
 const IDENTITY = [[1, 0, 0], [0, 1, 0], [0, 0, 1]];
 

@@ -3,10 +3,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { loadPage } = require('../lib/page');
-const { fileOf, python, pydicomFile, requireFile, run, tempDir, PYDICOM_DATA } = require('./helpers');
-const { viewerStub } = require('./viewer-stub');
-const gen = require('../../../tools/dicomgen');
+const { loadPage } = require('../../lib/page');
+const { fileOf, python, pydicomFile, requireFile, run, tempDir, PYDICOM_DATA } = require('../helpers');
+const { viewerStub } = require('../viewer-stub');
+const gen = require('../../../../tools/dicomgen');
 
 const core = loadPage(['js/core.js']).PexaCore;
 const { openCase, openMore } = core;
