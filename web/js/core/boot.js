@@ -15,22 +15,9 @@
     return cfg && typeof cfg === 'object' ? cfg : {};
   }
 
-  function vec3() {
-    return {
-      add: (a, b) => [a[0] + b[0], a[1] + b[1], a[2] + b[2]],
-      sub: (a, b) => [a[0] - b[0], a[1] - b[1], a[2] - b[2]],
-      mul: (a, s) => [a[0] * s, a[1] * s, a[2] * s],
-      dot: (a, b) => a[0] * b[0] + a[1] * b[1] + a[2] * b[2],
-      cross: (a, b) => [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]],
-      len: (a) => Math.hypot(a[0], a[1], a[2]),
-      norm: (a) => {
-        const l = Math.hypot(a[0], a[1], a[2]);
-        return l > 0 ? [a[0] / l, a[1] / l, a[2] / l] : [0, 0, 0];
-      },
-    };
-  }
-
-  core.vec ??= vec3();
+  // The add-ons' three-vector functions: the core's own, under the names the add-ons use.
+  const { add, sub, mul, dot, cross, len, normalise } = core.vec3;
+  core.vec ??= { add, sub, mul, dot, cross, len, norm: normalise };
   core.clamp ??= (x, lo, hi) => (x < lo ? lo : x > hi ? hi : x);
 
   // A pane of the stage: a block holding the canvas and the slice slider, placed before the

@@ -9,6 +9,7 @@
   const add = (a, b) => [a[0] + b[0], a[1] + b[1], a[2] + b[2]];
   const mul = (a, s) => [a[0] * s, a[1] * s, a[2] * s];
   const dist = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+  const len = (a) => Math.hypot(a[0], a[1], a[2]);
 
   // The unit vector along v; a vector of no length comes back as a copy.
   function normalise(v) {
@@ -16,5 +17,5 @@
     return len > 0 ? [v[0] / len, v[1] / len, v[2] / len] : [v[0], v[1], v[2]];
   }
 
-  core.vec3 = { dot, cross, sub, add, mul, dist, normalise };
+  core.vec3 = { dot, cross, sub, add, mul, dist, len, normalise };
 })(globalThis.PexaCore ??= {});

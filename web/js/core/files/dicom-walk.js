@@ -44,11 +44,7 @@
     return err;
   }
 
-  function u16(b, p, le) { return le ? b[p] | (b[p + 1] << 8) : (b[p] << 8) | b[p + 1]; }
-  function u32(b, p, le) {
-    return le ? (b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (b[p + 3] << 24)) >>> 0
-      : ((b[p] << 24) | (b[p + 1] << 16) | (b[p + 2] << 8) | b[p + 3]) >>> 0;
-  }
+  const { u16, u32 } = core;
   function isUpper(c) { return c >= CODE_A && c <= CODE_Z; }
 
   // Encapsulated items from `pos`, always little-endian: the offsets table

@@ -16,8 +16,7 @@
   // The header pass of a case reads this much of each file.
   const HEADER_READ = 65536;
 
-  function u16le(b, p) { return b[p] | (b[p + 1] << 8); }
-  function u32le(b, p) { return (b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (b[p + 3] << 24)) >>> 0; }
+  const { u16, u32 } = core;
   function isUpper(c) { return c >= 0x41 && c <= 0x5a; }
   // Explicit VR shows as two capital letters at bytes 4 and 5 of an element.
   function looksExplicit(b, p) { return b.length - p >= 6 && isUpper(b[p + 4]) && isUpper(b[p + 5]); }
@@ -30,8 +29,8 @@
   // after them (possibly past the end when the group is cut).
   function readMeta(b, pos, meta) {
     const longVr = core.LONG_VR;
-    while (b.length - pos >= 8 && u16le(b, pos) === META_GROUP) {
-      const tag = ((META_GROUP << 16) | u16le(b, pos + 2)) >>> 0;
+    while (b.length - pos >= 8 && u16(b, pos) === META_GROUP) {
+      const tag = ((META_GROUP << 16) | u16(b, pos + 2)) >>> 0;
       let vr = null;
       let len;
       let value;
@@ -39,14 +38,14 @@
         vr = String.fromCharCode(b[pos + 4], b[pos + 5]);
         if (longVr.includes(vr)) {
           if (b.length - pos < 12) return Infinity;
-          len = u32le(b, pos + 8);
+          len = u32(b, pos + 8);
           value = pos + 12;
         } else {
-          len = u16le(b, pos + 6);
+          len = u16(b, pos + 6);
           value = pos + 8;
         }
       } else {
-        len = u32le(b, pos + 4);
+        len = u32(b, pos + 4);
         value = pos + 8;
       }
       if (value + len <= b.length) meta.el.set(tag, { vr, off: value, len });
@@ -62,7 +61,7 @@
     const warnings = [];
     let pos = hasPart10Head(bytes) ? PART10_HEAD : 0;
     const meta = new core.DataSet(bytes, true);
-    if (bytes.length - pos >= 2 && u16le(bytes, pos) === META_GROUP) {
+    if (bytes.length - pos >= 2 && u16(bytes, pos) === META_GROUP) {
       pos = readMeta(bytes, pos, meta);
       if (pos > bytes.length) return { truncated: true };
     }

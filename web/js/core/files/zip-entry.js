@@ -10,12 +10,7 @@
   const METHOD_STORED = 0;
   const METHOD_DEFLATED = 8;
 
-  function u16(b, p) { return b[p] | (b[p + 1] << 8); }
-  function u32(b, p) { return (b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (b[p + 3] << 24)) >>> 0; }
-
-  async function readBytes(blob, start, end) {
-    return new Uint8Array(await blob.slice(start, end).arrayBuffer());
-  }
+  const { u16, u32, readBytes } = core;
 
   function damaged(entry) {
     return new core.ZipError('Could not unpack ' + entry.name + ' (damaged zip?)');

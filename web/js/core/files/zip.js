@@ -59,14 +59,8 @@
     }
   }
 
-  function u16(b, p) { return b[p] | (b[p + 1] << 8); }
-  function u32(b, p) { return (b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (b[p + 3] << 24)) >>> 0; }
+  const { u16, u32, readBytes } = core;
   function u64(b, p) { return u32(b, p) + u32(b, p + 4) * 4294967296; }
-
-  // Bytes [start, end) of a blob; fewer when the blob ends first.
-  async function readBytes(blob, start, end) {
-    return new Uint8Array(await blob.slice(start, end).arrayBuffer());
-  }
 
   // A loose file: `name` is its path below the chosen folder when it came from a
   // folder pick (the platform puts the folder's own name first), else its name.

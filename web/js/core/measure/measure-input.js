@@ -10,8 +10,7 @@
 //   startMeasurement(viewer, vp, g, x, y, ev)     a press with a measurement tool
 //   hoverMeasurement(viewer, vp, g, x, y)         a mouse move with no drag (true: redraw)
 // They reach the page through viewer.S (`tool`, `meas`, `sel`, `pend`) and viewer.redraw().
-// askText(vp, x, y, initial, done, hint) also takes the page object first, as
-// askText(viewer, vp, x, y, initial, done, hint), the form the pointer handling uses.
+// askText(vp, x, y, initial, done, hint) opens the label box of arrows and text labels.
 (function (core) {
   'use strict';
 
@@ -179,8 +178,6 @@
    * removes the box and calls done with the trimmed text. Returns the input element.
    */
   function askText(vp, x, y, initial, done, hint) {
-    // The pointer handling passes its page object first: askText(viewer, vp, x, y, ...).
-    if (vp && !vp.pane && x && x.pane) return askText(x, y, initial, done, hint, arguments[6]);
     const el = vp.pane.el;
     const doc = el.ownerDocument;
     const box = doc.createElement('input');

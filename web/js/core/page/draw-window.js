@@ -120,13 +120,6 @@
     };
   }
 
-  // The size a window is drawn at: an off-screen pane's logical size, else the canvas on screen.
-  function paneSize(pane) {
-    if (pane.W != null && pane.H != null) return [pane.W, pane.H, pane.dpr];
-    const c = pane.canvas;
-    return [c.clientWidth, c.clientHeight, pane.dpr];
-  }
-
   function prepareCanvas(pane, W, H, dpr) {
     const ratio = dpr || globalThis.devicePixelRatio || 1;
     const cw = Math.round(W * ratio);
@@ -282,7 +275,8 @@
     if (!pane || !vp.vol || !vp.plane) return;
     const film = !!vp.film;
     const opt = film ? vp.filmOpt || {} : null;
-    const [W, H, dpr] = paneSize(pane);
+    const [W, H] = core.paneSize(pane);
+    const dpr = pane.dpr;
     if (!W || !H) return;
     const ctx = prepareCanvas(pane, W, H, dpr);
     const g = core.geom(vp);

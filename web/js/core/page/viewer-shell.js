@@ -47,11 +47,6 @@
     card.hidden = false;
   }
 
-  /** The standard card button: opens the file picker. */
-  function openAnotherButton(viewer) {
-    return { text: 'Open another case', onclick: () => viewer.openPicker(false) };
-  }
-
   function showSideList(viewer, on) {
     byId(viewer, 'app').classList.toggle('noside', !on);
     byId(viewer, 'bSide').classList.toggle('on', !!on);
@@ -233,7 +228,7 @@
   }
 
   Object.assign(core, {
-    newElement, say, openAnotherButton, showSideList, sideListShown, showStartScreen, isAnon, toggleAnon, showCaseTitle,
+    newElement, say, showSideList, sideListShown, showStartScreen, isAnon, toggleAnon, showCaseTitle,
     showNoCase, buildSeriesList, refreshSeriesList, setListProgress, helpOpen, showHelp, wireShell,
     SERIES_TYPE, NARROW_WINDOW,
   });

@@ -31,6 +31,7 @@
 
 
 
+  // An image header with a three-value, finite position.
   function hasPosition(T) {
     return Array.isArray(T.ipp) && T.ipp.length === 3 && T.ipp.every(Number.isFinite);
   }
@@ -429,5 +430,5 @@
     else for (let i = 0; i < bytes; i++) colour[colourOffset + i] = rgb[i];
   }
 
-  Object.assign(core, { planSeries, mapValues, storeRgb, UNSUPPORTED_SERIES });
+  Object.assign(core, { planSeries, mapValues, storeRgb, hasPosition, UNSUPPORTED_SERIES });
 })(globalThis.PexaCore ??= {});

@@ -16,6 +16,7 @@
   const DEGREES = 180 / Math.PI;
 
   const { dot, cross, normalise } = core.vec3;
+  const { hasPosition } = core;
 
 
 
@@ -25,10 +26,6 @@
 
   function sixCosines(iop) {
     return Array.isArray(iop) && iop.length === 6 && iop.every(Number.isFinite);
-  }
-
-  function hasPosition(T) {
-    return Array.isArray(T.ipp) && T.ipp.length === 3 && T.ipp.every(Number.isFinite);
   }
 
   function roundedIop(iop) {

@@ -185,7 +185,7 @@
   }
 
   Object.assign(core, {
-    ScreenGeometry, geom, p2s, s2p, insideVolume, valueAt, text, fmt, unitText, orientationLetters,
+    ScreenGeometry, paneSize, geom, p2s, s2p, insideVolume, valueAt, text, fmt, unitText, orientationLetters,
     planeColour, isLinked, refLine, mprLines, fonts,
   });
 })(globalThis.PexaCore ??= {});

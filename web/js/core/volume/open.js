@@ -41,6 +41,7 @@
     return (globalThis.performance && performance.now()) || Date.now();
   }
 
+  /** The standard card button: opens the file picker. */
   function openAnother(viewer) {
     return { text: 'Open another case', onclick: () => viewer.openPicker(false) };
   }
@@ -298,5 +299,5 @@
     return openCase(viewer, [...(viewer.S.files || []), ...Array.from(files || [])]);
   }
 
-  Object.assign(core, { openCase, openMore, CaseMeta, CasePlans, caseItemsOf });
+  Object.assign(core, { openCase, openMore, openAnotherButton: openAnother, CaseMeta, CasePlans, caseItemsOf });
 })(globalThis.PexaCore ??= {});

@@ -52,11 +52,6 @@
     return new Promise((resolve) => setTimeout(resolve, 0));
   }
 
-  function unit(v) {
-    const len = Math.hypot(v[0], v[1], v[2]);
-    return len > 0 ? [v[0] / len, v[1] / len, v[2] / len] : [v[0], v[1], v[2]];
-  }
-
   /** Bytes allowed for all cached volumes, from the device-memory hint in GB (4 when absent). */
   function memoryBudget(hint = globalThis.navigator && globalThis.navigator.deviceMemory) {
     const gb = typeof hint === 'number' && hint > 0 ? hint : ASSUMED_DEVICE_GB;
@@ -117,7 +112,7 @@
       this.si = si;
       this.n = [nx, ny, nz];
       this.sp = meta.spacing.slice();
-      this.dir = Array.isArray(meta.dir) && meta.dir.length === 3 ? meta.dir.map(unit) : [[1, 0, 0], [0, 1, 0], [0, 0, 1]];
+      this.dir = Array.isArray(meta.dir) && meta.dir.length === 3 ? meta.dir.map(core.vec3.normalise) : [[1, 0, 0], [0, 1, 0], [0, 0, 1]];
       this.origin = Array.isArray(meta.origin) && meta.origin.length === 3 ? meta.origin.slice() : [0, 0, 0];
       this.stride = [1, nx, nx * ny];
       this.data = data;
