@@ -29,6 +29,9 @@ const CHEST = [
 ];
 const CHEST_TECH = 'CT of the chest from the lung apices to the adrenal glands after intravenous iodinated contrast in the [portal venous] phase, with 1 mm lung and soft tissue reconstructions, maximum intensity projections for nodule detection and coronal and sagittal reformats.';
 const ILD = 'Interstitial lung disease';
+// The nodule table goes with the formats that report nodules, never under
+// "no suspicious pulmonary nodule".
+const NODULES = { t: [['Nodule', 'Lobe', 'Type (solid / part-solid / ground glass)', 'Size (mm)', 'Series / image'], ['1', '', '', '', ''], ['2', '', '', '', '']], tt: 'Pulmonary nodules' };
 
 export default [
   { folder: 'HRCT', region: 'Chest', exam: 'HRCT Chest', title: 'HIGH-RESOLUTION CT OF THE CHEST', kw: 'hrct chest lungs interstitial lung disease',
@@ -64,14 +67,13 @@ export default [
 
   { folder: 'CT', region: 'Chest', exam: 'CT Chest', title: 'CT OF THE CHEST', kw: 'ct chest thorax lungs',
     technique: CHEST_TECH, sections: CHEST, normal: ['Normal CT of the chest.'],
-    table: [['Nodule', 'Lobe', 'Type (solid / part-solid / ground glass)', 'Size (mm)', 'Series / image'], ['1', '', '', '', ''], ['2', '', '', '', '']], tableTitle: 'Pulmonary nodules',
     normals: [{}, { q: 'non-contrast', k: 'plain', tech: 'Non-contrast CT of the chest with 1 mm lung reconstructions.' }, { q: 'cancer staging', k: 'staging metastases', c: 'Staging.', i: ['No evidence of intrathoracic metastatic disease.'] }, { q: 'low-dose lung screening', k: 'lung cancer screening lung-rads', tech: 'Low-dose non-contrast CT of the chest for lung cancer screening.', i: ['Negative screening CT (Lung-RADS 1).'] }],
     dx: [
-      { d: 'Lung cancer', q: 'staging', k: 'bronchogenic carcinoma tnm mass', f: { Lungs: 'Spiculated mass of [ ] mm in the [right upper lobe] [abutting the pleura].', 'Mediastinum and hila': 'Enlarged [right paratracheal] node ([ ] mm short axis).' }, i: ['[Right upper lobe] lung cancer, clinical stage T[ ] N[ ] M[ ].'] },
+      { d: 'Lung cancer', q: 'staging', ...NODULES, k: 'bronchogenic carcinoma tnm mass', f: { Lungs: 'Spiculated mass of [ ] mm in the [right upper lobe] [abutting the pleura].', 'Mediastinum and hila': 'Enlarged [right paratracheal] node ([ ] mm short axis).' }, i: ['[Right upper lobe] lung cancer, clinical stage T[ ] N[ ] M[ ].'] },
       { d: 'Lung cancer', q: 'central with collapse', k: 'lobar collapse golden s', f: { Lungs: 'Central [right hilar] mass with collapse of the [right upper lobe] (reverse S sign).' }, i: ['Central lung mass with [right upper lobe] collapse.'] },
-      { d: 'Pulmonary nodule', q: 'solid, indeterminate', k: 'fleischner nodule follow-up', f: { Lungs: '[ ] mm solid nodule in the [ ] lobe [smooth margin].' }, i: ['[ ] mm indeterminate solid nodule; follow-up as per Fleischner / BTS guidance.'] },
-      { d: 'Pulmonary nodule', q: 'subsolid', k: 'ground glass nodule adenocarcinoma', f: { Lungs: '[ ] mm part-solid nodule in the [ ] lobe with a [ ] mm solid component.' }, i: ['Part-solid nodule; follow-up CT in 3 months.'] },
-      { d: 'Metastases', k: 'multiple nodules cannonball', f: { Lungs: 'Multiple round nodules in both lungs, the largest [ ] mm.' }, i: ['Multiple pulmonary metastases.'] },
+      { d: 'Pulmonary nodule', q: 'solid, indeterminate', ...NODULES, k: 'fleischner nodule follow-up', f: { Lungs: '[ ] mm solid nodule in the [ ] lobe [smooth margin].' }, i: ['[ ] mm indeterminate solid nodule; follow-up as per Fleischner / BTS guidance.'] },
+      { d: 'Pulmonary nodule', q: 'subsolid', ...NODULES, k: 'ground glass nodule adenocarcinoma', f: { Lungs: '[ ] mm part-solid nodule in the [ ] lobe with a [ ] mm solid component.' }, i: ['Part-solid nodule; follow-up CT in 3 months.'] },
+      { d: 'Metastases', k: 'multiple nodules cannonball', ...NODULES, f: { Lungs: 'Multiple round nodules in both lungs, the largest [ ] mm.' }, i: ['Multiple pulmonary metastases.'] },
       { d: 'Pneumonia', k: 'consolidation lobar infection', f: { Lungs: 'Consolidation with air bronchograms in the [right lower lobe].', Pleura: '[Small parapneumonic effusion.]' }, i: ['[Right lower lobe] pneumonia.'] },
       { d: 'Pneumonia', q: 'cavitating', k: 'lung abscess', f: { Lungs: 'Thick-walled cavity of [ ] mm with an air-fluid level in the [right lower lobe].' }, i: ['Lung abscess.'] },
       { d: 'Pulmonary tuberculosis', q: 'active', k: 'tb cavity tree in bud', f: { Lungs: 'Cavitating consolidation in the [apical segment of the right upper lobe] with tree-in-bud nodules.' }, i: ['Active pulmonary tuberculosis; isolation and sputum testing.'] },

@@ -68,7 +68,7 @@ export const MRI_FILL = [
   ]),
   more(mriPelvis, 'MRI Rectum', [{ q: 'surveillance after complete response', k: 'watch and wait', i: ['No regrowth on watch-and-wait surveillance.'] }], []),
   more(mriPelvis, 'MRI Female Pelvis', [], [
-    { d: 'Endometrial carcinoma', q: 'with cervical invasion', k: 'figo ii', f: { 'Cervix and vagina': 'Tumour extends into the cervical stroma.' }, i: ['Endometrial carcinoma with cervical stromal invasion (FIGO II).'] },
+    { d: 'Endometrial carcinoma', q: 'with cervical invasion', k: 'figo ii', f: { Uterus: 'Anteverted uterus ([ ] x [ ] x [ ] cm) with [ ] cm endometrial tumour invading [less / more] than 50% of the myometrium.', Endometrium: 'Intermediate T2 signal tumour filling the cavity, with restricted diffusion and lower enhancement than the myometrium.', 'Cervix and vagina': 'Tumour extends into and disrupts the cervical stroma ([ ] mm). The vagina and parametria are not involved.' }, i: ['Endometrial carcinoma with cervical stromal invasion (FIGO II).', 'Myometrial invasion [less / more] than 50%.'] },
     { d: 'Cervical carcinoma', q: 'early stage', k: 'figo ib', f: { 'Cervix and vagina': '[ ] mm tumour confined to the cervix with an intact stromal ring.' }, i: ['Cervical carcinoma confined to the cervix (FIGO IB[1]).'] },
   ]),
 ];

@@ -83,7 +83,7 @@ export default [
       { d: 'Stricture', q: 'peptic', k: 'benign stricture', f: { Oesophagus: 'Smooth tapered stricture of the distal oesophagus over [ ] cm with a [ ] mm lumen.' }, i: ['Benign-appearing distal oesophageal stricture.'] },
       { d: 'Oesophageal carcinoma', k: 'shouldering malignant stricture', f: { Oesophagus: 'Irregular [ ] cm stricture of the [mid] oesophagus with shouldering and mucosal destruction.' }, i: ['Malignant-appearing oesophageal stricture; endoscopy advised.'] },
       { d: 'Pharyngeal pouch', k: 'zenker diverticulum', f: { 'Oral and pharyngeal': '[ ] cm posterior pouch arising at Killian dehiscence with retention of contrast.' }, i: ['Pharyngeal (Zenker) pouch.'] },
-      { d: 'Oesophageal dysmotility', k: 'diffuse oesophageal spasm corkscrew presbyoesophagus', f: { Motility: 'Non-propulsive tertiary contractions producing a "corkscrew" appearance.' }, i: ['Oesophageal dysmotility (spasm pattern).'] },
+      { d: 'Oesophageal dysmotility', k: 'diffuse oesophageal spasm corkscrew presbyoesophagus', f: { Oesophagus: 'Normal calibre. The distal two-thirds are indented by simultaneous contractions; the mucosal outline is smooth between them. No stricture, diverticulum or filling defect.', Motility: 'Non-propulsive tertiary contractions producing a "corkscrew" appearance, with intermittent failure of primary peristalsis and stasis in the prone position.' }, i: ['Oesophageal dysmotility (spasm pattern).'] },
     ] },
 
   { folder: F, region: 'Bowel / GI tract', exam: 'Water-soluble Contrast Swallow', title: 'WATER-SOLUBLE CONTRAST SWALLOW', kw: 'gastrografin swallow post-operative leak perforation',
@@ -172,8 +172,8 @@ export default [
     normal: ['Intact bladder. No leak.'],
     normals: [{ q: 'post-prostatectomy', k: 'radical prostatectomy anastomosis', f: { Leak: 'No leak at the vesicourethral anastomosis.' }, i: ['Intact vesicourethral anastomosis.'] }],
     dx: [
-      { d: 'Urinary tract injury', q: 'bladder rupture, extraperitoneal', k: 'pelvic fracture trauma', f: { Leak: 'Flame-shaped extraperitoneal extravasation around the bladder base.', 'Post-drainage': 'Extravasated contrast persists in the perivesical space after drainage.' }, i: ['Extraperitoneal bladder rupture.'] },
-      { d: 'Urinary tract injury', q: 'bladder rupture, intraperitoneal', k: 'dome rupture', f: { Leak: 'Contrast outlining bowel loops and the paracolic gutters.', 'Post-drainage': 'Contrast remains in the peritoneal cavity after drainage.' }, i: ['Intraperitoneal bladder rupture; surgical repair.'] },
+      { d: 'Urinary tract injury', q: 'bladder rupture, extraperitoneal', k: 'pelvic fracture trauma', f: { Bladder: 'Teardrop-shaped bladder compressed by perivesical haematoma; [ ] mL instilled.', Leak: 'Flame-shaped extraperitoneal extravasation around the bladder base.', 'Post-drainage': 'Extravasated contrast persists in the perivesical space after drainage.' }, i: ['Extraperitoneal bladder rupture.'] },
+      { d: 'Urinary tract injury', q: 'bladder rupture, intraperitoneal', k: 'dome rupture', f: { Bladder: 'Irregular outline of the bladder dome; [ ] mL instilled.', Leak: 'Contrast leaks from the dome, outlining bowel loops and the paracolic gutters.', 'Post-drainage': 'Contrast remains in the peritoneal cavity after drainage.' }, i: ['Intraperitoneal bladder rupture; surgical repair.'] },
       { d: 'Anastomotic leak', q: 'vesicourethral', k: 'prostatectomy leak', f: { Leak: 'Small leak at the vesicourethral anastomosis.', 'Post-drainage': 'A small amount of contrast persists at the anastomosis after drainage.' }, i: ['Small vesicourethral anastomotic leak; catheter to remain.'] },
       { d: 'Fistula', q: 'vesicovaginal', k: 'fistula', f: { Leak: 'Contrast opacifies the vagina from the bladder base.' }, i: ['Vesicovaginal fistula.'] },
     ] },
@@ -192,7 +192,7 @@ export default [
     dx: [
       { d: 'Urolithiasis', q: 'ureteric', k: 'obstruction delayed nephrogram', f: { 'Control film': '[ ] mm calcific density along the course of the [left] ureter.', Kidneys: 'Delayed dense [left] nephrogram.', Ureters: 'Standing column of contrast to the calculus.' }, i: ['Obstructing [left] ureteric calculus.'] },
       { d: 'Pelviureteric junction obstruction', k: 'puj', f: { 'Pelvicalyceal systems': 'Dilated [left] renal pelvis with abrupt narrowing at the PUJ.' }, i: ['[Left] PUJ obstruction.'] },
-      { d: 'Duplex kidney', k: 'drooping lily', f: { 'Pelvicalyceal systems': 'Lower moiety displaced inferolaterally (drooping lily) on the [right].' }, i: ['[Right] duplex kidney with non-functioning upper moiety.'] },
+      { d: 'Duplex kidney', k: 'drooping lily', f: { Kidneys: 'The [right] nephrogram is absent in the upper pole, which bulges the renal outline; the left kidney is normal.', 'Pelvicalyceal systems': 'On the [right], a reduced number of calyces of the lower moiety, displaced inferolaterally (drooping lily). The left pelvicalyceal system is normal.' }, i: ['[Right] duplex kidney with non-functioning upper moiety.'] },
     ] },
 
   { folder: F, region: 'Urinary tract', exam: 'Nephrostogram', title: 'ANTEGRADE NEPHROSTOGRAM', kw: 'nephrostogram nephrostomy antegrade',

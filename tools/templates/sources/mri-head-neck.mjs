@@ -158,7 +158,7 @@ export default [
     ], normal: ['Normal MR angiography.'],
     normals: [{}, { q: 'renal arteries', k: 'renal artery stenosis hypertension', i: ['No renal artery stenosis.'] }],
     dx: [
-      { d: 'Renal artery stenosis', k: 'atherosclerotic ostial', f: { 'Visceral and renal': '[Greater than 70]% ostial stenosis of the [left] renal artery with post-stenotic dilatation; [left] kidney [ ] cm.' }, i: ['Significant [left] renal artery stenosis.'] },
+      { d: 'Renal artery stenosis', k: 'atherosclerotic ostial', f: { 'Visceral and renal': '[Greater than 70]% ostial stenosis of the [left] renal artery with post-stenotic dilatation.', 'Kidneys and other': 'The [left] kidney is small ([ ] cm, right [ ] cm) with [reduced / preserved] corticomedullary differentiation.' }, i: ['Significant [left] renal artery stenosis.'] },
       { d: 'Fibromuscular dysplasia', k: 'string of beads', f: { 'Visceral and renal': 'Beaded appearance of the mid and distal [right] renal artery.' }, i: ['Multifocal fibromuscular dysplasia of the [right] renal artery.'] },
       { d: 'Peripheral arterial disease', k: 'claudication occlusion superficial femoral', f: { 'Femoral and popliteal': 'Occlusion of the [right] superficial femoral artery over [ ] cm with reconstitution at the adductor canal.', 'Run-off': '[Two]-vessel run-off on the right.' }, i: ['[Right] SFA occlusion with distal reconstitution.'] },
       { d: 'Aortic coarctation', k: 'coarctation collaterals', f: { Aorta: 'Focal narrowing of the isthmus to [ ] mm with intercostal collaterals.' }, i: ['Aortic coarctation with collaterals.'] },
