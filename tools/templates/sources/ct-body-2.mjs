@@ -1,4 +1,7 @@
 // CT of the spine, bones and joints, female pelvis, and further chest and neck formats.
+import chest from './chest.mjs';
+
+const CT_CHEST = chest.find((e) => e.exam === 'CT Chest');
 const SPINE = [
   ['Alignment', 'Normal sagittal and coronal alignment. No listhesis. The facet joints are congruent and not widened. Normal interspinous distances.'],
   ['Vertebral bodies', 'Normal vertebral body height and cortical outline at every level. No fracture, bone destruction or aggressive lesion. Normal bone density for age.'],
@@ -24,14 +27,20 @@ const FPELVIS = [
   ['Bowel', 'The rectum, sigmoid colon and visualised small bowel loops are unremarkable.'],
   ['Abdominal wall', 'No hernia or collection.'],
 ];
-const CHEST = [
-  ['Lungs', 'The lungs are clear and well expanded. No consolidation, collapse, mass or suspicious pulmonary nodule. No ground-glass opacity or interstitial abnormality.'],
-  ['Airways', 'The trachea, main and lobar bronchi are patent. No bronchiectasis or endobronchial lesion.'],
-  ['Pleura', 'No pleural effusion, thickening, nodularity or pneumothorax.'],
-  ['Mediastinum and hila', 'No mediastinal, hilar, axillary or supraclavicular lymphadenopathy by size or morphology. No mediastinal mass.'],
+const CAP = [
+  ['Lungs', 'The lungs are clear. No consolidation, mass or suspicious pulmonary nodule.'],
+  ['Airways', 'The trachea, main and lobar bronchi are patent.'],
+  ['Pleura', 'No pleural effusion, thickening or nodularity.'],
+  ['Mediastinum and hila', 'No mediastinal or hilar lymphadenopathy by size or morphology. No mediastinal mass.'],
   ['Heart and great vessels', 'Normal heart size. No pericardial effusion. The thoracic aorta and pulmonary arteries are of normal calibre.'],
-  ['Chest wall and bones', 'No suspicious lytic or sclerotic bone lesion. No fracture. The chest wall soft tissues and breasts are unremarkable.'],
-  ['Upper abdomen', 'The visualised upper abdominal organs are unremarkable.'],
+  ['Chest wall and breasts', 'The chest wall soft tissues, breasts and axillae are unremarkable.'],
+  ['Liver, biliary tree and pancreas', 'Normal size and attenuation of the liver without a focal lesion; the portal and hepatic veins are patent. The gallbladder is unremarkable and the bile ducts are not dilated. The pancreas is of normal bulk without a mass or duct dilatation.'],
+  ['Spleen and adrenals', 'Normal size of the spleen ([ ] cm) without a focal lesion. Both adrenal glands are of normal thickness without nodule.'],
+  ['Kidneys and bladder', 'Both kidneys enhance symmetrically without a mass, calculus or hydronephrosis. The ureters are not dilated. The bladder is unremarkable.'],
+  ['Pelvic organs', 'The [uterus and adnexa / prostate and seminal vesicles] are unremarkable for age.'],
+  ['Bowel and peritoneum', 'The stomach, small bowel and colon are of normal calibre without wall thickening or mass. No ascites, peritoneal nodularity or omental deposit.'],
+  ['Lymph nodes', 'No supraclavicular, axillary, retroperitoneal, mesenteric, pelvic or inguinal lymphadenopathy by size or morphology.'],
+  ['Bones', 'No suspicious lytic or sclerotic bone lesion. No fracture.'],
 ];
 
 export default [
@@ -78,22 +87,42 @@ export default [
     ] },
 
   { folder: 'CT', region: 'Chest', exam: 'CT Chest, Abdomen and Pelvis', title: 'CT OF THE CHEST, ABDOMEN AND PELVIS', kw: 'ct cap chest abdomen pelvis staging',
-    technique: 'CT of the chest, abdomen and pelvis after intravenous contrast in the portal venous phase with multiplanar reformats.', sections: CHEST.slice(0, 6).concat([
-      ['Liver, biliary tree and pancreas', 'Normal.'], ['Spleen and adrenals', 'Normal.'], ['Kidneys and bladder', 'Normal.'], ['Bowel and peritoneum', 'Normal. No ascites.'], ['Lymph nodes', 'No lymphadenopathy.'], ['Bones', 'No suspicious bone lesion.'] ]),
+    technique: 'CT of the chest, abdomen and pelvis after intravenous iodinated contrast in the portal venous phase, with 1 mm lung and soft tissue reconstructions and coronal and sagittal reformats.', sections: CAP,
     normal: ['No evidence of malignancy or metastatic disease.'],
-    normals: [{}, { q: 'follow-up', k: 'surveillance remission', tech: 'CT of the chest, abdomen and pelvis after intravenous contrast. Comparison with [date].', i: ['No evidence of recurrent or metastatic disease.'] }, { q: 'pyrexia of unknown origin', k: 'pyrexia sepsis source', c: 'Pyrexia of unknown origin.', i: ['No source of sepsis identified.'] }],
+    normals: [{}, { q: 'follow-up', k: 'surveillance remission', tech: 'CT of the chest, abdomen and pelvis after intravenous contrast in the portal venous phase. Comparison with [date].', i: ['No evidence of recurrent or metastatic disease.'] }, { q: 'pyrexia of unknown origin', k: 'pyrexia sepsis source', c: 'Pyrexia of unknown origin.', i: ['No source of sepsis identified: no consolidation, collection, abscess, cholecystitis, pyelonephritis or bowel inflammation.'] }],
     dx: [
-      { d: 'Lymphoma', q: 'staging', k: 'lugano nodes', f: { 'Mediastinum and hila': 'Mediastinal lymphadenopathy ([ ] mm).', 'Lymph nodes': 'Retroperitoneal and mesenteric lymphadenopathy.', 'Spleen and adrenals': 'Splenomegaly.' }, i: ['Lymphadenopathy above and below the diaphragm with splenic involvement.'] },
-      { d: 'Carcinoma of unknown primary', k: 'metastases cup', f: { 'Liver, biliary tree and pancreas': 'Multiple liver metastases.', Bones: 'Lytic bone lesions.' }, i: ['Widespread metastases; no primary identified on CT.'] },
-      { d: 'Treatment response', q: 'RECIST', k: 'recist response assessment target lesions', tech: 'CT of the chest, abdomen and pelvis after intravenous contrast. Comparison with baseline [date].', f: { Lungs: 'Target lesions measured as tabulated.' }, i: ['[Partial response / stable disease / progressive disease] by RECIST 1.1.'], t: [['Target lesion', 'Baseline (mm)', 'Current (mm)'], ['1', '', ''], ['2', '', ''], ['Sum of diameters', '', '']], tt: 'RECIST target lesions' },
-      { d: 'Lung cancer', q: 'metastatic', k: 'stage iv', f: { Lungs: '[ ] cm [left lower lobe] mass.', 'Spleen and adrenals': '[Left] adrenal metastasis.', Bones: 'Sclerotic bone metastases.' }, i: ['Lung cancer with adrenal and bone metastases (M1c).'] },
+      { d: 'Lymphoma', q: 'staging', k: 'lugano nodes',
+        f: { 'Mediastinum and hila': 'Enlarged [anterior mediastinal, paratracheal and hilar] nodes, the largest [ ] x [ ] mm. [No] bulky mass (10 cm or more).',
+          'Lymph nodes': 'Enlarged [cervical base, axillary], retroperitoneal, mesenteric and [iliac] nodes, the largest [ ] x [ ] mm in the [ ].',
+          'Spleen and adrenals': 'Splenomegaly ([ ] cm) [with focal hypoattenuating deposits]. Normal adrenal glands.' },
+        i: ['Lymphadenopathy above and below the diaphragm with splenic involvement (Lugano stage [III / IV]).', 'Largest nodal mass [ ] mm in the [ ]; [no] extranodal disease other than the spleen.'] },
+      { d: 'Carcinoma of unknown primary', k: 'metastases cup',
+        f: { 'Liver, biliary tree and pancreas': 'Multiple hypoattenuating liver metastases in both lobes, the largest [ ] mm in segment [ ]. The pancreas and bile ducts are unremarkable.', Bones: 'Lytic lesions in [ ], the largest [ ] mm[, with cortical breach].' },
+        i: ['Liver and bone metastases; no primary tumour identified on CT.', 'Consider [mammography / PET-CT / tumour markers] and biopsy of the most accessible lesion.'] },
+      { d: 'Treatment response', q: 'RECIST', k: 'recist response assessment target lesions', tech: 'CT of the chest, abdomen and pelvis after intravenous contrast in the portal venous phase. Comparison with baseline [date] and nadir [date].',
+        f: { Lungs: 'Target lesions measured as tabulated. Non-target lesions: [ ]. New lesions: [none].' },
+        i: ['[Partial response / stable disease / progressive disease] by RECIST 1.1: sum of diameters [ ] mm against [ ] mm at baseline ([ ]%).'], t: [['Target lesion', 'Site', 'Baseline (mm)', 'Current (mm)'], ['1', '', '', ''], ['2', '', '', ''], ['Sum of diameters', '', '', '']], tt: 'RECIST target lesions' },
+      { d: 'Lung cancer', q: 'metastatic', k: 'stage iv',
+        f: { Lungs: 'Spiculated [ ] cm mass in the [left lower lobe].', 'Mediastinum and hila': 'Enlarged [left hilar and subcarinal] nodes ([ ] mm short axis).', 'Spleen and adrenals': 'Normal spleen. [ ] mm enhancing [left] adrenal mass, indeterminate on this phase and most likely a metastasis.', Bones: 'Sclerotic metastases in [ ].' },
+        i: ['[Left lower lobe] lung cancer with hilar and mediastinal nodal disease and [left] adrenal and bone metastases (T[ ] N[2] M1c).'] },
     ] },
 
-  { folder: 'CT', region: 'Chest', exam: 'CT Chest', title: 'CT OF THE CHEST', kw: 'ct chest thorax', technique: 'CT of the chest after intravenous contrast with multiplanar reformats.', sections: CHEST,
-    normal: ['Normal CT of the chest.'], normals: [],
+  // Further formats of the chest examination, filed here in their place.
+  { ...CT_CHEST, kw: 'ct chest thorax', normals: [],
     dx: [
-      { d: 'Sarcoidosis', k: 'hilar lymphadenopathy', f: { 'Mediastinum and hila': 'Bilateral symmetric hilar and mediastinal lymphadenopathy.', Lungs: 'Perilymphatic nodules.' }, i: ['Sarcoidosis.'] },
-      { d: 'Bronchiectasis', k: 'dilated airways', f: { Airways: 'Bronchiectasis of the [lower lobes].' }, i: ['Bronchiectasis.'] },
-      { d: 'Lung collapse', k: 'atelectasis lobar collapse', f: { Lungs: 'Collapse of the [left lower lobe] with [mucus plugging].' }, i: ['[Left lower lobe] collapse.'] },
+      { d: 'Sarcoidosis', k: 'hilar lymphadenopathy',
+        f: { Lungs: 'Perilymphatic micronodules along the bronchovascular bundles, interlobular septa and fissures, predominantly in the upper and mid zones. [No / Early] fibrosis: [no] reticulation, traction bronchiectasis or upper lobe volume loss.',
+          'Mediastinum and hila': 'Bilateral symmetric hilar and right paratracheal lymphadenopathy (largest [ ] mm short axis)[ with punctate calcification]. No mediastinal mass.',
+          'Upper abdomen': 'The visualised liver and spleen are [unremarkable / of normal size with small hypoattenuating nodules].' },
+        i: ['Bilateral symmetric hilar and mediastinal lymphadenopathy with upper zone perilymphatic nodules, in keeping with sarcoidosis (Scadding stage [II]).', '[No] pulmonary fibrosis.'] },
+      { d: 'Bronchiectasis', k: 'dilated airways', tech: 'Non-contrast CT of the chest at full inspiration with 1 mm lung reconstructions and coronal and sagittal reformats[, with expiratory images].',
+        f: { Airways: '[Cylindrical / varicose / cystic] bronchiectasis of the [lower lobes]: internal bronchial diameter greater than the adjacent artery, lack of tapering and bronchi visible within 1 cm of the pleura. Bronchial wall thickening[ and mucus plugging]. The trachea and main bronchi are patent.',
+          Lungs: '[Tree-in-bud opacities in the [ ] lobe.] [Mosaic attenuation with air trapping on expiration.] No consolidation, collapse, mass or suspicious pulmonary nodule.' },
+        i: ['[Cylindrical] bronchiectasis of the [lower lobes], [with / without] features of active infection (mucus plugging, tree-in-bud).'] },
+      { d: 'Lung collapse', k: 'atelectasis lobar collapse',
+        f: { Lungs: 'Collapse of the [left lower lobe]: a triangular opacity against the [posterior mediastinum] with displacement of the [oblique] fissure and compensatory hyperinflation of the remaining lobes. [No mass is seen within the collapsed lobe, which enhances homogeneously.]',
+          Airways: '[Mucus plugging / An abrupt cut-off] of the [left lower lobe] bronchus[ by an endobronchial lesion]. The trachea and main bronchi are otherwise patent.',
+          Diaphragm: 'Elevation of the [left] hemidiaphragm from volume loss. No diaphragmatic hernia.' },
+        i: ['[Left lower lobe] collapse due to [mucus plugging / a central obstructing lesion].', '[Bronchoscopy is advised if the collapse does not resolve with physiotherapy.]'] },
     ] },
 ];
