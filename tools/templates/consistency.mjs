@@ -126,6 +126,26 @@ export const RULES = [
     against: /\b(?:subdural|extradural|epidural) (?:empyema|haematoma|collection|effusion)/i },
   { id: 'nodule table', why: 'a nodule table under "no suspicious nodule"', table: /nodule/i,
     against: /\bno (?:[a-z]+, )*(?:[a-z]+ or )?(?:suspicious )?(?:pulmonary )?nodules?\b/i, raw: true },
+  // "No X" in a normal statement beside X asserted in the format's findings.
+  ...[
+    ['pleural effusion', /pleural effusion|haemothorax|empyema/i],
+    ['pericardial effusion', /pericardial effusion/i],
+    ['ascites', /\bascites\b/i],
+    ['free fluid', /\bfree fluid\b|haemoperitoneum/i],
+    ['free gas', /\bfree (?:intraperitoneal )?gas\b|pneumoperitoneum/i],
+    ['hydronephrosis', /hydronephrosis|hydroureteronephrosis/i],
+    ['biliary dilatation', /(?:biliary|bile duct|duct) dilatation|dilated (?:common )?bile duct/i],
+    ['lymphadenopathy', /lymphadenopathy|enlarged (?:[a-z]+ )?(?:lymph )?nodes?\b/i],
+    ['fracture', /\bfractures?\b/i],
+    ['hiatus hernia', /hiatus hernia/i],
+    ['pneumothorax', /pneumothorax/i],
+    ['haemorrhage', /haemorrhage|haematoma|\bbleed/i],
+  ].map(([term, said]) => ({
+    id: term, why: `"No ${term}" beside ${term}`,
+    // "No fracture of the visualised ribs" speaks only of the ribs.
+    claim: new RegExp(`\\bno (?:[a-z-]+, )*(?:[a-z-]+ or )?${term.replace(/ /g, ' (?:[a-z]+ )?')}(?!s? of\\b)`, 'i'),
+    against: said,
+  })),
   { id: 'side', why: 'a normal right or left section beside findings on that side', sameSection: true },
   { id: 'organ', why: 'a normal statement about the organ or vessel the findings are about', organ: true },
   { id: 'post-procedure', why: 'a native (never operated) statement beside post-procedure findings',
