@@ -71,7 +71,7 @@ export const ORGANS = [
 
 // A structure named only to place a finding ("fatty sparing near the
 // gallbladder", "reflux to the mid oesophagus") is not what the finding is about.
-const LOCATIVE = /\b(?:near|adjacent to|abutting|around|alongside|beside|towards?|from|entering|displacing|compressing|indenting|reflux(?:es)? (?:in)?to|inserting (?:[a-z]+ )?into|(?:anterior|posterior|lateral|medial|superior|inferior) to)(?: the)? (?:\[[^\]]*\] )?[a-z-]+/gi;
+const LOCATIVE = /\b(?:near|adjacent to|abutting|around|alongside|beside|over|below|above|towards?|from|entering|displacing|compressing|indenting|reflux(?:es)? (?:in)?to|inserting (?:[a-z]+ )?into|(?:anterior|posterior|lateral|medial|superior|inferior) to)(?: the)? (?:\[[^\]]*\] )?[a-z-]+/gi;
 
 // The sites an enhancement claim names ("No labyrinthine enhancement"), each
 // with the words that place an enhancing finding there. A claim naming none
