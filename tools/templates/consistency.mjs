@@ -30,7 +30,7 @@
 const NEGATION = /\b(?:no|not|without|nor|neither|none|absent|excluded?)\b|\bfree of\b|\brules? out\b/i;
 const NORMAL_WORDS = /\b(?:normal|unremarkable|intact|preserved|patent|spared|clear|unchanged)\b|\bcomplete (?:[a-z]+ )?emptying\b/i;
 // Nor does advice: "Cystoscopy is required for the bladder".
-const ADVICE_WORDS = /\b(?:advised|recommended|required|suggested|monitor(?:ing)?)\b/i;
+const ADVICE_WORDS = /\b(?:advised|recommended|required|suggested|should|monitor(?:ing)?)\b/i;
 
 export function assertions(text) {
   const out = [];
