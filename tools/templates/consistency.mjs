@@ -60,7 +60,7 @@ export const ORGANS = [
   ['adrenal', /\badrenals?\b/i, /adrenal/i],
   ['gallbladder', /\bgallbladder\b/i, /gallbladder(?! fossa)|cholecyst/i],
   ['uterus', /\buterus\b|^endometrium|^myometrium/i, /\buter(?:us|ine)\b|endometri(?!osis|oma|otic)|myometri|fibroid/i],
-  ['ovary', /\bovar(?:y|ies)\b/i, /\bovar(?:y|ies|ian)\b/i],
+  ['ovary', /\bovar(?:y|ies)\b/i, /\bovar(?:y|ies|ian)\b(?! (?:veins?|arter(?:y|ies)|vessels?))/i],
   ['appendix', /\bappendix\b/i, /appendi/i],
   ['thyroid', /\bthyroid\b(?! cartilage)/i, /thyroid(?! cartilage)/i],
   ['aorta', /\baorta\b|^aortic root/i, /\baort(?:a|ic)\b/i],
