@@ -62,8 +62,8 @@ export default [
     dx: [
       { d: 'Fracture', q: 'burst', k: 'retropulsion tlics ao a3', f: { 'Vertebral bodies': 'Burst fracture of L[1] with [ ]% height loss.', 'Spinal canal': 'Retropulsion narrowing the canal by [ ]%.', 'Posterior elements': '[Intact / fractured] posterior ligamentous complex.' }, i: ['L[1] burst fracture (AO A[3/4]) with [ ]% canal compromise.'] },
       { d: 'Fracture', q: 'Chance', k: 'flexion distraction seatbelt', f: { 'Posterior elements': 'Horizontal fracture through the spinous process, laminae and pedicles of L[2], with widening of the interspinous distance.', 'Vertebral bodies': 'The fracture extends horizontally through the L[2] vertebral body[ with mild anterior wedging]. The other vertebral bodies are of normal height.' }, i: ['Flexion-distraction (Chance) fracture of L[2]; assess for bowel injury.'] },
-      { d: 'Fracture', q: 'osteoporotic compression', k: 'wedge insufficiency', f: { 'Vertebral bodies': 'Anterior wedge compression of T[12] with [ ]% height loss and no retropulsion.' }, i: ['T[12] compression fracture.'] },
-      { d: 'Metastases', q: 'lytic', k: 'pathological', f: { 'Vertebral bodies': 'Lytic lesions in [ ] with cortical breach at [ ].' }, i: ['Lytic spinal metastases; MRI for epidural extent.'] },
+      { d: 'Fracture', q: 'osteoporotic compression', k: 'wedge insufficiency', f: { 'Vertebral bodies': 'Anterior wedge compression of T[12] with [ ]% anterior height loss (Genant grade [ ]), a [sclerotic band / fracture line] beneath the superior endplate and generalised osteopenia. No lytic lesion or soft tissue mass.', 'Spinal canal': 'The posterior vertebral body wall is intact; no retropulsion. The canal is of normal calibre.' }, i: ['Osteoporotic T[12] compression fracture with [ ]% height loss, without retropulsion or features of malignancy.'] },
+      { d: 'Metastases', q: 'lytic', k: 'pathological', f: { 'Vertebral bodies': 'Lytic lesions in [ ], the largest [ ] mm in the [T10] body, with cortical breach of the [posterior wall / pedicle] at [ ]. [Pathological collapse of [ ] by [ ]%.]', 'Spinal canal': '[Soft tissue extending into the anterior epidural space at [ ]; MRI is needed for the cord.]' }, i: ['Lytic spinal metastases with cortical breach at [ ][ and pathological collapse]; MRI for epidural extent and SINS assessment.'] },
     ] },
 
   { folder: 'CT', region: 'MSK - other / Long bones & Soft tissue', exam: 'CT Bone and Joint', title: 'CT OF THE BONE AND JOINT', kw: 'ct musculoskeletal fracture joint',
@@ -71,7 +71,7 @@ export default [
     normal: ['No fracture or dislocation.'],
     dx: [
       { d: 'Fracture', q: 'calcaneal', k: 'intra-articular sanders bohler', f: { Bones: 'Intra-articular calcaneal fracture with [ ] fragments of the posterior facet and Böhler angle [ ] degrees.' }, i: ['Intra-articular calcaneal fracture (Sanders [ ]).'] },
-      { d: 'Fracture', q: 'tibial plateau', k: 'schatzker', f: { Bones: 'Lateral plateau split-depression fracture with [ ] mm depression.' }, i: ['Tibial plateau fracture, Schatzker [II].'] },
+      { d: 'Fracture', q: 'tibial plateau', k: 'schatzker', f: { Bones: 'Split-depression fracture of the lateral tibial plateau: a [ ] mm split fragment with [ ] mm articular depression of the [central / posterior] plateau; the medial plateau and tibial spines are intact.', Joints: 'Lipohaemarthrosis. Normal alignment of the knee.' }, i: ['Lateral tibial plateau split-depression fracture (Schatzker [II]) with [ ] mm articular depression.'] },
       { d: 'Fracture', q: 'pelvic ring', k: 'pelvic ring acetabulum', f: { Bones: 'Fractures of the [right superior and inferior pubic rami] and [right sacral ala].' }, i: ['[Lateral compression] pelvic ring injury.'] },
       { d: 'Osteoid osteoma', k: 'nidus night pain', f: { Bones: '[ ] mm lucent nidus with central mineralisation and surrounding cortical thickening in the [femoral shaft].' }, i: ['Osteoid osteoma.'] },
     ] },
@@ -83,7 +83,7 @@ export default [
     normal: ['Normal CT of the pelvis.'],
     dx: [
       { d: 'Ovarian carcinoma', q: 'staging', k: 'omental cake', f: { 'Ovaries and adnexa': 'Bilateral complex solid-cystic adnexal masses.', 'Pelvic nodes and peritoneum': 'Ascites and peritoneal nodules.' }, i: ['Bilateral adnexal masses with peritoneal disease.'] },
-      { d: 'Uterine fibroids', k: 'enlarged uterus', f: { Uterus: 'Enlarged lobulated uterus with calcified fibroids.' }, i: ['Fibroid uterus.'] },
+      { d: 'Uterine fibroids', k: 'enlarged uterus', f: { Uterus: 'Enlarged ([ ] x [ ] x [ ] cm), lobulated uterus with multiple well-defined [intramural and subserosal] masses, the largest [ ] cm in the [fundus], enhancing similarly to or less than the myometrium[, with coarse calcification]. [No] hydrometra.', Bladder: 'The bladder is indented by the uterus but has a smooth wall. The distal ureters are not dilated.' }, i: ['Enlarged fibroid uterus (largest fibroid [ ] cm).', 'Ultrasound or MRI for mapping if treatment is planned.'] },
     ] },
 
   { folder: 'CT', region: 'Chest', exam: 'CT Chest, Abdomen and Pelvis', title: 'CT OF THE CHEST, ABDOMEN AND PELVIS', kw: 'ct cap chest abdomen pelvis staging',

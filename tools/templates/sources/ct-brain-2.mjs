@@ -39,7 +39,7 @@ export default [
       { d: 'Pituitary adenoma', q: 'macroadenoma', k: 'sellar mass expanded sella', f: { 'Pituitary fossa': '[ ] cm soft tissue mass expanding the pituitary fossa, with erosion of the sellar floor and suprasellar extension filling the suprasellar cistern.' }, i: ['Sellar mass, likely pituitary macroadenoma. MRI advised.'] },
       { d: 'Medulloblastoma', k: 'hyperdense vermian mass child', f: { 'Posterior fossa': 'Hyperdense midline vermian mass of [ ] cm effacing the fourth ventricle.', 'Ventricles and sulci': 'Obstructive hydrocephalus.' }, i: ['Hyperdense posterior fossa mass with hydrocephalus, suggestive of medulloblastoma.'] },
       { d: 'Cavernoma', k: 'calcified hyperdense', f: { [P]: '[ ] mm well-defined hyperdense, partly calcified lesion in the [ ] lobe without oedema.' }, i: ['Probable cavernous malformation. MRI with SWI advised.'] },
-      { d: 'Arachnoid cyst', k: 'csf density cyst', f: { 'Extra-axial spaces': 'CSF-density extra-axial lesion of [ ] cm in the [left middle cranial fossa] with bone remodelling.' }, i: ['Arachnoid cyst.'] },
+      { d: 'Arachnoid cyst', k: 'csf density cyst', f: { 'Extra-axial spaces': 'Well-defined, CSF-density extra-axial lesion of [ ] x [ ] cm in the [left middle cranial fossa], displacing the temporal lobe without oedema, with thinning and remodelling of the overlying bone.' }, i: ['Arachnoid cyst of the [left middle cranial fossa]; an incidental finding.'] },
       { d: 'Non-accidental head injury', k: 'child abuse subdural', f: { 'Extra-axial spaces': 'Subdural haemorrhages of different densities over both convexities and along the falx.' }, i: ['Subdural haemorrhages of differing densities in an infant, concerning for non-accidental injury.'] },
     ] },
 ];

@@ -52,7 +52,7 @@ export const MRI_FILL = [
   more(mriAbdomen, 'MRI Kidneys', [{ q: 'renal function', k: 'non-contrast renal impairment', tech: 'Non-contrast MRI of the kidneys with diffusion-weighted imaging.' }], []),
   more(mriHeadNeck, 'MRI Neck', [{ q: 'thyroid cancer', k: 'thyroid', i: ['No nodal or local recurrence.'] }], [
     { d: 'Cervical lymphadenopathy', q: 'tuberculous', k: 'tb lymphadenitis necrotic', f: { 'Lymph nodes': 'Matted necrotic [right] level V nodes with rim enhancement.' }, i: ['Necrotic matted nodes, suggestive of tuberculous lymphadenitis.'] },
-    { d: 'Laryngeal carcinoma', q: 'nodal staging', k: 'laryngeal cancer neck nodes', f: { 'Larynx and hypopharynx': '[Left] transglottic mass.', 'Lymph nodes': '[Left] level III node.' }, i: ['Laryngeal carcinoma with ipsilateral nodal disease.'] },
+    { d: 'Laryngeal carcinoma', q: 'nodal staging', k: 'laryngeal cancer neck nodes', f: { 'Larynx and hypopharynx': '[Left] transglottic mass of [ ] mm crossing the ventricle, with paraglottic fat infiltration[ and thyroid cartilage sclerosis]. The anterior commissure is [involved].', 'Lymph nodes': 'Enlarged, rounded [left] level III node of [ ] mm short axis with central necrosis. No contralateral or retropharyngeal nodes.' }, i: ['[Left] transglottic laryngeal carcinoma (T[3]) with an ipsilateral necrotic level III node (N[1]).'] },
   ]),
   more(mriHeadNeck, 'MRI Larynx', [{ q: 'hoarseness', k: 'dysphonia', c: 'Hoarseness.' }], []),
   more(mriHeadNeck, 'MRI Salivary Glands', [{ q: 'parotid swelling', k: 'swelling' }], []),
@@ -86,15 +86,15 @@ export const CT_FILL = [
   more(ctHead, 'CT Neck', [{ q: 'thyroid cancer staging', k: 'thyroid', i: ['No cervical nodal metastases.'] }, { q: 'post-treatment', k: 'surveillance', i: ['Post-treatment changes without recurrence.'] }], [
     { d: 'Oropharyngeal carcinoma', k: 'tonsil', f: { 'Nasopharynx and oropharynx': '[ ] cm enhancing mass of the [left] tonsil.', 'Lymph nodes': 'Cystic [left] level II node.' }, i: ['[Left] tonsillar carcinoma with nodal disease.'] },
     { d: 'Nasopharyngeal carcinoma', k: 'npc', f: { 'Nasopharynx and oropharynx': 'Mass in the [right] fossa of Rosenmüller with skull base erosion.' }, i: ['Nasopharyngeal carcinoma; MRI for skull base extent.'] },
-    { d: 'Parotid tumour', q: 'pleomorphic adenoma', k: 'parotid', f: { 'Salivary glands': '[ ] cm well-defined [left] parotid mass.' }, i: ['Well-defined parotid mass, likely pleomorphic adenoma.'] },
+    { d: 'Parotid tumour', q: 'pleomorphic adenoma', k: 'parotid', f: { 'Salivary glands': '[ ] cm well-defined, lobulated [left] parotid mass in the [superficial lobe], of soft tissue attenuation with [mild] enhancement, without infiltrative margins or invasion of the deep lobe.', 'Lymph nodes': 'No cervical lymphadenopathy.' }, i: ['Well-defined [left] superficial lobe parotid mass, most likely a pleomorphic adenoma; ultrasound-guided biopsy.'] },
     { d: 'Branchial cleft cyst', k: 'cyst', f: { 'Lymph nodes': 'Thin-walled cyst anterior to the [left] sternocleidomastoid at the angle of the mandible.' }, i: ['Second branchial cleft cyst.'] },
   ]),
   more(ctAbdomen, 'CT Abdomen and Pelvis', [], [
     { d: 'Pancreatic adenocarcinoma', q: 'incidental', k: 'pancreatic mass', f: { Pancreas: '[ ] mm hypoattenuating mass in the [body] with upstream duct dilatation.' }, i: ['Pancreatic mass suspicious for adenocarcinoma; pancreatic protocol CT.'] },
-    { d: 'Renal cell carcinoma', q: 'incidental', k: 'renal mass', f: { 'Kidneys and ureters': '[ ] cm enhancing [right] renal mass.' }, i: ['Incidental [right] renal mass, likely renal cell carcinoma.'] },
+    { d: 'Renal cell carcinoma', q: 'incidental', k: 'renal mass', f: { 'Kidneys and ureters': '[ ] cm solid, heterogeneously enhancing mass of the [right] kidney [lower pole] ([ ] HU), confined to the kidney. The renal vein is patent. The left kidney is normal.' }, i: ['Incidental [right] renal mass ([ ] cm), most likely renal cell carcinoma; no venous invasion or metastasis.', 'Urology referral.'] },
   ]),
   more(ctAbdomen, 'CT Colonography', [{ q: 'incomplete colonoscopy', k: 'failed colonoscopy', i: ['No polyp or mass in the colon beyond the point reached at colonoscopy.'] }], [
-    { d: 'Colonic polyp', q: 'multiple', k: 'adenomas', f: { Colon: '[Three] polyps of 6 to 9 mm.' }, i: ['Multiple small polyps (C2); colonoscopy.'] },
+    { d: 'Colonic polyp', q: 'multiple', k: 'adenomas', f: { Colon: '[Three] soft tissue polyps of 6 to 9 mm, in the [sigmoid, transverse and ascending] colon, constant in position on prone and supine images and not tagged. No polyp of 10 mm or more and no mass.' }, i: ['[Three] polyps of 6 to 9 mm (C2); colonoscopy for removal.'] },
   ]),
   more(ctAbdomen, 'CT KUB', [], [
     { d: 'Pyelonephritis', q: 'non-contrast', k: 'perinephric stranding', f: { 'Right kidney': 'Swollen right kidney with perinephric stranding without calculus.' }, i: ['Appearances may reflect pyelonephritis; no calculus.'] },
@@ -102,7 +102,7 @@ export const CT_FILL = [
   more(cta, 'CT Pulmonary Angiography', [{ q: 'poor bolus', k: 'suboptimal', i: ['No central or lobar pulmonary embolism; segmental arteries not assessable.'] }], []),
   more(cta, 'CT Angiography Aorta', [], [
     { d: 'Aneurysm', q: 'aortic, thoracoabdominal', k: 'crawford', f: { 'Thoracic aorta': 'Thoracoabdominal aneurysm from [ ] to [ ], maximum diameter [ ] mm (Crawford type [ ]).' }, i: ['Thoracoabdominal aortic aneurysm, [ ] mm.'] },
-    { d: 'Arterial injury', q: 'blunt aortic injury', k: 'aortic transection trauma', f: { 'Thoracic aorta': 'Pseudoaneurysm at the aortic isthmus with mediastinal haematoma.' }, i: ['Blunt traumatic aortic injury (grade [III]).'] },
+    { d: 'Arterial injury', q: 'blunt aortic injury', k: 'aortic transection trauma', f: { 'Thoracic aorta': 'Pseudoaneurysm of [ ] mm at the aortic isthmus with an irregular contour and intimal flap, [ ] mm distal to the left subclavian artery origin, surrounded by periaortic mediastinal haematoma. No free rupture.' }, i: ['Blunt traumatic aortic injury with pseudoaneurysm at the isthmus (grade [III]); urgent vascular surgical review.'] },
   ]),
   more(cta, 'CT Angiography Lower Limbs', [], [
     { d: 'Peripheral arterial disease', q: 'below-knee', k: 'critical limb ischaemia tibial', f: { 'Run-off': 'Occlusion of the [right] anterior tibial and peroneal arteries; single-vessel run-off via the posterior tibial artery.' }, i: ['[Right] infrapopliteal disease with single-vessel run-off.'] },
@@ -112,6 +112,6 @@ export const CT_FILL = [
 
 export const HRCT_FILL = [
   more(chest, 'HRCT Chest', [{ q: 'follow-up', k: 'surveillance', i: ['No interstitial lung disease; stable appearances.'] }], [
-    { d: 'Sarcoidosis', q: 'follow-up, improving', k: 'sarcoid follow-up', f: { 'Nodules and cysts': 'Fewer perilymphatic nodules than before.' }, i: ['Improving pulmonary sarcoidosis.'] },
+    { d: 'Sarcoidosis', q: 'follow-up, improving', k: 'sarcoid follow-up', f: { 'Nodules and cysts': 'Fewer and smaller perilymphatic nodules along the bronchovascular bundles and fissures than on [date].', 'Mediastinum and hila': 'Smaller hilar and mediastinal nodes (largest [ ] mm, previously [ ] mm).', 'Lung parenchyma': '[No] fibrosis: no reticulation, traction bronchiectasis or architectural distortion.' }, i: ['Improving pulmonary sarcoidosis since [date], without fibrosis.'] },
   ]),
 ];

@@ -82,7 +82,7 @@ export default [
       { d: 'Hiatus hernia', q: 'para-oesophageal', k: 'rolling hernia', f: { 'Gastro-oesophageal': 'The GOJ is below the diaphragm with the gastric fundus herniated alongside the oesophagus.' }, i: ['Para-oesophageal hiatus hernia.'] },
       { d: 'Stricture', q: 'peptic', k: 'benign stricture', f: { Oesophagus: 'Smooth tapered stricture of the distal oesophagus over [ ] cm with a [ ] mm lumen.' }, i: ['Benign-appearing distal oesophageal stricture.'] },
       { d: 'Oesophageal carcinoma', k: 'shouldering malignant stricture', f: { Oesophagus: 'Irregular [ ] cm stricture of the [mid] oesophagus with shouldering and mucosal destruction.' }, i: ['Malignant-appearing oesophageal stricture; endoscopy advised.'] },
-      { d: 'Pharyngeal pouch', k: 'zenker diverticulum', f: { 'Oral and pharyngeal': '[ ] cm posterior pouch arising at Killian dehiscence with retention of contrast.' }, i: ['Pharyngeal (Zenker) pouch.'] },
+      { d: 'Pharyngeal pouch', k: 'zenker diverticulum', f: { 'Oral and pharyngeal': '[ ] cm posterior pouch arising at the Killian dehiscence above the cricopharyngeus, filling on swallowing and retaining contrast, which spills back into the pharynx[ with laryngeal penetration].' }, i: ['Pharyngeal (Zenker) pouch, [ ] cm.'] },
       { d: 'Oesophageal dysmotility', k: 'diffuse oesophageal spasm corkscrew presbyoesophagus', f: { Oesophagus: 'Normal calibre. The distal two-thirds are indented by simultaneous contractions; the mucosal outline is smooth between them. No stricture, diverticulum or filling defect.', Motility: 'Non-propulsive tertiary contractions producing a "corkscrew" appearance, with intermittent failure of primary peristalsis and stasis in the prone position.' }, i: ['Oesophageal dysmotility (spasm pattern).'] },
     ] },
 
@@ -97,8 +97,8 @@ export default [
     normal: ['No leak or obstruction.'],
     normals: [{ q: 'post-oesophagectomy' , k: 'oesophagectomy'}, { q: 'post-fundoplication', k: 'fundoplication nissen', i: ['Intact fundoplication; no leak or obstruction.'] }],
     dx: [
-      { d: 'Anastomotic leak', q: 'oesophageal', k: 'leak oesophagectomy', f: { Anastomosis: 'Contrast leak from the [left lateral] aspect of the anastomosis into a [ ] cm cavity.' }, i: ['Anastomotic leak.'] },
-      { d: 'Oesophageal perforation', k: 'boerhaave', f: { Oesophagus: 'Extravasation from the [left lateral distal] oesophagus into the mediastinum.' }, i: ['Oesophageal perforation.'] },
+      { d: 'Anastomotic leak', q: 'oesophageal', k: 'leak oesophagectomy', f: { Anastomosis: 'Contrast leaks from the [left lateral] aspect of the [cervical / intrathoracic] anastomosis into a [ ] cm contained cavity[ communicating with the pleural space]. The anastomosis is otherwise patent.' }, i: ['[Contained] anastomotic leak.', 'Surgical team informed at [time].'] },
+      { d: 'Oesophageal perforation', k: 'boerhaave', f: { Oesophagus: 'Extravasation of water-soluble contrast from the [left lateral distal] oesophagus into the mediastinum[ and left pleural space], [ ] cm above the gastro-oesophageal junction.', Mediastinum: 'Contrast tracks along the [left] paraoesophageal mediastinum.' }, i: ['Distal oesophageal perforation (Boerhaave) into the mediastinum[ and left pleura].', 'Urgent upper GI surgical review; CT chest.'] },
     ] },
 
   { folder: F, region: 'Bowel / GI tract', exam: 'Barium Meal', title: 'BARIUM MEAL', kw: 'barium meal stomach duodenum upper gi',
@@ -106,9 +106,9 @@ export default [
     normals: [{}, { q: 'child, malrotation', k: 'paediatric bilious vomiting', i: ['Normal position of the duodenojejunal flexure. No malrotation.'] }],
     dx: [
       { d: 'Gastric ulcer', k: 'peptic ulcer', f: { Stomach: '[ ] mm ulcer crater on the lesser curve with radiating folds to the edge.' }, i: ['Benign-appearing lesser curve gastric ulcer; endoscopy to confirm healing.'] },
-      { d: 'Gastric carcinoma', k: 'linitis plastica', f: { Stomach: 'Rigid non-distensible stomach with effaced folds.' }, i: ['Linitis plastica appearance; endoscopy and biopsy.'] },
+      { d: 'Gastric carcinoma', k: 'linitis plastica', f: { Stomach: 'Rigid, non-distensible stomach of small capacity with thickened, effaced folds and loss of peristalsis from the [antrum to the body][, with rapid emptying through a fixed, open pylorus].' }, i: ['Linitis plastica appearance of the stomach; endoscopy and deep biopsy.'] },
       { d: 'Malrotation', k: 'volvulus corkscrew duodenum', f: { Duodenum: 'The duodenojejunal flexure lies to the right of the spine [with a corkscrew duodenum].' }, i: ['Malrotation [with midgut volvulus]; urgent surgical referral.'] },
-      { d: 'Gastric outlet obstruction', k: 'pyloric', f: { Stomach: 'Dilated stomach with retained food and delayed emptying through a narrow pylorus.' }, i: ['Gastric outlet obstruction.'] },
+      { d: 'Gastric outlet obstruction', k: 'pyloric', f: { Stomach: 'Dilated stomach with retained food and fluid on the control image. Contrast passes slowly through a narrowed, [smooth / irregular] pyloric channel ([ ] mm over [ ] cm), with [ ]% emptying at [ ] minutes.', Duodenum: '[Deformed, scarred duodenal cap / Normal duodenal cap].' }, i: ['Gastric outlet obstruction at the pylorus[, most likely from peptic scarring].'] },
     ] },
 
   { folder: F, region: 'Bowel / GI tract', exam: 'Barium Follow-through', title: 'SMALL BOWEL FOLLOW-THROUGH', kw: 'barium follow-through small bowel',
@@ -122,7 +122,7 @@ export default [
     technique: SCREEN('double-contrast barium enema after bowel preparation, with CO2 insufflation and intravenous hyoscine'), sections: ENEMA,
     normal: ['Normal barium enema.'],
     dx: [
-      { d: 'Colorectal carcinoma', k: 'apple core stricture', f: { 'Sigmoid and descending': 'Short irregular "apple-core" stricture of the sigmoid colon with shouldering.' }, i: ['Annular sigmoid carcinoma.'] },
+      { d: 'Colorectal carcinoma', k: 'apple core stricture', f: { 'Sigmoid and descending': 'Short irregular annular ("apple-core") stricture of the [sigmoid] colon over [ ] cm with overhanging edges (shouldering) and mucosal destruction; contrast [passes / does not pass] proximally.' }, i: ['Annular [sigmoid] carcinoma.', 'Colonoscopy and biopsy, and staging CT.'] },
       { d: 'Diverticular disease', k: 'diverticulosis sawtooth', f: { 'Sigmoid and descending': 'Numerous diverticula of the sigmoid [and descending] colon with thickened, interdigitating circular muscle (sawtooth pattern) and segmental narrowing. The mucosa between the diverticula is smooth; no stricture with shouldering, mass or leak.' }, i: ['Sigmoid diverticular disease with muscular hypertrophy.', 'No stricture or mass; a narrowed segment that cannot be fully distended needs endoscopic assessment.'] },
       { d: 'Colitis', q: 'ulcerative', k: 'lead pipe collar button', f: { Rectum: 'Granular mucosa with collar-stud ulcers.', 'Sigmoid and descending': 'Continuous involvement to the splenic flexure with loss of haustra.' }, i: ['Left-sided ulcerative colitis.'] },
       { d: 'Colonic polyp', k: 'polyp', f: { 'Transverse and ascending': '[ ] mm [sessile / pedunculated] polyp in the [transverse] colon, seen as a constant filling defect etched in barium on double-contrast views and on a change of position. [No] further polyp.' }, i: ['[ ] mm [sessile] polyp of the [transverse] colon.', 'Colonoscopy for removal and histology.'] },
@@ -157,7 +157,7 @@ export default [
     dx: [
       { d: 'Vesicoureteric reflux', k: 'vur grade', v: [['right, grade II', { s: 'right', g: 'II', t: 'into a non-dilated ureter and pelvicalyceal system' }], ['right, grade IV', { s: 'right', g: 'IV', t: 'with moderate ureteric tortuosity and dilatation and blunting of the fornices' }], ['left, grade III', { s: 'left', g: 'III', t: 'with mild dilatation of the ureter and pelvicalyceal system' }], ['left, grade V', { s: 'left', g: 'V', t: 'with gross dilatation and tortuosity and loss of papillary impressions' }], ['bilateral', { s: 'bilateral', g: '[ ]', t: 'on [filling and voiding]' }]], f: { 'Vesicoureteric reflux': 'Grade {g} vesicoureteric reflux ({s}) {t}.', 'Post-void residual': 'Complete bladder emptying. [Refluxed contrast drains from the upper tract after voiding / Contrast is retained in the refluxing upper tract after voiding].' }, i: ['Grade {g} vesicoureteric reflux ({s}).'] },
       { d: 'Posterior urethral valves', k: 'puv boy', f: { Urethra: 'Dilated posterior urethra with abrupt calibre change at the valve.', Bladder: 'Trabeculated bladder with diverticula.' }, i: ['Posterior urethral valves.'] },
-      { d: 'Neurogenic bladder', k: 'christmas tree trabeculated', f: { Bladder: 'Elongated trabeculated "fir-tree" bladder with diverticula.', 'Post-void residual': 'Large residual.' }, i: ['Neurogenic bladder.'] },
+      { d: 'Neurogenic bladder', k: 'christmas tree trabeculated', f: { Bladder: 'Elongated, pointed, heavily trabeculated ("fir-tree") bladder with multiple small diverticula, [with / without] reflux.', 'Post-void residual': 'Large post-void residual ([ ] mL); [bladder neck open at rest].' }, i: ['Neurogenic bladder with trabeculation, diverticula and a large residual.'] },
       { d: 'Bladder diverticulum', k: 'hutch diverticulum', f: { Bladder: 'Smooth bladder outline without trabeculation. [ ] cm paraureteric (Hutch) diverticulum arising at the [left] ureteric orifice, which fills on early filling and enlarges on voiding.', 'Post-void residual': 'Contrast is retained in the diverticulum after voiding; the bladder otherwise empties.' }, i: ['[Left] paraureteric (Hutch) bladder diverticulum[ with associated reflux].'] },
       { d: 'Ureterocele', k: 'filling defect', f: { Bladder: 'A smooth, round, [ ] cm filling defect at the [right] trigone on early filling, effaced as the bladder fills[ and everting into a diverticulum during voiding]. The bladder wall is otherwise smooth.' }, i: ['[Right] ureterocele[, likely related to the upper moiety of a duplex kidney]; ultrasound of the upper tracts.'] },
     ] },
@@ -175,7 +175,7 @@ export default [
       { d: 'Urinary tract injury', q: 'bladder rupture, extraperitoneal', k: 'pelvic fracture trauma', f: { Bladder: 'Teardrop-shaped bladder compressed by perivesical haematoma; [ ] mL instilled.', Leak: 'Flame-shaped extraperitoneal extravasation around the bladder base.', 'Post-drainage': 'Extravasated contrast persists in the perivesical space after drainage.' }, i: ['Extraperitoneal bladder rupture.'] },
       { d: 'Urinary tract injury', q: 'bladder rupture, intraperitoneal', k: 'dome rupture', f: { Bladder: 'Irregular outline of the bladder dome; [ ] mL instilled.', Leak: 'Contrast leaks from the dome, outlining bowel loops and the paracolic gutters.', 'Post-drainage': 'Contrast remains in the peritoneal cavity after drainage.' }, i: ['Intraperitoneal bladder rupture; surgical repair.'] },
       { d: 'Anastomotic leak', q: 'vesicourethral', k: 'prostatectomy leak', f: { Leak: 'Small leak at the vesicourethral anastomosis.', 'Post-drainage': 'A small amount of contrast persists at the anastomosis after drainage.' }, i: ['Small vesicourethral anastomotic leak; catheter to remain.'] },
-      { d: 'Fistula', q: 'vesicovaginal', k: 'fistula', f: { Leak: 'Contrast opacifies the vagina from the bladder base.' }, i: ['Vesicovaginal fistula.'] },
+      { d: 'Fistula', q: 'vesicovaginal', k: 'fistula', f: { Leak: 'A track from the posterior bladder base (trigone) to the vagina, which opacifies early in filling on the lateral view. No extravasation into the peritoneum or perivesical space.' }, i: ['Vesicovaginal fistula from the bladder base.'] },
     ] },
 
   { folder: F, region: 'Urinary tract', exam: 'Retrograde Urethrogram', title: 'RETROGRADE URETHROGRAM', kw: 'rgu ascending urethrogram stricture trauma',
@@ -220,9 +220,9 @@ export default [
       ['Post-void residual', 'No significant post-void residual on the final fluoroscopic image ([ ] mL).'], ['Pelvic floor', 'Normal position of the bladder base at rest, with descent of less than [ ] cm on straining and no cystocele.'],
     ], normal: ['Normal video-urodynamic study.'],
     dx: [
-      { d: 'Stress urinary incontinence', k: 'bladder neck hypermobility', f: { Urethra: 'Open bladder neck with leakage on coughing.' }, i: ['Urodynamic stress incontinence with bladder neck hypermobility.'] },
+      { d: 'Stress urinary incontinence', k: 'bladder neck hypermobility', f: { Urethra: 'The bladder neck descends [ ] cm and opens on coughing, with leakage of contrast without a detrusor contraction.', 'Pelvic floor': 'Bladder neck hypermobility with descent below the inferior margin of the symphysis on straining.' }, i: ['Urodynamic stress incontinence with bladder neck hypermobility; no detrusor overactivity.'] },
       { d: 'Detrusor overactivity', k: 'overactive bladder', f: { 'Filling phase': 'Involuntary detrusor contractions from [ ] mL, [ ] cmH2O, with urgency[ and leakage].', Bladder: 'Smooth bladder outline; [mild] trabeculation. No diverticulum.' }, i: ['Detrusor overactivity[ with urgency incontinence]. No outlet obstruction or stress leakage.'] },
-      { d: 'Bladder outlet obstruction', k: 'prostatic', f: { Urethra: 'Narrowed prostatic urethra during voiding with high pressure and low flow.' }, i: ['Bladder outlet obstruction.'] },
+      { d: 'Bladder outlet obstruction', k: 'prostatic', f: { Bladder: 'Trabeculated bladder wall with [small] diverticula.', Urethra: 'Narrowed prostatic urethra elevated by an enlarged prostate during voiding.', 'Voiding phase': 'High detrusor pressure ([ ] cmH2O) with low flow ([ ] mL/s).', 'Post-void residual': 'Post-void residual of [ ] mL.' }, i: ['Bladder outlet obstruction at the prostate, with trabeculation and a [ ] mL residual.'] },
     ] },
 
   { folder: F, region: 'Pelvis (female)', exam: 'Hysterosalpingogram', title: 'HYSTEROSALPINGOGRAM (HSG)', kw: 'hsg hysterosalpingogram fallopian tubes infertility',
