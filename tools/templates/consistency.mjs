@@ -30,7 +30,7 @@
 const NEGATION = /\b(?:no|not|without|nor|neither|none|absent|excluded?)\b|\bfree of\b|\brules? out\b/i;
 const NORMAL_WORDS = /\b(?:normal|unremarkable|intact|preserved|patent|spared|clear|unchanged)\b|\bcomplete (?:[a-z]+ )?emptying\b/i;
 // Nor does advice: "Cystoscopy is required for the bladder".
-const ADVICE_WORDS = /\b(?:advised|recommended|required|suggested|should|monitor(?:ing)?)\b/i;
+const ADVICE_WORDS = /\b(?:advised|recommended|required|suggested|should|monitor(?:ing)?)\b|\bfollow-up (?:CT|MRI|imaging|ultrasound)\b/i;
 
 export function assertions(text) {
   const out = [];
@@ -103,6 +103,11 @@ function enhancementDenied(claimText, own) {
 // A technique that states contrast was given intravenously.
 export const CONTRAST_GIVEN = /\b(?:after|following) (?:the )?(?:intravenous |iv |oral and intravenous )?(?:iodinated )?(?:contrast|gadolinium|gadoxetate)|contrast-enhanced|post-contrast|\bwith (?:intravenous )?(?:contrast|gadolinium|gadoxetate)|before and after|\b(?:portal venous|arterial|nephrographic|excretory|delayed|hepatobiliary)(?: and [a-z]+)? (?:\([^)]*\) )?phases?\b/i;
 
+// Words that say a study follows surgery or other treatment.
+// A recommendation ("Cystoscopy and resection", "surgical repair") is not
+// a procedure done, so the nouns alone do not count.
+const PROCEDURE = /post-?(?:operative|surgical|treatment|radiotherapy|prostatectomy)|\bafter (?:surgery|resection|repair|treatment|radiotherapy|chemotherapy)|\bresected\b|\bresection (?:cavity|bed|margin)|\brepaired\b|-ectomy\b|\banastomo|\bgraft\b|\bstent\b|\bablation\b|\bemboli[sz](?:ation|ed)\b|\bradiation (?:fibrosis|change|pneumonitis)|\btreatment field/i;
+
 export const RULES = [
   { id: 'enhancement', why: 'a normal statement of no enhancement beside enhancing findings',
     claim: ENHANCEMENT_CLAIM, deny: enhancementDenied },
@@ -148,6 +153,7 @@ export const RULES = [
   })),
   { id: 'side', why: 'a normal right or left section beside findings on that side', sameSection: true },
   { id: 'organ', why: 'a normal statement about the organ or vessel the findings are about', organ: true },
+  { id: 'unoperated findings', why: 'a post-procedure impression above findings that read as never operated', procedure: true },
   { id: 'post-procedure', why: 'a native (never operated) statement beside post-procedure findings',
     claim: /\bno (?:[a-z]+ )?(?:post-?operative|post-?surgical|surgical)\b|\bnative\b(?! T1)|\bunoperated\b/i,
     against: /post-?operative|post-?surgical|resection|\banastomo|\bstent|-ectomy|\brepair(?:ed)?\b|\bgraft|\bshunt|\bclips?\b/i },
@@ -200,6 +206,18 @@ export function contradictions(format, rules = RULES) {
           if (clause) report(rule, heading, `${name}: ${text.slice(0, 50)}`, clause.trim());
         }
       }
+      continue;
+    }
+    if (rule.procedure) {
+      // An impression about a treated or operated study needs at least one
+      // finding that describes the treatment; else every section still
+      // describes native anatomy ("intact sellar floor" after surgery).
+      const impression = (format.own.find(([h]) => h === 'Impression') || ['', ''])[1];
+      const said = PROCEDURE.exec(assertions(impression));
+      if (!said) continue;
+      const described = [...format.own, ...format.normal]
+        .some(([h, t]) => h !== 'Impression' && h !== 'Clinical details' && (PROCEDURE.test(h) || PROCEDURE.test(t)));
+      if (!described) report(rule, 'Impression', impression, said[0]);
       continue;
     }
     if (rule.deny) {
