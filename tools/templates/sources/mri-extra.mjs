@@ -77,7 +77,7 @@ export default [
       { d: 'Baastrup disease', k: 'kissing spines interspinous bursitis', f: { 'Facet joints': 'The facet joints show [mild] arthropathy. The spinous processes of L[3] and L[4] abut ("kissing spines") with sclerosis and oedema of their opposing surfaces and fluid in an interspinous bursa[, which extends into the posterior epidural space].' }, i: ['Baastrup disease (interspinous bursitis) at L[3]-L[4].'] },
     ] },
 
-  { ...WHOLE, normals: [{ q: 'child', k: 'paediatric', i: ['Normal MRI of the whole spine for age.'] }],
+  { ...WHOLE, normals: [{ q: 'child', k: 'paediatric', f: { 'Discs and canal': 'The intervertebral discs are of normal height and hydration throughout. No disc protrusion. The spinal canal and exit foramina are of normal calibre for age.' }, i: ['Normal MRI of the whole spine for age.'] }],
     dx: [
       { d: 'Abscess', q: 'spinal epidural', k: 'epidural collection infection', f: { 'Epidural and intradural': 'Rim-enhancing dorsal epidural collection from T[ ] to T[ ] compressing the cord.' }, i: ['Spinal epidural abscess with cord compression; urgent surgical review.'] },
       { d: 'Metastases', q: 'sclerotic', k: 'prostate', f: { 'Vertebral bodies': 'Multiple T1 and T2 hypointense marrow lesions in the [thoracic and lumbar] vertebral bodies[, sacrum and pelvis], the largest [ ] mm in [ ], without fracture or vertebral collapse.', 'Epidural and intradural spaces': '[No] epidural extension. No cord or cauda equina compression.' }, i: ['Multiple sclerotic spinal metastases without epidural disease or cord compression.'] },
