@@ -29,7 +29,7 @@ export const MRI_FILL = [
   more(mriSpine, 'MRI Thoracic Spine', [{ q: 'scoliosis work-up', k: 'idiopathic scoliosis pre-operative', f: { Alignment: '[Right] thoracic scoliosis on the coronal localiser.' }, i: ['Scoliosis without an intraspinal cause (no syrinx, Chiari or tethered cord).'] }], []),
   more(mriAbdomen, 'MRI Pancreas', [], [
     { d: 'Acute pancreatitis', q: 'necrotising', k: 'necrosis collection', f: { Pancreas: 'Non-enhancing necrotic pancreatic body and tail with a heterogeneous acute necrotic collection containing debris.' }, i: ['Necrotising pancreatitis with an acute necrotic collection.'] },
-    { d: 'Pancreatic pseudocyst', k: 'pseudocyst drainage', f: { Pancreas: '[ ] cm encapsulated fluid collection without debris adjacent to the pancreatic tail; duct [disconnection not seen].' }, i: ['Pancreatic pseudocyst.'] },
+    { d: 'Pancreatic pseudocyst', k: 'pseudocyst drainage', f: { Pancreas: '[ ] cm round collection adjacent to the pancreatic tail with a thin, smoothly enhancing wall and homogeneous fluid content without debris or solid component; [no] communication with the pancreatic duct[; disconnected duct not seen].' }, i: ['Pancreatic pseudocyst ([ ] cm), more than four weeks after pancreatitis.'] },
   ]),
   more(mriBrain2, 'MR Angiography Brain', [{ q: 'pulsatile tinnitus', k: 'tinnitus dural fistula', i: ['No arteriovenous shunt or aneurysm.'] }], [
     { d: 'Aneurysm', q: 'follow-up', k: 'surveillance growth', f: { Aneurysm: 'The known [ ] mm aneurysm of the [ ] is unchanged in size and shape since [date].' }, i: ['Stable unruptured intracranial aneurysm.'] },

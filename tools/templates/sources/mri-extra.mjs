@@ -27,7 +27,7 @@ export default [
       { q: 'with contrast, child', k: 'paediatric gadolinium', tech: GAD_BRAIN, f: { [ENH]: 'No abnormal enhancement.', 'Cerebral hemispheres': 'Myelination appropriate for age. No signal abnormality or mass.' }, i: ['Normal contrast-enhanced MRI of the brain for age.'] },
       { q: 'neurofibromatosis screening', k: 'nf1 nf2 screening', i: ['No intracranial manifestation of neurofibromatosis.'] },
       { q: '3T', k: '3 tesla', tech: 'MRI of the brain at 3 T: 3D T1, 3D FLAIR, axial T2, diffusion and susceptibility-weighted imaging.' },
-      { q: 'pre-operative navigation', k: 'stereotactic navigation', tech: 'Volumetric 3D T1 after gadolinium and 3D FLAIR for neuronavigation with fiducials.', i: ['Navigation data set acquired; no new abnormality.'] },
+      { q: 'pre-operative navigation', k: 'stereotactic navigation', tech: 'Volumetric 3D T1 after gadolinium and 3D FLAIR for neuronavigation with fiducials.', f: { '+Enhancement': 'No abnormal parenchymal, leptomeningeal or dural enhancement.' }, i: ['Navigation data set acquired; no new abnormality.'] },
       { q: 'pregnancy', k: 'pregnant non-contrast', tech: 'MRI of the brain without gadolinium in pregnancy: axial T2, FLAIR, diffusion and susceptibility-weighted imaging, with MR venography.', i: ['Normal MRI of the brain. No venous sinus thrombosis or PRES.'] },
     ], dx: [
       { d: 'Metastases', q: 'single', k: 'solitary metastasis radiosurgery', tech: GAD_BRAIN, f: { 'Cerebral hemispheres': 'Single [ ] mm lesion at the grey-white junction of the [ ] lobe with vasogenic oedema.', [ENH]: 'Ring enhancement. No other enhancing lesion on thin-section post-contrast images.' }, i: ['Solitary brain metastasis, [ ] mm, suitable for stereotactic radiosurgery discussion.'] },
