@@ -37,6 +37,9 @@ const CASES = [
   ['no contrast',
     format({ lines: [['Contrast', 'None.']], own: [['Extra-axial spaces', 'Subdural collection with an enhancing rim.']] }),
     format({ lines: [['Contrast', 'None.']], own: [['Extra-axial spaces', 'Subdural collection of [ ] mm.']] })],
+  ['no contrast (CT vessels)',
+    format({ technique: 'Non-contrast CT of the chest.', lines: [['Contrast', 'None.']], normal: [['Great vessels', 'The superior vena cava and brachiocephalic veins are patent.']] }),
+    format({ technique: 'Non-contrast MR angiography of the brain (time-of-flight).', lines: [['Contrast', 'None.']], normal: [['Posterior circulation', 'The basilar and posterior cerebral arteries are patent.']] })],
   ['midline shift',
     format({ normal: [['Ventricles and sulci', 'No hydrocephalus. No midline shift.']], own: [['Brain parenchyma', 'Mass with [ ] mm midline shift.']] }),
     format({ normal: [['Ventricles and sulci', 'No midline shift.']], own: [['Brain parenchyma', 'Mass without midline shift.']] })],
@@ -121,4 +124,6 @@ test('the contrast line records contrast given, none, or the choice, as the tech
   assert.match(contrast('Multiphase CT: non-contrast, arterial and portal venous phases.'), /^\[ \] mL of \[agent\]/);
   assert.equal(contrast('Non-contrast CT of the chest.'), 'None.');
   assert.match(contrast('CT of the chest.'), /^\[None \/ /);
+  const cta = { ...exam('Non-contrast calcium scoring, then prospectively gated coronary CT angiography.'), folder: 'CT Angiography', region: 'Cardiac' };
+  assert.match(/<b>Contrast:<\/b> ([^<]*)/.exec(library.buildLibrary([[cta]], {})[0].h)[1], /bolus tracking/);
 });

@@ -117,9 +117,16 @@ export const RULES = [
   { id: 'contrast given', why: 'a contrast line offering "None" for a study done with contrast',
     claim: /\bNone\b/, where: /^Contrast$/, scope: 'technique',
     against: CONTRAST_GIVEN },
+  // Read in every section, the examination's as well as the format's: a
+  // normal statement written for the contrast study ("the portal veins are
+  // patent") is wrong in its non-contrast variant.
   { id: 'no contrast', why: '"Contrast: None." beside findings that need contrast',
-    claim: /^None\.$/, where: /^Contrast$/, raw: true,
-    against: /enhanc|post-contrast|gadolinium|excretory phase/i },
+    claim: /^None\.$/, where: /^Contrast$/, raw: true, scope: 'all',
+    against: /(?<!non-|un)enhanc(?:ing|es|ement)\b|post-contrast|gadolinium|excretory phase/i },
+  // MRI shows flowing blood without contrast; CT does not.
+  { id: 'no contrast (CT vessels)', why: 'a non-contrast CT that calls vessels patent or free of filling defects',
+    claim: /^None\.$/, where: /^Contrast$/, raw: true, scope: 'all', when: /\bCT\b/,
+    against: /filling defect in this phase|\b(?:arter(?:y|ies)|veins?|vena cava)\b[^.]*\b(?:is|are),? (?:all )?patent\b/i },
   { id: 'midline shift', why: '"No midline shift" beside a midline shift',
     claim: /\bno (?:[a-z-]+, )*(?:[a-z-]+ or )?midline shift/i, against: /midline shift/i },
   { id: 'hydrocephalus', why: '"No hydrocephalus" beside hydrocephalus',
@@ -161,7 +168,8 @@ export const RULES = [
 
 function ownText(format, rule) {
   if (rule.scope === 'technique') return format.technique;
-  const text = format.own.map(([, t]) => t).join(' \n ');
+  const sections = rule.scope === 'all' ? [...format.normal, ...format.own] : format.own;
+  const text = sections.map(([, t]) => t).join(' \n ');
   return rule.raw ? text : assertions(text);
 }
 
@@ -232,6 +240,7 @@ export function contradictions(format, rules = RULES) {
       }
       continue;
     }
+    if (rule.when && !rule.when.test(format.technique)) continue;
     const against = rule.against.exec(ownText(format, rule));
     if (!against) continue;
     const claim = claims.find(([where, text]) => (!rule.where || rule.where.test(where)) && rule.claim.test(text));

@@ -107,8 +107,11 @@ const NO_CONTRAST = /without contrast|non-contrast|without gadolinium|no contras
 const GIVEN_IV = '[ ] mL of [agent] intravenously[ via pump injector at [ ] mL/s]. No adverse reaction.';
 function folderLines(exam, technique) {
   const lines = exam.lines || FOLDER_LINES[exam.folder];
+  // Only the intravenous choice changes; an angiography or fluoroscopy
+  // line always records the contrast the study is made of.
   const contrast = (text) => {
-    if (CONTRAST_GIVEN.test(technique)) return text === CONTRAST_IV[1] ? GIVEN_IV : text;
+    if (text !== CONTRAST_IV[1]) return text;
+    if (CONTRAST_GIVEN.test(technique)) return GIVEN_IV;
     return NO_CONTRAST.test(technique) ? 'None.' : text;
   };
   return lines.map(([label, text]) => (label === 'Contrast' ? [label, contrast(text)] : [label, text]));

@@ -1,5 +1,5 @@
 // CT of the spine, bones and joints, female pelvis, and further chest and neck formats.
-import chest from './chest.mjs';
+import chest, { PLAIN_CHEST } from './chest.mjs';
 
 const CT_CHEST = chest.find((e) => e.exam === 'CT Chest');
 const SPINE = [
@@ -116,7 +116,7 @@ export default [
           'Upper abdomen': 'The visualised liver and spleen are [unremarkable / of normal size with small hypoattenuating nodules].' },
         i: ['Bilateral symmetric hilar and mediastinal lymphadenopathy with upper zone perilymphatic nodules, in keeping with sarcoidosis (Scadding stage [II]).', '[No] pulmonary fibrosis.'] },
       { d: 'Bronchiectasis', k: 'dilated airways', tech: 'Non-contrast CT of the chest at full inspiration with 1 mm lung reconstructions and coronal and sagittal reformats[, with expiratory images].',
-        f: { Airways: '[Cylindrical / varicose / cystic] bronchiectasis of the [lower lobes]: internal bronchial diameter greater than the adjacent artery, lack of tapering and bronchi visible within 1 cm of the pleura. Bronchial wall thickening[ and mucus plugging]. The trachea and main bronchi are patent.',
+        f: { ...PLAIN_CHEST, Airways: '[Cylindrical / varicose / cystic] bronchiectasis of the [lower lobes]: internal bronchial diameter greater than the adjacent artery, lack of tapering and bronchi visible within 1 cm of the pleura. Bronchial wall thickening[ and mucus plugging]. The trachea and main bronchi are patent.',
           Lungs: '[Tree-in-bud opacities in the [ ] lobe.] [Mosaic attenuation with air trapping on expiration.] No consolidation, collapse, mass or suspicious pulmonary nodule.' },
         i: ['[Cylindrical] bronchiectasis of the [lower lobes], [with / without] features of active infection (mucus plugging, tree-in-bud).'] },
       { d: 'Lung collapse', k: 'atelectasis lobar collapse',
