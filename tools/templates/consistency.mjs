@@ -15,14 +15,16 @@
 //   { id, why, claim (a pattern a normal section or folder line must match),
 //     where (optional: the heading or label it must sit under), against (a
 //     pattern asserted in the format's own text; raw: matched as written,
-//     negated or not; scope 'technique': matched in the technique) }
+//     negated or not; scope 'technique': matched in the technique, 'all':
+//     in every section; when: a pattern the technique must match) }
 // or one of the structural rules: `deny` (a function that reads the claim
 // and the own text, for claims naming their own sites), `table` (an
 // examination's table the text says is empty), `sameSection` (a normal right
-// or left organ section beside findings on that side) and `organ` (a normal
+// or left organ section beside findings on that side), `organ` (a normal
 // section about the organ the findings name, when the format writes no
-// section of that organ itself). A rule that fires on a sound format is made
-// narrower; there is no list of formats let off.
+// section of that organ itself) and `procedure` (a post-procedure impression
+// above findings that all describe native anatomy). A rule that fires on a
+// sound format is made narrower; there is no list of formats let off.
 
 // Own text is read for what it asserts: a clause that negates ("No
 // hydrocephalus", "without restricted diffusion", "[No] effusion") or calls a
