@@ -22,8 +22,9 @@
 // examination's table the text says is empty), `sameSection` (a normal right
 // or left organ section beside findings on that side), `organ` (a normal
 // section about the organ the findings name, when the format writes no
-// section of that organ itself) and `procedure` (a post-procedure impression
-// above findings that all describe native anatomy). A rule that fires on a
+// section of that organ itself), `sides` (an impression on the other side
+// from the findings) and `procedure` (a post-procedure impression above
+// findings that all describe native anatomy). A rule that fires on a
 // sound format is made narrower; there is no list of formats let off.
 
 // Own text is read for what it asserts: a clause that negates ("No
@@ -161,6 +162,7 @@ export const RULES = [
     against: said,
   })),
   { id: 'side', why: 'a normal right or left section beside findings on that side', sameSection: true },
+  { id: 'impression side', why: 'an impression on one side above findings on the other', sides: true },
   { id: 'organ', why: 'a normal statement about the organ or vessel the findings are about', organ: true },
   { id: 'unoperated findings', why: 'a post-procedure impression above findings that read as never operated', procedure: true },
   { id: 'post-procedure', why: 'a native (never operated) statement beside post-procedure findings',
@@ -216,6 +218,15 @@ export function contradictions(format, rules = RULES) {
           if (clause) report(rule, heading, `${name}: ${text.slice(0, 50)}`, clause.trim());
         }
       }
+      continue;
+    }
+    if (rule.sides) {
+      // The side a placeholder offers ("[left]") in the findings and in the
+      // impression: one side each, and not the same one.
+      const sides = (text) => new Set([...text.matchAll(/\[(left|right)\b/gi)].map((m) => m[1].toLowerCase()));
+      const found = sides(format.own.filter(([h]) => h !== 'Impression' && h !== 'Clinical details').map(([, t]) => t).join(' '));
+      const said = sides((format.own.find(([h]) => h === 'Impression') || ['', ''])[1]);
+      if (found.size === 1 && said.size === 1 && !found.has([...said][0])) report(rule, 'Impression', [...said][0], [...found][0]);
       continue;
     }
     if (rule.procedure) {
