@@ -167,17 +167,19 @@ export default [
     ] },
 
   { folder: 'MRI', region: 'Obstetric / Fetal', exam: 'Fetal MRI', title: 'FETAL MRI', kw: 'fetal mri pregnancy fetus brain',
-    technique: 'Fetal MRI at [ ] weeks gestation: single-shot T2 in three orthogonal planes relative to the fetal brain and body, with T1 and diffusion-weighted imaging. No contrast.', sections: [
-      ['Fetal brain', 'Normal sulcation for gestational age. Normal corpus callosum, cerebellar vermis and posterior fossa. Atrial width [ ] mm.'],
-      ['Fetal body', 'Normal lungs, diaphragm, abdominal wall and kidneys.'],
-      ['Placenta', '[Posterior fundal] placenta without invasion features.'],
-      ['Amniotic fluid', 'Normal volume.'],
-      ['Maternal', 'No maternal abnormality in the field of view.'],
+    technique: 'Fetal MRI at [ ] weeks gestation: single-shot T2 in three orthogonal planes relative to the fetal brain and body, with T1, gradient-echo and diffusion-weighted imaging. No contrast.', sections: [
+      ['Pregnancy', 'Singleton pregnancy in [cephalic] presentation. Fetal movement during the examination [limited / did not limit] the study.'],
+      ['Fetal brain', 'Sulcation and gyration appropriate for gestational age. The corpus callosum is complete ([ ] mm long) and the cavum septi pellucidi is present. Normal cerebellar vermis (height [ ] mm) and transcerebellar diameter ([ ] mm); the fourth ventricle and cisterna magna ([ ] mm) are normal. Atrial width [ ] mm right and [ ] mm left. No haemorrhage on the T1 and gradient-echo images.'],
+      ['Fetal body', 'Normal lungs of symmetric signal; the diaphragm is intact. Normal stomach, bowel signal (meconium-filled colon on T1) and anterior abdominal wall. Both kidneys are present with normal signal; the bladder fills.'],
+      ['Placenta', '[Posterior fundal] placenta, not low-lying, of homogeneous signal with a preserved retroplacental myometrium and no features of invasion.'],
+      ['Amniotic fluid', 'Normal amniotic fluid volume.'],
+      ['Maternal', 'Normal cervix ([ ] mm long). No maternal adnexal mass or hydronephrosis beyond that expected in pregnancy.'],
     ], normal: ['Normal fetal MRI for gestational age.'],
+    table: [['Measurement', 'Value', 'Normal range for gestation'], ['Biparietal diameter (mm)', '', ''], ['Transcerebellar diameter (mm)', '', ''], ['Vermis height (mm)', '', ''], ['Corpus callosum length (mm)', '', ''], ['Lateral ventricle atrium, right / left (mm)', '', 'under 10'], ['Cisterna magna (mm)', '', '2 to 10']], tableTitle: 'Fetal brain biometry',
     dx: [
-      { d: 'Ventriculomegaly', k: 'fetal atrial width mild moderate', f: { 'Fetal brain': 'Atrial width of the lateral ventricles [ ] mm on the [right] and [ ] mm on the [left] (mild: 10 to 12 mm; moderate: 13 to 15 mm). The corpus callosum, cavum septi pellucidi, posterior fossa, cortical development and germinal matrix are [normal]. [No] haemorrhage on the susceptibility images.' }, i: ['[Mild, isolated] fetal ventriculomegaly; no associated brain anomaly on MRI.'] },
-      { d: 'Placenta accreta spectrum', k: 'placental invasion previa', f: { Placenta: 'Anterior placenta praevia over the scar with dark intraplacental bands, loss of the retroplacental line and myometrial thinning; [bladder bulge].' }, i: ['Placenta praevia with features of placenta accreta spectrum.'] },
-      { d: 'Congenital diaphragmatic hernia', k: 'cdh lung volume', f: { 'Fetal body': 'Left diaphragmatic defect with stomach and bowel [and liver] in the chest. Observed-to-expected total fetal lung volume [ ]%.' }, i: ['Left congenital diaphragmatic hernia, O/E TFLV [ ]%.'] },
+      { d: 'Ventriculomegaly', k: 'fetal atrial width mild moderate', f: { 'Fetal brain': 'Atrial width of the lateral ventricles [ ] mm on the [right] and [ ] mm on the [left] (mild: 10 to 12 mm; moderate: 13 to 15 mm). The corpus callosum, cavum septi pellucidi, posterior fossa, cortical development and germinal matrix are [normal]. [No] haemorrhage on the T1 and gradient-echo images.' }, i: ['[Mild, isolated] fetal ventriculomegaly; no associated brain anomaly on MRI.'] },
+      { d: 'Placenta accreta spectrum', k: 'placental invasion previa', t: null, f: { Placenta: 'Anterior placenta praevia [completely covering the internal os] and overlying the caesarean scar, with dark T2 intraplacental bands, a placental bulge, loss of the retroplacental T2-hypointense line and myometrial thinning to [ ] mm[, with a bladder bulge / interruption of the bladder wall]. [No] extension into the parametria.' }, i: ['Placenta praevia over the caesarean scar with features of placenta accreta spectrum[; suspected bladder involvement].'] },
+      { d: 'Congenital diaphragmatic hernia', k: 'cdh lung volume', t: [['Measurement', 'Value'], ['Observed total fetal lung volume (mL)', ''], ['Expected total fetal lung volume (mL)', ''], ['O/E total fetal lung volume (%)', ''], ['Liver herniation (% of thoracic volume)', '']], tt: 'Lung volumes', f: { 'Fetal body': 'Left diaphragmatic defect with stomach and bowel [and liver] in the chest. Observed-to-expected total fetal lung volume [ ]%.' }, i: ['Left congenital diaphragmatic hernia, O/E TFLV [ ]%.'] },
     ] },
 
   { folder: 'MRI', region: 'Whole body', exam: 'Whole-body MRI', title: 'WHOLE-BODY MRI', kw: 'whole body mri myeloma metastases cancer predisposition',
