@@ -21,6 +21,7 @@
 import { renderBody } from './render.mjs';
 import { SOURCES } from './sources/index.mjs';
 import { ADVICE } from './sources/advice.mjs';
+import { contradictions, CONTRAST_GIVEN } from './consistency.mjs';
 
 export const NAME_DASH = ' \u2013 ';
 export const NORMAL = 'Normal';
@@ -66,13 +67,22 @@ function findSection(exam, sections, key) {
   return hits[0];
 }
 
+// Marks the sections the format writes itself (`own`), which the
+// consistency check reads against the examination's normal statements.
 function applyFindings(exam, changes) {
   const sections = exam.sections.map(([h, t]) => [h, t]);
+  const own = new Set();
   for (const [key, text] of Object.entries(changes || {})) {
-    if (key.startsWith('+')) sections.push([key.slice(1), text]);
-    else sections[findSection(exam, sections, key)][1] = text;
+    if (key.startsWith('+')) {
+      own.add(sections.length);
+      sections.push([key.slice(1), text]);
+    } else {
+      const at = findSection(exam, sections, key);
+      own.add(at);
+      sections[at][1] = text;
+    }
   }
-  return sections;
+  return { sections, own };
 }
 
 function keywords(...parts) {
@@ -90,19 +100,40 @@ function keywords(...parts) {
 }
 const STOP = new Set(['of', 'the', 'and', 'with', 'without', 'in', 'on', 'for', 'to', 'or', 'a', 'an', 'by']);
 
-// A study done without contrast says so instead of offering the contrast choice.
+// A study done with contrast records what was given, one done without says
+// so, and only a technique that leaves it open offers the choice. A study with
+// a non-contrast phase before its contrast phases was done with contrast.
 const NO_CONTRAST = /without contrast|non-contrast|without gadolinium|no contrast/i;
+const GIVEN_IV = '[ ] mL of [agent] intravenously[ via pump injector at [ ] mL/s]. No adverse reaction.';
 function folderLines(exam, technique) {
   const lines = exam.lines || FOLDER_LINES[exam.folder];
-  if (!NO_CONTRAST.test(technique || '')) return lines;
-  return lines.map(([label, text]) => (label === 'Contrast' ? [label, 'None.'] : [label, text]));
+  // Only the intravenous choice changes; an angiography or fluoroscopy
+  // line always records the contrast the study is made of.
+  const contrast = (text) => {
+    if (text !== CONTRAST_IV[1]) return text;
+    if (CONTRAST_GIVEN.test(technique)) return GIVEN_IV;
+    return NO_CONTRAST.test(technique) ? 'None.' : text;
+  };
+  return lines.map(([label, text]) => (label === 'Contrast' ? [label, contrast(text)] : [label, text]));
 }
 
-function formatOf(exam, dx) {
-  const sections = applyFindings(exam, dx.f);
+function formatOf(exam, dx, problems) {
+  const { sections, own } = applyFindings(exam, dx.f);
   const table = dx.t === null ? null : (dx.t || exam.table || null);
+  const technique = dx.tech || exam.technique || '';
+  const lines = exam.compact ? [] : folderLines(exam, technique);
+  const impression = dx.i || exam.normal;
+  const n = exam.exam + NAME_DASH + dx.d + (dx.q ? ' (' + dx.q + ')' : '');
+  problems.push(...contradictions({
+    name: n,
+    technique,
+    lines,
+    normal: sections.filter((s, i) => !own.has(i)),
+    own: [...sections.filter((s, i) => own.has(i)), ['Clinical details', dx.c || ''], ['Impression', impression.join(' ')]],
+    table: table && { title: (dx.t && dx.tt) || exam.tableTitle || 'Measurements', rows: table, own: Boolean(dx.t) },
+  }));
   return {
-    n: exam.exam + NAME_DASH + dx.d + (dx.q ? ' (' + dx.q + ')' : ''),
+    n,
     m: exam.folder,
     r: exam.region,
     d: dx.d,
@@ -111,13 +142,13 @@ function formatOf(exam, dx) {
       compact: exam.compact,
       title: exam.title,
       clinical: dx.c || '',
-      technique: dx.tech || exam.technique,
-      lines: folderLines(exam, dx.tech || exam.technique),
+      technique,
+      lines,
       comparison: exam.comparison || DEFAULT_COMPARISON,
       sections,
       table,
       tableTitle: (dx.t && dx.tt) || exam.tableTitle || 'Measurements',
-      impression: dx.i || exam.normal,
+      impression,
       advice: dx.a,
     }),
   };
@@ -165,7 +196,7 @@ function checkAdvice(advice, used) {
   if (stale.length) throw new Error('advice matching no format: ' + stale.join(', '));
 }
 
-function formatsOf(exam, advice = {}, used = new Set()) {
+function formatsOf(exam, advice, used, problems) {
   for (const key of ['folder', 'region', 'exam', 'title', 'kw', 'sections', 'normal']) {
     if (!exam[key]) fail(exam, `missing ${key}`);
   }
@@ -180,21 +211,25 @@ function formatsOf(exam, advice = {}, used = new Set()) {
     if (dx.v) list.push(...dx.v.map(([q, values]) => fillVariant(exam, dx, q, values)));
     else list.push(dx);
   }
-  return list.map((dx) => formatOf(exam, dx));
+  return list.map((dx) => formatOf(exam, dx, problems));
 }
 
 // Returns the records in file order with ids "b0000" upwards; two formats of
-// the same name get a counter, " (2)" for the second.
-export function buildLibrary(sources = SOURCES, advice = ADVICE) {
+// the same name get a counter, " (2)" for the second. A format that
+// contradicts itself fails the build, unless the caller collects the
+// contradictions in `problems` (to list them all while editing the sources).
+export function buildLibrary(sources = SOURCES, advice = ADVICE, { problems: collect } = {}) {
   const formats = [];
   const used = new Set();
+  const problems = collect || [];
   for (const exams of sources) {
     for (const exam of exams) {
       if (!FOLDER_ORDER.includes(exam.folder)) fail(exam, `unknown folder ${exam.folder}`);
       if (!REGION_ORDER.includes(exam.region)) fail(exam, `unknown region ${exam.region}`);
-      formats.push(...formatsOf(exam, advice, used));
+      formats.push(...formatsOf(exam, advice, used, problems));
     }
   }
+  if (problems.length && !collect) throw new Error('formats that contradict themselves:\n  ' + problems.join('\n  '));
   checkAdvice(advice, used);
   const rank = (f) => FOLDER_ORDER.indexOf(f.m) * REGION_ORDER.length + REGION_ORDER.indexOf(f.r);
   formats.sort((a, b) => rank(a) - rank(b)); // stable: source order within a region

@@ -29,13 +29,13 @@ export const MRI_FILL = [
   more(mriSpine, 'MRI Thoracic Spine', [{ q: 'scoliosis work-up', k: 'idiopathic scoliosis pre-operative', f: { Alignment: '[Right] thoracic scoliosis on the coronal localiser.' }, i: ['Scoliosis without an intraspinal cause (no syrinx, Chiari or tethered cord).'] }], []),
   more(mriAbdomen, 'MRI Pancreas', [], [
     { d: 'Acute pancreatitis', q: 'necrotising', k: 'necrosis collection', f: { Pancreas: 'Non-enhancing necrotic pancreatic body and tail with a heterogeneous acute necrotic collection containing debris.' }, i: ['Necrotising pancreatitis with an acute necrotic collection.'] },
-    { d: 'Pancreatic pseudocyst', k: 'pseudocyst drainage', f: { Pancreas: '[ ] cm encapsulated fluid collection without debris adjacent to the pancreatic tail; duct [disconnection not seen].' }, i: ['Pancreatic pseudocyst.'] },
+    { d: 'Pancreatic pseudocyst', k: 'pseudocyst drainage', f: { Pancreas: '[ ] cm round collection adjacent to the pancreatic tail with a thin, smoothly enhancing wall and homogeneous fluid content without debris or solid component; [no] communication with the pancreatic duct[; disconnected duct not seen].' }, i: ['Pancreatic pseudocyst ([ ] cm), more than four weeks after pancreatitis.'] },
   ]),
   more(mriBrain2, 'MR Angiography Brain', [{ q: 'pulsatile tinnitus', k: 'tinnitus dural fistula', i: ['No arteriovenous shunt or aneurysm.'] }], [
     { d: 'Aneurysm', q: 'follow-up', k: 'surveillance growth', f: { Aneurysm: 'The known [ ] mm aneurysm of the [ ] is unchanged in size and shape since [date].' }, i: ['Stable unruptured intracranial aneurysm.'] },
     { d: 'Arterial dissection', q: 'intracranial vertebral', k: 'dissecting aneurysm', f: { 'Posterior circulation': 'Irregular narrowing and fusiform dilatation of the [left] V4 segment with mural haematoma on source images.' }, i: ['[Left] intracranial vertebral artery dissection.'] },
   ]),
-  more(mriBrain2, 'MRI Pituitary', [{ q: 'post-operative', k: 'transsphenoidal surgery', i: ['Post-operative sella without residual or recurrent adenoma.'] }], [
+  more(mriBrain2, 'MRI Pituitary', [{ q: 'post-operative', k: 'transsphenoidal surgery', f: { 'Pituitary gland': 'Post-transsphenoidal resection. The residual gland is [flattened along the [right] sellar floor] with normal enhancement on the dynamic series; no nodular or mass-like enhancing tissue in the sella.', 'Cavernous sinuses': 'Symmetric with normal flow voids of the cavernous internal carotid arteries. No residual tumour in either cavernous sinus.', 'Suprasellar region': 'The optic chiasm is free of the sella[ with mild descent towards the sellar defect]. The suprasellar cistern is clear.', 'Sella and skull base': 'Surgical defect of the anterior sphenoid wall and sellar floor[ with fat packing, smaller than on [date]]. Post-operative mucosal thickening of the sphenoid sinus. The clivus has normal marrow signal.' }, i: ['Post-operative sella without residual or recurrent adenoma.'] }], [
     { d: 'Pituitary adenoma', q: 'macroadenoma, residual after surgery', k: 'residual tumour', f: { 'Pituitary gland': 'Post-transsphenoidal resection. Residual enhancing tumour of [ ] mm in the [right] cavernous sinus.' }, i: ['Residual adenoma in the [right] cavernous sinus.'] },
   ]),
   more(mriBrain2, 'MRI Brain Neonatal', [{ q: 'term infant, seizures', k: 'neonatal seizures', c: 'Neonatal seizures.', i: ['No structural cause for neonatal seizures.'] }], [
@@ -49,10 +49,10 @@ export const MRI_FILL = [
   more(mriAbdomen, 'MRCP', [{ q: 'child', k: 'paediatric', i: ['Normal MRCP for age.'] }], [
     { d: 'Acute pancreatitis', q: 'interstitial', k: 'gallstone pancreatitis', f: { Pancreas: 'Oedematous pancreas with peripancreatic fluid.', 'Common hepatic and': 'No choledocholithiasis.' }, i: ['Acute interstitial pancreatitis without choledocholithiasis.'] },
   ]),
-  more(mriAbdomen, 'MRI Kidneys', [{ q: 'renal function', k: 'non-contrast renal impairment', tech: 'Non-contrast MRI of the kidneys with diffusion-weighted imaging.' }], []),
+  more(mriAbdomen, 'MRI Kidneys', [{ q: 'renal function', k: 'non-contrast renal impairment', tech: 'Non-contrast MRI of the kidneys with diffusion-weighted imaging.', f: { 'Right kidney': 'Normal size ([ ] cm), position and corticomedullary differentiation on T1. No solid or complex cystic mass on T2 and diffusion, scarring or hydronephrosis.', 'Left kidney': 'Normal size ([ ] cm), position and corticomedullary differentiation on T1. No solid or complex cystic mass on T2 and diffusion, scarring or hydronephrosis.', 'Renal vessels': 'Normal flow voids in the renal arteries and veins. The renal veins and IVC are not assessed for thrombus without contrast.' } }], []),
   more(mriHeadNeck, 'MRI Neck', [{ q: 'thyroid cancer', k: 'thyroid', i: ['No nodal or local recurrence.'] }], [
     { d: 'Cervical lymphadenopathy', q: 'tuberculous', k: 'tb lymphadenitis necrotic', f: { 'Lymph nodes': 'Matted necrotic [right] level V nodes with rim enhancement.' }, i: ['Necrotic matted nodes, suggestive of tuberculous lymphadenitis.'] },
-    { d: 'Laryngeal carcinoma', q: 'nodal staging', k: 'laryngeal cancer neck nodes', f: { 'Larynx and hypopharynx': '[Left] transglottic mass.', 'Lymph nodes': '[Left] level III node.' }, i: ['Laryngeal carcinoma with ipsilateral nodal disease.'] },
+    { d: 'Laryngeal carcinoma', q: 'nodal staging', k: 'laryngeal cancer neck nodes', f: { 'Larynx and hypopharynx': '[Left] transglottic mass of [ ] mm crossing the ventricle, with paraglottic fat infiltration[ and thyroid cartilage sclerosis]. The anterior commissure is [involved].', 'Lymph nodes': 'Enlarged, rounded [left] level III node of [ ] mm short axis with central necrosis. No contralateral or retropharyngeal nodes.' }, i: ['[Left] transglottic laryngeal carcinoma (T[3]) with an ipsilateral necrotic level III node (N[1]).'] },
   ]),
   more(mriHeadNeck, 'MRI Larynx', [{ q: 'hoarseness', k: 'dysphonia', c: 'Hoarseness.' }], []),
   more(mriHeadNeck, 'MRI Salivary Glands', [{ q: 'parotid swelling', k: 'swelling' }], []),
@@ -68,7 +68,7 @@ export const MRI_FILL = [
   ]),
   more(mriPelvis, 'MRI Rectum', [{ q: 'surveillance after complete response', k: 'watch and wait', i: ['No regrowth on watch-and-wait surveillance.'] }], []),
   more(mriPelvis, 'MRI Female Pelvis', [], [
-    { d: 'Endometrial carcinoma', q: 'with cervical invasion', k: 'figo ii', f: { 'Cervix and vagina': 'Tumour extends into the cervical stroma.' }, i: ['Endometrial carcinoma with cervical stromal invasion (FIGO II).'] },
+    { d: 'Endometrial carcinoma', q: 'with cervical invasion', k: 'figo ii', f: { Uterus: 'Anteverted uterus ([ ] x [ ] x [ ] cm) with [ ] cm endometrial tumour invading [less / more] than 50% of the myometrium.', Endometrium: 'Intermediate T2 signal tumour filling the cavity, with restricted diffusion and lower enhancement than the myometrium.', 'Cervix and vagina': 'Tumour extends into and disrupts the cervical stroma ([ ] mm). The vagina and parametria are not involved.' }, i: ['Endometrial carcinoma with cervical stromal invasion (FIGO II).', 'Myometrial invasion [less / more] than 50%.'] },
     { d: 'Cervical carcinoma', q: 'early stage', k: 'figo ib', f: { 'Cervix and vagina': '[ ] mm tumour confined to the cervix with an intact stromal ring.' }, i: ['Cervical carcinoma confined to the cervix (FIGO IB[1]).'] },
   ]),
 ];
@@ -76,25 +76,25 @@ export const MRI_FILL = [
 export const CT_FILL = [
   more(chest, 'CT Chest', [{ q: 'haemoptysis', k: 'haemoptysis', c: 'Haemoptysis.', i: ['No cause for haemoptysis identified.'] }, { q: 'post-COVID follow-up', k: 'covid', i: ['Resolution of previous changes.'] }], [
     { d: 'Pulmonary embolism', q: 'incidental', k: 'unsuspected pe staging', f: { 'Great vessels': 'Incidental filling defect in a [right lower lobe] segmental artery.' }, i: ['Incidental segmental pulmonary embolism; clinical team informed.'] },
-    { d: 'Pneumonia', q: 'aspiration', k: 'dependent consolidation', f: { Lungs: 'Dependent consolidation in the posterior segments of both lower lobes.' }, i: ['Aspiration pneumonia.'] },
-    { d: 'Lung cancer', q: 'post-treatment', k: 'radiotherapy fibrosis', f: { Lungs: 'Radiation fibrosis in the [right upper lobe] without new nodularity.' }, i: ['Post-radiotherapy fibrosis; no recurrence.'] },
+    { d: 'Pneumonia', q: 'aspiration', k: 'dependent consolidation', f: { Lungs: 'Consolidation and centrilobular nodules in the dependent segments: the posterior segments of both lower lobes[ and the posterior segment of the right upper lobe].', Airways: '[Debris in the right lower lobe bronchi.] No endobronchial mass.', Oesophagus: '[Dilated, fluid-filled oesophagus / Normal calibre. No hiatus hernia.]' }, i: ['Aspiration pneumonia in the dependent lower lobe segments.'] },
+    { d: 'Lung cancer', q: 'post-treatment', k: 'radiotherapy fibrosis', f: { Lungs: 'Radiation fibrosis in the [right upper lobe] conforming to the treatment field, with volume loss, traction bronchiectasis and straight margins, stable in size since [date]. No new or enlarging nodularity within or at the edge of the fibrosis. No new pulmonary nodule.' }, i: ['Post-radiotherapy fibrosis of the [right upper lobe], stable; no sign of local recurrence or new disease.'] },
     { d: 'Pulmonary tuberculosis', q: 'post-primary sequelae', k: 'old tb scarring', f: { Lungs: 'Apical fibrosis with calcified granulomas and traction bronchiectasis, no tree-in-bud.' }, i: ['Inactive post-tuberculous scarring.'] },
-    { d: 'Pneumothorax', q: 'tension', k: 'mediastinal shift', f: { Pleura: 'Large [left] pneumothorax with mediastinal shift to the right and diaphragmatic inversion.' }, i: ['[Left] tension pneumothorax; immediate decompression.'] },
+    { d: 'Pneumothorax', q: 'tension', k: 'mediastinal shift', f: { Pleura: 'Large [left] pneumothorax with complete collapse of the [left] lung.', 'Mediastinum and hila': 'Mediastinal shift to the [right].', Diaphragm: 'Flattening and inversion of the [left] hemidiaphragm.' }, i: ['[Left] tension pneumothorax; immediate decompression. Clinical team informed at [time].'] },
     { d: 'Emphysema', q: 'lung volume reduction assessment', k: 'lvrs valves fissure integrity', f: { Lungs: 'Heterogeneous upper lobe predominant emphysema; fissures [complete].' }, i: ['Heterogeneous emphysema suitable for lung volume reduction assessment.'] },
-    { d: 'Thymoma', q: 'myasthenia work-up', k: 'thymic hyperplasia', f: { 'Mediastinum and hila': 'Normal thymic remnant without mass.' }, i: ['No thymoma.'] },
+    { d: 'Thymoma', q: 'myasthenia work-up', k: 'thymic hyperplasia', c: 'Myasthenia gravis.', f: { 'Mediastinum and hila': 'The thymus is of [normal size and shape for age / mildly enlarged] with [fatty involution / preserved soft tissue attenuation], a triangular arrowhead shape and straight margins, without a nodular or mass-like component. No mediastinal lymphadenopathy.' }, i: ['No thymoma.', '[Thymus within normal limits for age / Appearances in keeping with thymic hyperplasia.]'] },
   ]),
-  more(ctHead, 'CT Neck', [{ q: 'thyroid cancer staging', k: 'thyroid', i: ['No cervical nodal metastases.'] }, { q: 'post-treatment', k: 'surveillance', i: ['Post-treatment changes without recurrence.'] }], [
+  more(ctHead, 'CT Neck', [{ q: 'thyroid cancer staging', k: 'thyroid', i: ['No cervical nodal metastases.'] }, { q: 'post-treatment', k: 'surveillance', f: { 'Nasopharynx and oropharynx': 'Post-treatment appearances of the [left] tonsillar fossa and tongue base: [smooth mucosal thickening / a surgical defect] without a focal enhancing mass.', 'Larynx and hypopharynx': 'Post-radiotherapy oedema of the epiglottis and aryepiglottic folds[, decreasing since [date]]; no mass. The laryngeal cartilages are intact.', 'Salivary glands': '[Small, hyperenhancing submandibular glands after radiotherapy.] No mass.', 'Lymph nodes': '[Post-[left] neck dissection changes.] No enlarged, necrotic or new node in the residual neck.' }, i: ['Post-treatment changes without local or nodal recurrence.', '[Baseline post-treatment study for later comparison.]'] }], [
     { d: 'Oropharyngeal carcinoma', k: 'tonsil', f: { 'Nasopharynx and oropharynx': '[ ] cm enhancing mass of the [left] tonsil.', 'Lymph nodes': 'Cystic [left] level II node.' }, i: ['[Left] tonsillar carcinoma with nodal disease.'] },
     { d: 'Nasopharyngeal carcinoma', k: 'npc', f: { 'Nasopharynx and oropharynx': 'Mass in the [right] fossa of Rosenmüller with skull base erosion.' }, i: ['Nasopharyngeal carcinoma; MRI for skull base extent.'] },
-    { d: 'Parotid tumour', q: 'pleomorphic adenoma', k: 'parotid', f: { 'Salivary glands': '[ ] cm well-defined [left] parotid mass.' }, i: ['Well-defined parotid mass, likely pleomorphic adenoma.'] },
+    { d: 'Parotid tumour', q: 'pleomorphic adenoma', k: 'parotid', f: { 'Salivary glands': '[ ] cm well-defined, lobulated [left] parotid mass in the [superficial lobe], of soft tissue attenuation with [mild] enhancement, without infiltrative margins or invasion of the deep lobe.', 'Lymph nodes': 'No cervical lymphadenopathy.' }, i: ['Well-defined [left] superficial lobe parotid mass, most likely a pleomorphic adenoma; ultrasound-guided biopsy.'] },
     { d: 'Branchial cleft cyst', k: 'cyst', f: { 'Lymph nodes': 'Thin-walled cyst anterior to the [left] sternocleidomastoid at the angle of the mandible.' }, i: ['Second branchial cleft cyst.'] },
   ]),
   more(ctAbdomen, 'CT Abdomen and Pelvis', [], [
     { d: 'Pancreatic adenocarcinoma', q: 'incidental', k: 'pancreatic mass', f: { Pancreas: '[ ] mm hypoattenuating mass in the [body] with upstream duct dilatation.' }, i: ['Pancreatic mass suspicious for adenocarcinoma; pancreatic protocol CT.'] },
-    { d: 'Renal cell carcinoma', q: 'incidental', k: 'renal mass', f: { 'Kidneys and ureters': '[ ] cm enhancing [right] renal mass.' }, i: ['Incidental [right] renal mass, likely renal cell carcinoma.'] },
+    { d: 'Renal cell carcinoma', q: 'incidental', k: 'renal mass', f: { 'Kidneys and ureters': '[ ] cm solid, heterogeneously enhancing mass of the [right] kidney [lower pole] ([ ] HU), confined to the kidney. The renal vein is patent. The left kidney is normal.' }, i: ['Incidental [right] renal mass ([ ] cm), most likely renal cell carcinoma; no venous invasion or metastasis.', 'Urology referral.'] },
   ]),
   more(ctAbdomen, 'CT Colonography', [{ q: 'incomplete colonoscopy', k: 'failed colonoscopy', i: ['No polyp or mass in the colon beyond the point reached at colonoscopy.'] }], [
-    { d: 'Colonic polyp', q: 'multiple', k: 'adenomas', f: { Colon: '[Three] polyps of 6 to 9 mm.' }, i: ['Multiple small polyps (C2); colonoscopy.'] },
+    { d: 'Colonic polyp', q: 'multiple', k: 'adenomas', f: { Colon: '[Three] soft tissue polyps of 6 to 9 mm, in the [sigmoid, transverse and ascending] colon, constant in position on prone and supine images and not tagged. No polyp of 10 mm or more and no mass.' }, i: ['[Three] polyps of 6 to 9 mm (C2); colonoscopy for removal.'] },
   ]),
   more(ctAbdomen, 'CT KUB', [], [
     { d: 'Pyelonephritis', q: 'non-contrast', k: 'perinephric stranding', f: { 'Right kidney': 'Swollen right kidney with perinephric stranding without calculus.' }, i: ['Appearances may reflect pyelonephritis; no calculus.'] },
@@ -102,7 +102,7 @@ export const CT_FILL = [
   more(cta, 'CT Pulmonary Angiography', [{ q: 'poor bolus', k: 'suboptimal', i: ['No central or lobar pulmonary embolism; segmental arteries not assessable.'] }], []),
   more(cta, 'CT Angiography Aorta', [], [
     { d: 'Aneurysm', q: 'aortic, thoracoabdominal', k: 'crawford', f: { 'Thoracic aorta': 'Thoracoabdominal aneurysm from [ ] to [ ], maximum diameter [ ] mm (Crawford type [ ]).' }, i: ['Thoracoabdominal aortic aneurysm, [ ] mm.'] },
-    { d: 'Arterial injury', q: 'blunt aortic injury', k: 'aortic transection trauma', f: { 'Thoracic aorta': 'Pseudoaneurysm at the aortic isthmus with mediastinal haematoma.' }, i: ['Blunt traumatic aortic injury (grade [III]).'] },
+    { d: 'Arterial injury', q: 'blunt aortic injury', k: 'aortic transection trauma', f: { 'Thoracic aorta': 'Pseudoaneurysm of [ ] mm at the aortic isthmus with an irregular contour and intimal flap, [ ] mm distal to the left subclavian artery origin, surrounded by periaortic mediastinal haematoma. No free rupture.' }, i: ['Blunt traumatic aortic injury with pseudoaneurysm at the isthmus (grade [III]); urgent vascular surgical review.'] },
   ]),
   more(cta, 'CT Angiography Lower Limbs', [], [
     { d: 'Peripheral arterial disease', q: 'below-knee', k: 'critical limb ischaemia tibial', f: { 'Run-off': 'Occlusion of the [right] anterior tibial and peroneal arteries; single-vessel run-off via the posterior tibial artery.' }, i: ['[Right] infrapopliteal disease with single-vessel run-off.'] },
@@ -112,6 +112,6 @@ export const CT_FILL = [
 
 export const HRCT_FILL = [
   more(chest, 'HRCT Chest', [{ q: 'follow-up', k: 'surveillance', i: ['No interstitial lung disease; stable appearances.'] }], [
-    { d: 'Sarcoidosis', q: 'follow-up, improving', k: 'sarcoid follow-up', f: { 'Nodules and cysts': 'Fewer perilymphatic nodules than before.' }, i: ['Improving pulmonary sarcoidosis.'] },
+    { d: 'Sarcoidosis', q: 'follow-up, improving', k: 'sarcoid follow-up', f: { 'Nodules and cysts': 'Fewer and smaller perilymphatic nodules along the bronchovascular bundles and fissures than on [date].', 'Mediastinum and hila': 'Smaller hilar and mediastinal nodes (largest [ ] mm, previously [ ] mm).', 'Lung parenchyma': '[No] fibrosis: no reticulation, traction bronchiectasis or architectural distortion.' }, i: ['Improving pulmonary sarcoidosis since [date], without fibrosis.'] },
   ]),
 ];

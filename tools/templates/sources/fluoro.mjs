@@ -82,8 +82,8 @@ export default [
       { d: 'Hiatus hernia', q: 'para-oesophageal', k: 'rolling hernia', f: { 'Gastro-oesophageal': 'The GOJ is below the diaphragm with the gastric fundus herniated alongside the oesophagus.' }, i: ['Para-oesophageal hiatus hernia.'] },
       { d: 'Stricture', q: 'peptic', k: 'benign stricture', f: { Oesophagus: 'Smooth tapered stricture of the distal oesophagus over [ ] cm with a [ ] mm lumen.' }, i: ['Benign-appearing distal oesophageal stricture.'] },
       { d: 'Oesophageal carcinoma', k: 'shouldering malignant stricture', f: { Oesophagus: 'Irregular [ ] cm stricture of the [mid] oesophagus with shouldering and mucosal destruction.' }, i: ['Malignant-appearing oesophageal stricture; endoscopy advised.'] },
-      { d: 'Pharyngeal pouch', k: 'zenker diverticulum', f: { 'Oral and pharyngeal': '[ ] cm posterior pouch arising at Killian dehiscence with retention of contrast.' }, i: ['Pharyngeal (Zenker) pouch.'] },
-      { d: 'Oesophageal dysmotility', k: 'diffuse oesophageal spasm corkscrew presbyoesophagus', f: { Motility: 'Non-propulsive tertiary contractions producing a "corkscrew" appearance.' }, i: ['Oesophageal dysmotility (spasm pattern).'] },
+      { d: 'Pharyngeal pouch', k: 'zenker diverticulum', f: { 'Oral and pharyngeal': '[ ] cm posterior pouch arising at the Killian dehiscence above the cricopharyngeus, filling on swallowing and retaining contrast, which spills back into the pharynx[ with laryngeal penetration].' }, i: ['Pharyngeal (Zenker) pouch, [ ] cm.'] },
+      { d: 'Oesophageal dysmotility', k: 'diffuse oesophageal spasm corkscrew presbyoesophagus', f: { Oesophagus: 'Normal calibre. The distal two-thirds are indented by simultaneous contractions; the mucosal outline is smooth between them. No stricture, diverticulum or filling defect.', Motility: 'Non-propulsive tertiary contractions producing a "corkscrew" appearance, with intermittent failure of primary peristalsis and stasis in the prone position.' }, i: ['Oesophageal dysmotility (spasm pattern).'] },
     ] },
 
   { folder: F, region: 'Bowel / GI tract', exam: 'Water-soluble Contrast Swallow', title: 'WATER-SOLUBLE CONTRAST SWALLOW', kw: 'gastrografin swallow post-operative leak perforation',
@@ -97,8 +97,8 @@ export default [
     normal: ['No leak or obstruction.'],
     normals: [{ q: 'post-oesophagectomy' , k: 'oesophagectomy'}, { q: 'post-fundoplication', k: 'fundoplication nissen', i: ['Intact fundoplication; no leak or obstruction.'] }],
     dx: [
-      { d: 'Anastomotic leak', q: 'oesophageal', k: 'leak oesophagectomy', f: { Anastomosis: 'Contrast leak from the [left lateral] aspect of the anastomosis into a [ ] cm cavity.' }, i: ['Anastomotic leak.'] },
-      { d: 'Oesophageal perforation', k: 'boerhaave', f: { Oesophagus: 'Extravasation from the [left lateral distal] oesophagus into the mediastinum.' }, i: ['Oesophageal perforation.'] },
+      { d: 'Anastomotic leak', q: 'oesophageal', k: 'leak oesophagectomy', f: { Anastomosis: 'Contrast leaks from the [left lateral] aspect of the [cervical / intrathoracic] anastomosis into a [ ] cm contained cavity[ communicating with the pleural space]. The anastomosis is otherwise patent.' }, i: ['[Contained] anastomotic leak.', 'Surgical team informed at [time].'] },
+      { d: 'Oesophageal perforation', k: 'boerhaave', f: { Oesophagus: 'Extravasation of water-soluble contrast from the [left lateral distal] oesophagus into the mediastinum[ and left pleural space], [ ] cm above the gastro-oesophageal junction.', Mediastinum: 'Contrast tracks along the [left] paraoesophageal mediastinum.' }, i: ['Distal oesophageal perforation (Boerhaave) into the mediastinum[ and left pleura].', 'Urgent upper GI surgical review; CT chest.'] },
     ] },
 
   { folder: F, region: 'Bowel / GI tract', exam: 'Barium Meal', title: 'BARIUM MEAL', kw: 'barium meal stomach duodenum upper gi',
@@ -106,35 +106,35 @@ export default [
     normals: [{}, { q: 'child, malrotation', k: 'paediatric bilious vomiting', i: ['Normal position of the duodenojejunal flexure. No malrotation.'] }],
     dx: [
       { d: 'Gastric ulcer', k: 'peptic ulcer', f: { Stomach: '[ ] mm ulcer crater on the lesser curve with radiating folds to the edge.' }, i: ['Benign-appearing lesser curve gastric ulcer; endoscopy to confirm healing.'] },
-      { d: 'Gastric carcinoma', k: 'linitis plastica', f: { Stomach: 'Rigid non-distensible stomach with effaced folds.' }, i: ['Linitis plastica appearance; endoscopy and biopsy.'] },
+      { d: 'Gastric carcinoma', k: 'linitis plastica', f: { Stomach: 'Rigid, non-distensible stomach of small capacity with thickened, effaced folds and loss of peristalsis from the [antrum to the body][, with rapid emptying through a fixed, open pylorus].' }, i: ['Linitis plastica appearance of the stomach; endoscopy and deep biopsy.'] },
       { d: 'Malrotation', k: 'volvulus corkscrew duodenum', f: { Duodenum: 'The duodenojejunal flexure lies to the right of the spine [with a corkscrew duodenum].' }, i: ['Malrotation [with midgut volvulus]; urgent surgical referral.'] },
-      { d: 'Gastric outlet obstruction', k: 'pyloric', f: { Stomach: 'Dilated stomach with retained food and delayed emptying through a narrow pylorus.' }, i: ['Gastric outlet obstruction.'] },
+      { d: 'Gastric outlet obstruction', k: 'pyloric', f: { Stomach: 'Dilated stomach with retained food and fluid on the control image. Contrast passes slowly through a narrowed, [smooth / irregular] pyloric channel ([ ] mm over [ ] cm), with [ ]% emptying at [ ] minutes.', Duodenum: '[Deformed, scarred duodenal cap / Normal duodenal cap].' }, i: ['Gastric outlet obstruction at the pylorus[, most likely from peptic scarring].'] },
     ] },
 
   { folder: F, region: 'Bowel / GI tract', exam: 'Barium Follow-through', title: 'SMALL BOWEL FOLLOW-THROUGH', kw: 'barium follow-through small bowel',
     technique: SCREEN('small bowel follow-through with oral barium and compression views of the terminal ileum'), sections: FT, normal: ['Normal small bowel follow-through.'],
     dx: [
       { d: 'Crohn disease', q: 'terminal ileum', k: 'string sign cobblestone', f: { 'Terminal ileum': 'Narrowed terminal ileum over [ ] cm (string sign) with cobblestoning and separation of loops.' }, i: ['Terminal ileal Crohn disease.'] },
-      { d: 'Fistula', q: 'enteroenteric', k: 'fistula crohn', f: { 'Jejunum and ileum': 'Fistulous track between the [ileum] and [sigmoid].' }, i: ['Enteric fistula.'] },
+      { d: 'Fistula', q: 'enteroenteric', k: 'fistula crohn', f: { 'Jejunum and ileum': 'Early opacification of the [sigmoid colon] from the [distal ileum] through a [ ] cm fistulous track, before the contrast column reaches the caecum. [Skip segments of] ulceration, wall thickening and separation of loops in the [distal ileum].', 'Terminal ileum': '[Narrowed terminal ileum with a cobblestone mucosa / Normal terminal ileum].' }, i: ['[Ileosigmoid] fistula from active small bowel Crohn disease of the [distal ileum].', 'MR enterography to map the fistula and exclude an abscess.'] },
     ] },
 
   { folder: F, region: 'Bowel / GI tract', exam: 'Barium Enema', title: 'BARIUM ENEMA', kw: 'barium enema colon large bowel',
     technique: SCREEN('double-contrast barium enema after bowel preparation, with CO2 insufflation and intravenous hyoscine'), sections: ENEMA,
     normal: ['Normal barium enema.'],
     dx: [
-      { d: 'Colorectal carcinoma', k: 'apple core stricture', f: { 'Sigmoid and descending': 'Short irregular "apple-core" stricture of the sigmoid colon with shouldering.' }, i: ['Annular sigmoid carcinoma.'] },
-      { d: 'Diverticular disease', k: 'diverticulosis sawtooth', f: { 'Sigmoid and descending': 'Numerous sigmoid diverticula with a sawtooth muscular pattern.' }, i: ['Sigmoid diverticular disease.'] },
+      { d: 'Colorectal carcinoma', k: 'apple core stricture', f: { 'Sigmoid and descending': 'Short irregular annular ("apple-core") stricture of the [sigmoid] colon over [ ] cm with overhanging edges (shouldering) and mucosal destruction; contrast [passes / does not pass] proximally.' }, i: ['Annular [sigmoid] carcinoma.', 'Colonoscopy and biopsy, and staging CT.'] },
+      { d: 'Diverticular disease', k: 'diverticulosis sawtooth', f: { 'Sigmoid and descending': 'Numerous diverticula of the sigmoid [and descending] colon with thickened, interdigitating circular muscle (sawtooth pattern) and segmental narrowing. The mucosa between the diverticula is smooth; no stricture with shouldering, mass or leak.' }, i: ['Sigmoid diverticular disease with muscular hypertrophy.', 'No stricture or mass; a narrowed segment that cannot be fully distended needs endoscopic assessment.'] },
       { d: 'Colitis', q: 'ulcerative', k: 'lead pipe collar button', f: { Rectum: 'Granular mucosa with collar-stud ulcers.', 'Sigmoid and descending': 'Continuous involvement to the splenic flexure with loss of haustra.' }, i: ['Left-sided ulcerative colitis.'] },
-      { d: 'Colonic polyp', k: 'polyp', f: { 'Transverse and ascending': '[ ] mm sessile filling defect in the [transverse] colon.' }, i: ['Colonic polyp.'] },
+      { d: 'Colonic polyp', k: 'polyp', f: { 'Transverse and ascending': '[ ] mm [sessile / pedunculated] polyp in the [transverse] colon, seen as a constant filling defect etched in barium on double-contrast views and on a change of position. [No] further polyp.' }, i: ['[ ] mm [sessile] polyp of the [transverse] colon.', 'Colonoscopy for removal and histology.'] },
     ] },
 
   { folder: F, region: 'Bowel / GI tract', exam: 'Water-soluble Contrast Enema', title: 'WATER-SOLUBLE CONTRAST ENEMA', kw: 'contrast enema gastrografin anastomosis leak hirschsprung',
-    technique: SCREEN('enema with water-soluble iodinated contrast'), sections: ENEMA.concat([['Anastomosis', 'Not applicable.']]),
+    technique: SCREEN('enema with water-soluble iodinated contrast'), sections: [ENEMA[0], ['Anastomosis', 'Not applicable.'], ...ENEMA.slice(1)],
     normal: ['Normal contrast enema.'],
-    normals: [{}, { q: 'pre-stoma reversal', k: 'stoma reversal anterior resection', f: { Anastomosis: 'Intact colorectal anastomosis without leak or stricture.' }, i: ['Intact anastomosis; no leak or stricture before stoma reversal.'] }, { q: 'neonate', k: 'neonatal delayed meconium', i: ['Normal contrast enema; normal rectosigmoid ratio.'] }],
+    normals: [{}, { q: 'pre-stoma reversal', k: 'stoma reversal anterior resection', f: { Rectum: 'The rectal remnant is of normal distensibility with a smooth mucosal outline. The presacral space is not widened.', 'Sigmoid and descending': 'The [descending] colon above the anastomosis is of normal calibre and mucosal outline without stricture, polyp or mass.', Anastomosis: 'The [colorectal / coloanal] anastomosis [ ] cm from the anal verge is widely patent ([ ] mm) with a smooth outline. No leak, sinus or presacral collection on the filling, lateral and post-evacuation views.' }, i: ['Intact, widely patent [colorectal] anastomosis without leak, sinus or stricture; no contraindication to stoma reversal on imaging.'] }, { q: 'neonate', k: 'neonatal delayed meconium', i: ['Normal contrast enema; normal rectosigmoid ratio.'] }],
     dx: [
       { d: 'Anastomotic leak', q: 'colorectal', k: 'presacral collection', f: { Anastomosis: 'Contrast leaks from the posterior aspect of the colorectal anastomosis into a presacral cavity.', 'Post-evacuation': 'Contrast is retained in the presacral cavity after evacuation.' }, i: ['Colorectal anastomotic leak.'] },
-      { d: 'Stricture', q: 'anastomotic', k: 'narrowing', f: { Anastomosis: 'Smooth stricture of the anastomosis to [ ] mm.' }, i: ['Anastomotic stricture.'] },
+      { d: 'Stricture', q: 'anastomotic', k: 'narrowing', f: { Anastomosis: 'Smooth, concentric narrowing of the [colorectal] anastomosis to [ ] mm over [ ] cm, with mild proximal dilatation and slow passage of contrast. No leak, sinus or mucosal irregularity.' }, i: ['Smooth anastomotic stricture ([ ] mm), without leak.', 'Endoscopic assessment and dilatation to be considered; recurrence cannot be excluded on contrast appearances alone.'] },
       { d: 'Hirschsprung disease', k: 'aganglionosis transition zone', f: { Rectum: 'Small-calibre rectum with a rectosigmoid ratio below 1 and a transition zone in the [sigmoid].' }, i: ['Appearances of Hirschsprung disease; rectal biopsy.'] },
       { d: 'Intussusception', q: 'air enema reduction', k: 'pneumatic reduction child', tech: 'Fluoroscopic air enema reduction of intussusception at a maximum pressure of 120 mmHg.', f: { 'Transverse and ascending': 'Intussusceptum met in the [transverse] colon, reduced with free flow of air into the small bowel.' }, i: ['Successful pneumatic reduction of ileocolic intussusception.'] },
     ] },
@@ -146,7 +146,7 @@ export default [
     normal: ['Safe swallow for all consistencies tested.'],
     dx: [
       { d: 'Aspiration', k: 'silent aspiration penetration scale', f: { 'Penetration and aspiration': 'Silent aspiration of thin fluids below the cords (PAS 8).', 'Pharyngeal phase': 'Delayed trigger and vallecular residue.' }, i: ['Silent aspiration of thin fluids.'] },
-      { d: 'Cricopharyngeal dysfunction', k: 'cricopharyngeal bar', f: { 'Pharyngeal phase': 'Prominent cricopharyngeal bar with pyriform residue.' }, i: ['Cricopharyngeal dysfunction.'] },
+      { d: 'Cricopharyngeal dysfunction', k: 'cricopharyngeal bar', f: { 'Pharyngeal phase': 'Timely swallow initiation and normal laryngeal elevation. Residue in the pyriform sinuses after the swallow, cleared by [a second swallow / not cleared].', 'Upper oesophageal sphincter': 'A prominent posterior cricopharyngeal bar indents the pharyngo-oesophageal segment by [ ]% of its width on the lateral view, with incomplete and short opening. No pharyngeal pouch.' }, i: ['Cricopharyngeal dysfunction (prominent cricopharyngeal bar) with post-swallow pyriform residue[ and no aspiration].'] },
     ] },
 
   { folder: F, region: 'Urinary tract', exam: 'Micturating Cystourethrogram', title: 'MICTURATING CYSTOURETHROGRAM (MCU)', kw: 'mcu vcug micturating cystourethrogram reflux child',
@@ -157,9 +157,9 @@ export default [
     dx: [
       { d: 'Vesicoureteric reflux', k: 'vur grade', v: [['right, grade II', { s: 'right', g: 'II', t: 'into a non-dilated ureter and pelvicalyceal system' }], ['right, grade IV', { s: 'right', g: 'IV', t: 'with moderate ureteric tortuosity and dilatation and blunting of the fornices' }], ['left, grade III', { s: 'left', g: 'III', t: 'with mild dilatation of the ureter and pelvicalyceal system' }], ['left, grade V', { s: 'left', g: 'V', t: 'with gross dilatation and tortuosity and loss of papillary impressions' }], ['bilateral', { s: 'bilateral', g: '[ ]', t: 'on [filling and voiding]' }]], f: { 'Vesicoureteric reflux': 'Grade {g} vesicoureteric reflux ({s}) {t}.', 'Post-void residual': 'Complete bladder emptying. [Refluxed contrast drains from the upper tract after voiding / Contrast is retained in the refluxing upper tract after voiding].' }, i: ['Grade {g} vesicoureteric reflux ({s}).'] },
       { d: 'Posterior urethral valves', k: 'puv boy', f: { Urethra: 'Dilated posterior urethra with abrupt calibre change at the valve.', Bladder: 'Trabeculated bladder with diverticula.' }, i: ['Posterior urethral valves.'] },
-      { d: 'Neurogenic bladder', k: 'christmas tree trabeculated', f: { Bladder: 'Elongated trabeculated "fir-tree" bladder with diverticula.', 'Post-void residual': 'Large residual.' }, i: ['Neurogenic bladder.'] },
-      { d: 'Bladder diverticulum', k: 'hutch diverticulum', f: { Bladder: '[ ] cm paraureteric (Hutch) diverticulum on the [left].' }, i: ['Paraureteric bladder diverticulum.'] },
-      { d: 'Ureterocele', k: 'filling defect', f: { Bladder: 'Smooth round filling defect at the [right] trigone on early filling.' }, i: ['[Right] ureterocele.'] },
+      { d: 'Neurogenic bladder', k: 'christmas tree trabeculated', f: { Bladder: 'Elongated, pointed, heavily trabeculated ("fir-tree") bladder with multiple small diverticula, [with / without] reflux.', 'Post-void residual': 'Large post-void residual ([ ] mL); [bladder neck open at rest].' }, i: ['Neurogenic bladder with trabeculation, diverticula and a large residual.'] },
+      { d: 'Bladder diverticulum', k: 'hutch diverticulum', f: { Bladder: 'Smooth bladder outline without trabeculation. [ ] cm paraureteric (Hutch) diverticulum arising at the [left] ureteric orifice, which fills on early filling and enlarges on voiding.', 'Post-void residual': 'Contrast is retained in the diverticulum after voiding; the bladder otherwise empties.' }, i: ['[Left] paraureteric (Hutch) bladder diverticulum[ with associated reflux].'] },
+      { d: 'Ureterocele', k: 'filling defect', f: { Bladder: 'A smooth, round, [ ] cm filling defect at the [right] trigone on early filling, effaced as the bladder fills[ and everting into a diverticulum during voiding]. The bladder wall is otherwise smooth.' }, i: ['[Right] ureterocele[, likely related to the upper moiety of a duplex kidney]; ultrasound of the upper tracts.'] },
     ] },
 
   { folder: F, region: 'Urinary tract', exam: 'Cystogram', title: 'CYSTOGRAM', kw: 'cystogram bladder leak post-operative',
@@ -172,10 +172,10 @@ export default [
     normal: ['Intact bladder. No leak.'],
     normals: [{ q: 'post-prostatectomy', k: 'radical prostatectomy anastomosis', f: { Leak: 'No leak at the vesicourethral anastomosis.' }, i: ['Intact vesicourethral anastomosis.'] }],
     dx: [
-      { d: 'Urinary tract injury', q: 'bladder rupture, extraperitoneal', k: 'pelvic fracture trauma', f: { Leak: 'Flame-shaped extraperitoneal extravasation around the bladder base.', 'Post-drainage': 'Extravasated contrast persists in the perivesical space after drainage.' }, i: ['Extraperitoneal bladder rupture.'] },
-      { d: 'Urinary tract injury', q: 'bladder rupture, intraperitoneal', k: 'dome rupture', f: { Leak: 'Contrast outlining bowel loops and the paracolic gutters.', 'Post-drainage': 'Contrast remains in the peritoneal cavity after drainage.' }, i: ['Intraperitoneal bladder rupture; surgical repair.'] },
+      { d: 'Urinary tract injury', q: 'bladder rupture, extraperitoneal', k: 'pelvic fracture trauma', f: { Bladder: 'Teardrop-shaped bladder compressed by perivesical haematoma; [ ] mL instilled.', Leak: 'Flame-shaped extraperitoneal extravasation around the bladder base.', 'Post-drainage': 'Extravasated contrast persists in the perivesical space after drainage.' }, i: ['Extraperitoneal bladder rupture.'] },
+      { d: 'Urinary tract injury', q: 'bladder rupture, intraperitoneal', k: 'dome rupture', f: { Bladder: 'Irregular outline of the bladder dome; [ ] mL instilled.', Leak: 'Contrast leaks from the dome, outlining bowel loops and the paracolic gutters.', 'Post-drainage': 'Contrast remains in the peritoneal cavity after drainage.' }, i: ['Intraperitoneal bladder rupture; surgical repair.'] },
       { d: 'Anastomotic leak', q: 'vesicourethral', k: 'prostatectomy leak', f: { Leak: 'Small leak at the vesicourethral anastomosis.', 'Post-drainage': 'A small amount of contrast persists at the anastomosis after drainage.' }, i: ['Small vesicourethral anastomotic leak; catheter to remain.'] },
-      { d: 'Fistula', q: 'vesicovaginal', k: 'fistula', f: { Leak: 'Contrast opacifies the vagina from the bladder base.' }, i: ['Vesicovaginal fistula.'] },
+      { d: 'Fistula', q: 'vesicovaginal', k: 'fistula', f: { Leak: 'A track from the posterior bladder base (trigone) to the vagina, which opacifies early in filling on the lateral view. No extravasation into the peritoneum or perivesical space.' }, i: ['Vesicovaginal fistula from the bladder base.'] },
     ] },
 
   { folder: F, region: 'Urinary tract', exam: 'Retrograde Urethrogram', title: 'RETROGRADE URETHROGRAM', kw: 'rgu ascending urethrogram stricture trauma',
@@ -184,15 +184,15 @@ export default [
     dx: [
       { d: 'Stricture', q: 'urethral', k: 'stricture', v: [['bulbar', { p: 'bulbar' }], ['penile', { p: 'penile' }], ['membranous', { p: 'membranous' }]], f: { 'Anterior urethra': 'Stricture of the {p} urethra over [ ] cm with a lumen of [ ] mm.' }, i: ['{p} urethral stricture ([ ] cm).'] },
       { d: 'Urinary tract injury', q: 'urethra', k: 'trauma pelvic fracture', f: { Extravasation: 'Extravasation at the [bulbomembranous] junction with [partial] contrast entering the bladder.' }, i: ['[Partial] posterior urethral injury.'] },
-      { d: 'Urethral diverticulum', q: 'male', k: 'diverticulum', f: { 'Anterior urethra': 'Saccular outpouching from the ventral penile urethra.' }, i: ['Urethral diverticulum.'] },
+      { d: 'Urethral diverticulum', q: 'male', k: 'diverticulum', f: { 'Anterior urethra': 'A [ ] cm saccular outpouching from the ventral wall of the [penile] urethra, filling through a [narrow / wide] neck. The urethral calibre is otherwise normal without stricture.', 'Voiding view': 'The diverticulum distends on voiding and empties slowly.' }, i: ['Ventral [penile] urethral diverticulum.'] },
     ] },
 
   { folder: F, region: 'Urinary tract', exam: 'Intravenous Urography', title: 'INTRAVENOUS UROGRAPHY (IVU)', kw: 'ivu ivp intravenous urogram',
     technique: 'Intravenous urography: control film, then films at [5, 15 minutes] and post-micturition after intravenous iodinated contrast.', sections: IVU, normal: ['Normal IVU.'],
     dx: [
       { d: 'Urolithiasis', q: 'ureteric', k: 'obstruction delayed nephrogram', f: { 'Control film': '[ ] mm calcific density along the course of the [left] ureter.', Kidneys: 'Delayed dense [left] nephrogram.', Ureters: 'Standing column of contrast to the calculus.' }, i: ['Obstructing [left] ureteric calculus.'] },
-      { d: 'Pelviureteric junction obstruction', k: 'puj', f: { 'Pelvicalyceal systems': 'Dilated [left] renal pelvis with abrupt narrowing at the PUJ.' }, i: ['[Left] PUJ obstruction.'] },
-      { d: 'Duplex kidney', k: 'drooping lily', f: { 'Pelvicalyceal systems': 'Lower moiety displaced inferolaterally (drooping lily) on the [right].' }, i: ['[Right] duplex kidney with non-functioning upper moiety.'] },
+      { d: 'Pelviureteric junction obstruction', k: 'puj', f: { Kidneys: 'Delayed, dense [left] nephrogram. The right kidney is normal.', 'Pelvicalyceal systems': 'Dilated [left] renal pelvis and calyces with clubbed calyces and abrupt narrowing at the pelviureteric junction[; a crossing vessel cannot be assessed]. The right pelvicalyceal system is normal.', Ureters: 'The [left] ureter is of normal calibre and opacifies only on delayed images.' }, i: ['[Left] pelviureteric junction obstruction.', 'MAG3 renography to assess split function and drainage.'] },
+      { d: 'Duplex kidney', k: 'drooping lily', f: { Kidneys: 'The [right] nephrogram is absent in the upper pole, which bulges the renal outline; the left kidney is normal.', 'Pelvicalyceal systems': 'On the [right], a reduced number of calyces of the lower moiety, displaced inferolaterally (drooping lily). The left pelvicalyceal system is normal.' }, i: ['[Right] duplex kidney with non-functioning upper moiety.'] },
     ] },
 
   { folder: F, region: 'Urinary tract', exam: 'Nephrostogram', title: 'ANTEGRADE NEPHROSTOGRAM', kw: 'nephrostogram nephrostomy antegrade',
@@ -205,8 +205,8 @@ export default [
     ],
     normal: ['Free antegrade drainage; the nephrostomy may be removed.'],
     dx: [
-      { d: 'Ureteric obstruction', k: 'stricture calculus', f: { Ureter: 'No contrast passes beyond the [distal] ureter.' }, i: ['Persistent [distal] ureteric obstruction.'] },
-      { d: 'Ureteric leak', k: 'urinoma', f: { Ureter: 'Extravasation from the [mid] ureter.' }, i: ['Ureteric leak.'] },
+      { d: 'Ureteric obstruction', k: 'stricture calculus', f: { 'Collecting system': 'Dilated collecting system.', Ureter: 'The ureter is dilated to the [distal] ureter, where the contrast column stops [with a meniscus / tapering]; no contrast reaches the bladder after [ ] minutes.' }, i: ['Persistent [distal] ureteric obstruction[ by a calculus / a stricture]; the nephrostomy should remain on free drainage.'] },
+      { d: 'Ureteric leak', k: 'urinoma', f: { Ureter: 'Extravasation of contrast from the [mid] ureter into a [ ] cm periureteric collection (urinoma); contrast [does / does not] pass into the bladder.', Leak: 'Leak from the [mid] ureter as above.' }, i: ['[Mid] ureteric leak with a urinoma.', 'Urological review: ureteric stenting or continued nephrostomy drainage.'] },
       { d: 'Nephrostomy tube displacement', k: 'dislodged', f: { Nephrostomy: 'The tube tip lies outside the collecting system in the perinephric space.' }, i: ['Displaced nephrostomy; replacement required.'] },
     ] },
 
@@ -220,9 +220,9 @@ export default [
       ['Post-void residual', 'No significant post-void residual on the final fluoroscopic image ([ ] mL).'], ['Pelvic floor', 'Normal position of the bladder base at rest, with descent of less than [ ] cm on straining and no cystocele.'],
     ], normal: ['Normal video-urodynamic study.'],
     dx: [
-      { d: 'Stress urinary incontinence', k: 'bladder neck hypermobility', f: { Urethra: 'Open bladder neck with leakage on coughing.' }, i: ['Urodynamic stress incontinence with bladder neck hypermobility.'] },
-      { d: 'Detrusor overactivity', k: 'overactive bladder', f: { Bladder: 'Involuntary detrusor contractions during filling.' }, i: ['Detrusor overactivity.'] },
-      { d: 'Bladder outlet obstruction', k: 'prostatic', f: { Urethra: 'Narrowed prostatic urethra during voiding with high pressure and low flow.' }, i: ['Bladder outlet obstruction.'] },
+      { d: 'Stress urinary incontinence', k: 'bladder neck hypermobility', f: { Urethra: 'The bladder neck descends [ ] cm and opens on coughing, with leakage of contrast without a detrusor contraction.', 'Pelvic floor': 'Bladder neck hypermobility with descent below the inferior margin of the symphysis on straining.' }, i: ['Urodynamic stress incontinence with bladder neck hypermobility; no detrusor overactivity.'] },
+      { d: 'Detrusor overactivity', k: 'overactive bladder', f: { 'Filling phase': 'Involuntary detrusor contractions from [ ] mL, [ ] cmH2O, with urgency[ and leakage].', Bladder: 'Smooth bladder outline; [mild] trabeculation. No diverticulum.' }, i: ['Detrusor overactivity[ with urgency incontinence]. No outlet obstruction or stress leakage.'] },
+      { d: 'Bladder outlet obstruction', k: 'prostatic', f: { Bladder: 'Trabeculated bladder wall with [small] diverticula.', Urethra: 'Narrowed prostatic urethra elevated by an enlarged prostate during voiding.', 'Voiding phase': 'High detrusor pressure ([ ] cmH2O) with low flow ([ ] mL/s).', 'Post-void residual': 'Post-void residual of [ ] mL.' }, i: ['Bladder outlet obstruction at the prostate, with trabeculation and a [ ] mL residual.'] },
     ] },
 
   { folder: F, region: 'Pelvis (female)', exam: 'Hysterosalpingogram', title: 'HYSTEROSALPINGOGRAM (HSG)', kw: 'hsg hysterosalpingogram fallopian tubes infertility',
@@ -233,9 +233,9 @@ export default [
       { d: 'Tubal occlusion', q: 'bilateral', k: 'bilateral blockage', f: { 'Right fallopian': 'No fill beyond the cornu.', 'Left fallopian': 'No fill beyond the cornu.', 'Peritoneal spill': 'No peritoneal spill.' }, i: ['Bilateral proximal tubal occlusion (spasm not excluded).'] },
       { d: 'Hydrosalpinx', k: 'dilated tube no spill', f: { 'Left fallopian': 'Dilated ampullary segment with loculated contrast and no free spill.', 'Peritoneal spill': 'Free spill from the right tube only; no spill from the left.' }, i: ['Left hydrosalpinx.'] },
       { d: 'Mullerian duct anomaly', k: 'bicornuate septate arcuate', f: { 'Uterine cavity': 'Two divergent horns with an intercornual angle of [ ] degrees.' }, i: ['Müllerian duct anomaly; MRI needed to distinguish septate from bicornuate uterus.'] },
-      { d: 'Intrauterine adhesions', k: 'asherman syndrome synechiae', f: { 'Uterine cavity': 'Irregular linear filling defects in the cavity.' }, i: ['Intrauterine adhesions (Asherman).'] },
-      { d: 'Endometrial polyp', k: 'filling defect', f: { 'Uterine cavity': '[ ] mm smooth filling defect in the fundus.' }, i: ['Intrauterine filling defect, likely polyp.'] },
-      { d: 'Uterine fibroids', k: 'submucosal', f: { 'Uterine cavity': 'Smooth indentation of the cavity by a [submucosal] fibroid.' }, i: ['Submucosal fibroid.'] },
+      { d: 'Intrauterine adhesions', k: 'asherman syndrome synechiae', f: { 'Uterine cavity': 'Irregular, angular, fixed filling defects in the [fundus and body] of the cavity that do not change with distension, reducing the cavity volume [by about a third].' }, i: ['Intrauterine adhesions (Asherman syndrome), [moderate] extent.', 'Hysteroscopy for confirmation and adhesiolysis.'] },
+      { d: 'Endometrial polyp', k: 'filling defect', f: { 'Uterine cavity': 'A [ ] mm smooth, round filling defect in the [fundus], constant on all views and outlined by contrast on early filling. Normal cavity outline otherwise.' }, i: ['Intrauterine filling defect, most likely an endometrial polyp; hysteroscopy.'] },
+      { d: 'Uterine fibroids', k: 'submucosal', f: { 'Uterine cavity': 'Smooth, broad-based indentation of the [right lateral] wall of the cavity, in keeping with a [submucosal] fibroid; the cavity is [enlarged and] distorted.' }, i: ['Submucosal fibroid distorting the cavity; ultrasound or MRI to map it.'] },
     ] },
 
   { folder: F, region: 'Hepatobiliary & Pancreas', exam: 'T-tube Cholangiogram', title: 'T-TUBE CHOLANGIOGRAM', kw: 't-tube cholangiogram bile duct post-operative',
@@ -247,9 +247,9 @@ export default [
     ],
     normal: ['Normal T-tube cholangiogram; the tube may be removed.'],
     dx: [
-      { d: 'Choledocholithiasis', q: 'retained', k: 'residual calculus', f: { 'Bile ducts': '[ ] mm filling defect in the distal CBD.' }, i: ['Retained CBD stone.'] },
-      { d: 'Bile leak', k: 'biloma', f: { Leak: 'Leak from the [cystic duct stump].' }, i: ['Bile leak.'] },
-      { d: 'Stricture', q: 'biliary', k: 'narrowing', f: { 'Bile ducts': 'Smooth stricture of the [common hepatic duct].' }, i: ['Biliary stricture.'] },
+      { d: 'Choledocholithiasis', q: 'retained', k: 'residual calculus', f: { 'Bile ducts': 'A [ ] mm mobile filling defect with a meniscus in the distal common bile duct; the ducts above are [mildly] dilated. Slow flow of contrast into the duodenum.' }, i: ['Retained [ ] mm distal common bile duct calculus.', 'Keep the T-tube; ERCP or percutaneous extraction along the T-tube track after [6] weeks.'] },
+      { d: 'Bile leak', k: 'biloma', f: { Leak: 'Contrast leaks from the [cystic duct stump] into the gallbladder fossa[ and tracks to the subhepatic space].', 'Bile ducts': 'The bile ducts are of normal calibre without a filling defect; free flow into the duodenum.' }, i: ['Bile leak from the [cystic duct stump].'] },
+      { d: 'Stricture', q: 'biliary', k: 'narrowing', f: { 'Bile ducts': 'Smooth, tapered stricture of the [common hepatic duct] over [ ] mm with dilatation of the intrahepatic ducts above. Contrast passes slowly into the duodenum.' }, i: ['Benign-appearing [common hepatic duct] stricture with upstream dilatation.', 'MRCP to assess the stricture and the ducts above it.'] },
     ] },
 
 
@@ -261,12 +261,12 @@ export default [
   { folder: F, region: 'Vascular', exam: 'Venogram', title: 'CONTRAST VENOGRAM', kw: 'venogram veins dvt',
     technique: 'Contrast venography of the [left upper limb].', sections: [['Access', 'Cannulation of a [dorsal hand / antecubital] vein; [ ] mL of iodinated contrast injected with a tourniquet as required.'], ['Deep veins', 'The deep veins of the [forearm and arm] are patent and opacify fully, with normal calibre and smooth walls. No intraluminal filling defect to suggest thrombus.'], ['Superficial veins', 'Normal cephalic and basilic veins without stenosis or thrombus.'], ['Central veins', 'The subclavian and brachiocephalic veins and the superior vena cava are patent with prompt flow into the right atrium. No stenosis, occlusion or collateral circulation.'], ['Dialysis access', 'Not applicable.']],
     normal: ['Normal venogram.'],
-    dx: [{ d: 'Central venous stenosis', k: 'dialysis fistula', f: { 'Central veins': '[ ]% stenosis of the [left brachiocephalic] vein with collaterals.' }, i: ['Central venous stenosis.'] }] },
+    dx: [{ d: 'Central venous stenosis', k: 'dialysis fistula', f: { 'Central veins': '[ ]% stenosis of the [left brachiocephalic] vein over [ ] mm, with reflux into the [left internal jugular vein] and chest wall collaterals.', 'Dialysis access': 'The [left brachiocephalic] fistula is patent with a dilated outflow vein.' }, i: ['Haemodynamically significant [left brachiocephalic] vein stenosis with collaterals, in keeping with the arm swelling and fistula dysfunction.'] }] },
 
   { folder: F, region: 'Rectum & Perianal', exam: 'Evacuation Proctogram', title: 'EVACUATION PROCTOGRAM', kw: 'defecating proctogram evacuation',
     technique: SCREEN('evacuation proctography with rectal barium paste'), sections: [['Rest', 'Normal anorectal angle (about [ ] degrees) with the anorectal junction at the level of the ischial tuberosities. The anal canal is closed.'], ['Squeeze', 'Appropriate elevation of the anorectal junction with an acute anorectal angle on squeeze, indicating normal puborectalis function.'], ['Evacuation', 'Prompt initiation of evacuation with widening of the anorectal angle and opening of the anal canal. Complete emptying of the rectal contrast within [30] seconds.'], ['Rectal wall', 'No rectocele, intussusception or enterocele during straining.'], ['Pelvic floor', 'Normal descent of the anorectal junction during evacuation (less than 3 cm), with return to the resting position afterwards.']],
     normal: ['Normal evacuation proctogram.'],
-    dx: [{ d: 'Rectocele', k: 'anterior rectocele', f: { Evacuation: '[ ] cm anterior rectocele with trapping.' }, i: ['Anterior rectocele with trapping.'] }] },
+    dx: [{ d: 'Rectocele', k: 'anterior rectocele', f: { Evacuation: 'A [ ] cm anterior rectocele (depth beyond the line of the anterior anal canal wall) fills on straining and retains contrast after evacuation. [Incomplete] evacuation in [ ] s.', 'Pelvic floor': 'Descent of the anorectal junction by [ ] cm on straining. No intussusception or enterocele.' }, i: ['[ ] cm anterior rectocele with contrast trapping.'] }] },
 
   { folder: F, region: 'Breast', exam: 'Galactogram', title: 'GALACTOGRAM (DUCTOGRAM)', kw: 'galactogram ductogram nipple discharge',
     technique: 'Galactography after cannulation of the discharging duct at the [ ] o\'clock position of the [left] nipple.', sections: [['Procedure', 'The discharging duct was cannulated without difficulty and [ ] mL of water-soluble contrast was injected until the patient felt fullness. No extravasation.'], ['Duct system', 'Normal arborisation of the cannulated duct system with smooth tapering branches. No filling defect, abrupt cut-off, irregular wall or ductal ectasia.'], ['Mammographic views', 'Craniocaudal and mediolateral magnified views show no mass or calcification related to the opacified ducts.']],
