@@ -41,6 +41,36 @@
     return inv ? LEVELS - level : level;
   }
 
+  function storedLevel(c, slope, icpt, lower, scale, inv) {
+    return levelOf((c - STORED_OFFSET) * slope + icpt, lower, scale, inv);
+  }
+
+  // The table holds at most 256 runs of equal levels, because the level is a monotonic
+  // function of the stored value: each step of the chain (times the slope, plus the
+  // intercept, minus the lower edge, times the scale, cut to 0..255, flipped) keeps order in
+  // floating point as on paper. So each run's end is found by bisection with the very
+  // expression a pixel-by-pixel fill would use, and the run is filled at once: the same
+  // table, about 4,000 evaluations instead of 65,536 (a window drag rebuilds it per move).
+  function fillTable(table, greys, slope, icpt, lower, scale, inv) {
+    if (!Number.isFinite(slope) || !Number.isFinite(icpt)) {
+      for (let c = 0; c < TABLE_SIZE; c++) table[c] = greys[storedLevel(c, slope, icpt, lower, scale, inv)];
+      return;
+    }
+    let c = 0;
+    while (c < TABLE_SIZE) {
+      const level = storedLevel(c, slope, icpt, lower, scale, inv);
+      // The run of `level` ends at `last`: the largest index still giving it.
+      let last = c, beyond = TABLE_SIZE;
+      while (beyond - last > 1) {
+        const mid = (last + beyond) >>> 1;
+        if (storedLevel(mid, slope, icpt, lower, scale, inv) === level) last = mid;
+        else beyond = mid;
+      }
+      table.fill(greys[level], c, last + 1);
+      c = last + 1;
+    }
+  }
+
   /** Rebuilds the window's `lut` and `lut8` from ww, wc, inv, cmap and the volume's rescale; sets needColor. */
   function lut(vp) {
     if (!vp.lut || vp.lut.length !== TABLE_SIZE) vp.lut = new Uint32Array(TABLE_SIZE);
@@ -55,10 +85,7 @@
     for (let level = 0; level <= LEVELS; level++) {
       greys[level] = map ? rgbaWord(map[3 * level], map[3 * level + 1], map[3 * level + 2]) : rgbaWord(level, level, level);
     }
-    const table = vp.lut;
-    for (let c = 0; c < TABLE_SIZE; c++) {
-      table[c] = greys[levelOf((c - STORED_OFFSET) * slope + icpt, lower, scale, inv)];
-    }
+    fillTable(vp.lut, greys, slope, icpt, lower, scale, inv);
     const table8 = vp.lut8;
     for (let c = 0; c < 256; c++) table8[c] = levelOf(c, lower, scale, inv);
     vp.needColor = true;
@@ -111,5 +138,5 @@
     vp.needColor = false;
   }
 
-  Object.assign(core, { lut, colourSlice, rgbaWord, windowLine, LUT_STORED_OFFSET: STORED_OFFSET });
+  Object.assign(core, { lut, colourSlice, rgbaWord, windowLine, LUT_STORED_OFFSET: STORED_OFFSET, lutLevelOf: storedLevel });
 })(globalThis.PexaCore ??= {});
