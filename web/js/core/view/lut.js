@@ -26,6 +26,9 @@
 
   const BLACK = rgbaWord(0, 0, 0);
 
+  // Numbers every table build, so a copy of a table elsewhere knows when it is stale.
+  let tableBuilds = 0;
+
   // The linear window of the DICOM VOI LUT module: level = (x - lower) * scale, cut to 0..255.
   function windowLine(ww, wc) {
     const w = Math.max(1, ww);
@@ -86,6 +89,7 @@
       greys[level] = map ? rgbaWord(map[3 * level], map[3 * level + 1], map[3 * level + 2]) : rgbaWord(level, level, level);
     }
     fillTable(vp.lut, greys, slope, icpt, lower, scale, inv);
+    vp.lutBuild = ++tableBuilds;
     const table8 = vp.lut8;
     for (let c = 0; c < 256; c++) table8[c] = levelOf(c, lower, scale, inv);
     vp.needColor = true;
@@ -132,7 +136,7 @@
     const bm = vp.bm;
     const pixels = bm.w * bm.h;
     if (bm.rgb) colourRgb(bm.vals, bm.rgb, bm.buf, vp.lut8, pixels);
-    else colourGrey(bm.vals, bm.buf, vp.lut, pixels, bm.whole);
+    else if (!core.colourByKernel(bm.vals, bm.buf, vp.lut, vp.lutBuild, pixels)) colourGrey(bm.vals, bm.buf, vp.lut, pixels, bm.whole);
     callPaint(viewer, vp, bm);
     bm.ctx.putImageData(bm.img, 0, 0);
     vp.needColor = false;
