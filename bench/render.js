@@ -7,7 +7,8 @@
 //   (d) 10 mm and 80 mm MIP slabs on a 0.5 mm 512 x 512 x 500 series (walked axial and coronal,
 //       oblique turned about one volume axis, double oblique), and 80 mm MinIP and average
 //   (e) the physical floor: a plain typed-array copy of the bitmap's bytes (w x h x 4)
-// each also as a ratio to (e) at the same bitmap size. Printed, never asserted.
+// each also as a ratio to (e) at the same bitmap size; (a) and (b) with the script's colouring
+// loop and again with the WebAssembly kernel the page loads. Printed, never asserted.
 const { loadCore, makeViewer, windowOn, rotatePlane } = require('../tests/web/core/window-stub');
 
 const core = loadCore();
@@ -81,7 +82,18 @@ function row(label, ms, floor) {
   console.log(`${label.padEnd(52)} ${ms.toFixed(3).padStart(9)} ms   ${(ms / floor).toFixed(1).padStart(7)} x copy`);
 }
 
-function main() {
+async function loadKernel() {
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const file = path.join(__dirname, '../web/wasm/colour.wasm');
+  globalThis.fetch = async () => {
+    const bytes = fs.readFileSync(file);
+    return { ok: true, status: 200, arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) };
+  };
+  return core.loadColourKernel('/wasm/colour.wasm');
+}
+
+async function main() {
   console.log(`render bench: Node ${process.version}, median of ${ROUNDS} rounds`);
   const floor512 = copyFloor(512, 512);
   const floor1024 = copyFloor(1024, 1024);
@@ -106,11 +118,24 @@ function main() {
   const bigViewer = benchViewer(big);
   const wide = windowOn(core, bigViewer, big);
   core.reslice(wide);
-  row('(b) window/level at 1024x1024: table + recolour', timeIt((r) => {
+  const windowChange = () => row('(b) window/level at 1024x1024: table + recolour', timeIt((r) => {
     wide.ww = 300 + r; wide.wc = 40 + r;
     core.lut(wide);
     core.colourSlice(bigViewer, wide);
   }), floor1024);
+  windowChange();
+
+  if (await loadKernel()) {
+    console.log('with the WebAssembly colouring kernel:');
+    row('(a) axial 512x512: reslice + colour', timeIt((r) => {
+      sliceAt(axial, 50 + (r % 300));
+      core.reslice(axial);
+      core.colourSlice(viewer, axial);
+    }), floor512);
+    windowChange();
+  } else {
+    console.log('the WebAssembly colouring kernel did not load (run make web)');
+  }
 
   // Oblique: thin slices so the extent reaches the 1024-pixel cap.
   const thin = ctVolume([512, 512, 256], [0.7, 0.7, 0.35]);
@@ -142,4 +167,4 @@ function main() {
   for (const mode of ['minip', 'avg']) for (const [name, vp, floor] of cases.slice(2)) slab(mode, 80, name, vp, floor);
 }
 
-main();
+main().catch((err) => { console.error(err); process.exit(1); });

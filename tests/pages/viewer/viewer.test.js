@@ -153,6 +153,7 @@ test('a case opens from the file picker with its title, series list, pixels and 
     assert.ok(Math.abs(p.px[0] - p.level) <= 2 && p.px[0] === p.px[1] && p.px[1] === p.px[2], JSON.stringify(p));
   }
   assert.ok(new Set(probes.map((p) => p.v)).size > 1, 'the probes see different tissue');
+  assert.equal(await page.evaluate(() => PexaCore.loadColourKernel('/wasm/colour.wasm')), true, 'the WebAssembly colouring is in use');
 
   // The wheel steps through the slices and the corner texts follow.
   const before = await page.evaluate(() => Pexa_x.sliceIdx(Pexa_x.vp));

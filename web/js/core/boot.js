@@ -9,6 +9,7 @@
   const TOO_OLD_TEXT = 'This viewer needs a current version of Chrome, Edge, Safari or Firefox.';
   const PICTURE_TYPE = 'image/png';
   const PICTURE_QUALITY = 0.92;
+  const COLOUR_KERNEL = '/wasm/colour.wasm';
 
   function settings(win) {
     const cfg = win.Pexa;
@@ -351,6 +352,7 @@
     const viewer = createViewer(win);
     const cfg = viewer.cfg;
     core.setCodecBase(typeof cfg.codecs === 'string' ? cfg.codecs : '');
+    core.loadColourKernel(COLOUR_KERNEL);
     win.Pexa_x = extensionInterface(viewer);
     win.Pexa_host = hostInterface(viewer);
     if (cfg.debug) win.__dv = debugHandle(viewer);

@@ -39,6 +39,29 @@ test('the lookup table is the linear VOI window over real values', () => {
   assert.equal(levelOf(ct, 512), 102, 'stored 512 is 0 HU through slope 2 and intercept -1024');
 });
 
+test('the table built run by run equals the one built entry by entry', () => {
+  const ramp = new Uint8Array(768);
+  for (let l = 0; l < 256; l++) { ramp[3 * l] = l; ramp[3 * l + 1] = (l * 7) & 255; ramp[3 * l + 2] = 255 - l; }
+  // [slope, intercept, ww, wc, inverted, colour map]
+  const cases = [
+    [1, 0, 400, 40, false, null], [1, -1024, 1, 100, false, null], [2, -1024, 80, 35, true, null],
+    [0.0125, 0, 7.3, 2.1, true, ramp], [-3, 17, 2000, -500, false, null], [0, 5, 10, 5, false, null],
+    [1e-7, 0, 1e-6, 0, false, null], [1, 0, 1e9, 0, false, ramp], [1, 0, NaN, 40, false, null],
+    [1.7, 0.3, 0.5, 12.25, true, null], [1, 0, 65536, 0, false, null],
+  ];
+  for (const [slope, icpt, ww, wc, inv, cmap] of cases) {
+    const { vp } = windowFor({ slope, icpt });
+    Object.assign(vp, { ww, wc, inv, cmap });
+    core.lut(vp);
+    const { lower, scale } = core.windowLine(ww, wc);
+    for (let c = 0; c < 65536; c++) {
+      const level = core.lutLevelOf(c, slope, icpt, lower, scale, inv);
+      const want = cmap ? core.rgbaWord(cmap[3 * level], cmap[3 * level + 1], cmap[3 * level + 2]) : core.rgbaWord(level, level, level);
+      if (vp.lut[c] !== want) assert.fail(`slope ${slope} icpt ${icpt} ww ${ww} wc ${wc}: entry ${c} is ${vp.lut[c]}, want ${want}`);
+    }
+  }
+});
+
 test('inversion, colour maps and colour volumes go through the tables', () => {
   const { vp } = windowFor({ modality: 'PT', window: [10, 5] });
   assert.equal(vp.inv, true);

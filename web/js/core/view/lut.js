@@ -26,6 +26,9 @@
 
   const BLACK = rgbaWord(0, 0, 0);
 
+  // Numbers every table build, so a copy of a table elsewhere knows when it is stale.
+  let tableBuilds = 0;
+
   // The linear window of the DICOM VOI LUT module: level = (x - lower) * scale, cut to 0..255.
   function windowLine(ww, wc) {
     const w = Math.max(1, ww);
@@ -39,6 +42,36 @@
     // NaN (a window of NaN) falls through to 0 like a value below the window.
     level = level >= LEVELS ? LEVELS : level > 0 ? level | 0 : 0;
     return inv ? LEVELS - level : level;
+  }
+
+  function storedLevel(c, slope, icpt, lower, scale, inv) {
+    return levelOf((c - STORED_OFFSET) * slope + icpt, lower, scale, inv);
+  }
+
+  // The table holds at most 256 runs of equal levels, because the level is a monotonic
+  // function of the stored value: each step of the chain (times the slope, plus the
+  // intercept, minus the lower edge, times the scale, cut to 0..255, flipped) keeps order in
+  // floating point as on paper. So each run's end is found by bisection with the very
+  // expression a pixel-by-pixel fill would use, and the run is filled at once: the same
+  // table, about 4,000 evaluations instead of 65,536 (a window drag rebuilds it per move).
+  function fillTable(table, greys, slope, icpt, lower, scale, inv) {
+    if (!Number.isFinite(slope) || !Number.isFinite(icpt)) {
+      for (let c = 0; c < TABLE_SIZE; c++) table[c] = greys[storedLevel(c, slope, icpt, lower, scale, inv)];
+      return;
+    }
+    let c = 0;
+    while (c < TABLE_SIZE) {
+      const level = storedLevel(c, slope, icpt, lower, scale, inv);
+      // The run of `level` ends at `last`: the largest index still giving it.
+      let last = c, beyond = TABLE_SIZE;
+      while (beyond - last > 1) {
+        const mid = (last + beyond) >>> 1;
+        if (storedLevel(mid, slope, icpt, lower, scale, inv) === level) last = mid;
+        else beyond = mid;
+      }
+      table.fill(greys[level], c, last + 1);
+      c = last + 1;
+    }
   }
 
   /** Rebuilds the window's `lut` and `lut8` from ww, wc, inv, cmap and the volume's rescale; sets needColor. */
@@ -55,10 +88,8 @@
     for (let level = 0; level <= LEVELS; level++) {
       greys[level] = map ? rgbaWord(map[3 * level], map[3 * level + 1], map[3 * level + 2]) : rgbaWord(level, level, level);
     }
-    const table = vp.lut;
-    for (let c = 0; c < TABLE_SIZE; c++) {
-      table[c] = greys[levelOf((c - STORED_OFFSET) * slope + icpt, lower, scale, inv)];
-    }
+    fillTable(vp.lut, greys, slope, icpt, lower, scale, inv);
+    vp.lutBuild = ++tableBuilds;
     const table8 = vp.lut8;
     for (let c = 0; c < 256; c++) table8[c] = levelOf(c, lower, scale, inv);
     vp.needColor = true;
@@ -105,11 +136,11 @@
     const bm = vp.bm;
     const pixels = bm.w * bm.h;
     if (bm.rgb) colourRgb(bm.vals, bm.rgb, bm.buf, vp.lut8, pixels);
-    else colourGrey(bm.vals, bm.buf, vp.lut, pixels, bm.whole);
+    else if (!core.colourByKernel(bm.vals, bm.buf, vp.lut, vp.lutBuild, pixels)) colourGrey(bm.vals, bm.buf, vp.lut, pixels, bm.whole);
     callPaint(viewer, vp, bm);
     bm.ctx.putImageData(bm.img, 0, 0);
     vp.needColor = false;
   }
 
-  Object.assign(core, { lut, colourSlice, rgbaWord, windowLine, LUT_STORED_OFFSET: STORED_OFFSET });
+  Object.assign(core, { lut, colourSlice, rgbaWord, windowLine, LUT_STORED_OFFSET: STORED_OFFSET, lutLevelOf: storedLevel });
 })(globalThis.PexaCore ??= {});

@@ -1,0 +1,82 @@
+'use strict';
+// The WebAssembly colouring kernel gives the script loop's pixels exactly, over windows,
+// maps and values the loop treats differently (whole values, halves, NaN, beyond the table).
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { loadCore, makeVol, makeViewer, windowOn } = require('../window-stub');
+const { WEB } = require('../../lib/page');
+
+const core = loadCore();
+const KERNEL = path.join(WEB, 'wasm/colour.wasm');
+
+// The page fetches the kernel by address; here the address is read from the built web folder.
+function fetchFromWeb(url) {
+  const file = path.join(WEB, url);
+  if (!fs.existsSync(file)) return Promise.resolve({ ok: false, status: 404 });
+  const bytes = fs.readFileSync(file);
+  return Promise.resolve({ ok: true, status: 200, arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) });
+}
+
+function values(count, whole) {
+  const out = new Float32Array(count);
+  const special = [NaN, -0.5, 0.5, 1.5, -1.5, 2.4999, -32768, -32768.5, -32769, 32767, 32767.5, 32768, 1e9, -1e9, Infinity, -Infinity];
+  let seed = 12345;
+  for (let i = 0; i < count; i++) {
+    seed = (seed * 16807) % 2147483647;
+    const r = seed / 2147483647;
+    if (whole) out[i] = Math.round((r - 0.5) * 6000);
+    else if (i < special.length) out[i] = special[i];
+    else out[i] = r < 0.05 ? NaN : r < 0.3 ? Math.round((r - 0.5) * 8000) + 0.5 : (r - 0.5) * 70000;
+  }
+  return out;
+}
+
+const ramp = new Uint8Array(768).map((_, k) => (k * 37) & 255);
+// [name, slope, intercept, ww, wc, inverted, colour map, whole values]
+const CASES = [
+  ['CT soft tissue, walked plane', 1, -1024, 400, 40, false, null, true],
+  ['CT soft tissue, sampled plane', 1, -1024, 400, 40, false, null, false],
+  ['threshold, inverted', 1, 0, 1, 100, true, null, false],
+  ['PET through a colour map', 0.0125, 0, 7.3, 2.1, true, ramp, false],
+  ['falling slope', -3, 17, 2000, -500, false, null, false],
+  ['a window of NaN', 1, 0, NaN, 40, false, null, false],
+];
+
+function colourAll(pixels) {
+  const results = [];
+  for (const [name, slope, icpt, ww, wc, inv, cmap, whole] of CASES) {
+    const vol = makeVol(core, { n: [37, 29, 1], slope, icpt }); // odd size: a tail after the 4-wide steps
+    const viewer = makeViewer(core, [vol]);
+    const vp = windowOn(core, viewer, vol);
+    core.reslice(vp);
+    Object.assign(vp, { ww, wc, inv, cmap });
+    core.lut(vp);
+    vp.bm.vals.set(values(vp.bm.vals.length, whole));
+    vp.bm.whole = whole;
+    core.colourSlice(viewer, vp);
+    results.push([name, pixels(vp)]);
+  }
+  return results;
+}
+
+test('the kernel colours exactly as the script loop', async () => {
+  assert.ok(fs.existsSync(KERNEL), `${KERNEL} is built by make web`);
+  const byScript = colourAll((vp) => Uint32Array.from(vp.bm.buf));
+  const realFetch = globalThis.fetch;
+  globalThis.fetch = fetchFromWeb;
+  try {
+    assert.equal(await core.loadColourKernel('/wasm/colour.wasm'), true);
+  } finally {
+    globalThis.fetch = realFetch;
+  }
+  assert.equal(core.colourByKernel(new Float32Array(4), new Uint32Array(4), new Uint32Array(65536), 0, 4), true, 'in use');
+  const byKernel = colourAll((vp) => Uint32Array.from(vp.bm.buf));
+  for (let c = 0; c < CASES.length; c++) {
+    const [name, want] = byScript[c];
+    const got = byKernel[c][1];
+    const first = want.findIndex((w, i) => got[i] !== w);
+    assert.equal(first, -1, `${name}: pixel ${first} is ${got[first]?.toString(16)}, the loop gives ${want[first]?.toString(16)}`);
+  }
+});

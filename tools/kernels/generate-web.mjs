@@ -1,0 +1,27 @@
+// Compiles the page's WebAssembly kernels (tools/kernels/*.c) into web/wasm/ with Debian's
+// clang and wasm-ld: freestanding, 128-bit SIMD, the stack and data first and the memory
+// growable, so the page can place its buffers from __heap_base on.
+import fs from 'node:fs';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import os from 'node:os';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const FLAGS = ['--target=wasm32', '-O3', '-msimd128', '-nostdlib', '-fno-builtin', '-Wall', '-Wextra', '-Werror',
+  '-Wl,--no-entry', '-Wl,--export=__heap_base', '-Wl,--initial-memory=131072', '-Wl,--max-memory=2147483648'];
+
+export async function run(webRoot) {
+  const out = path.join(webRoot, 'wasm');
+  fs.mkdirSync(out, { recursive: true });
+  for (const name of fs.readdirSync(here).filter((f) => f.endsWith('.c')).sort()) {
+    const source = path.join(here, name);
+    const target = path.join(out, name.replace(/\.c$/, '.wasm'));
+    // Written only when the bytes change, so the asset table is not rebuilt for nothing.
+    const scratch = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-kernel-')), 'out.wasm');
+    execFileSync('clang', [...FLAGS, '-o', scratch, source], { stdio: 'inherit' });
+    const bytes = fs.readFileSync(scratch);
+    fs.rmSync(path.dirname(scratch), { recursive: true, force: true });
+    if (!fs.existsSync(target) || Buffer.compare(fs.readFileSync(target), bytes) !== 0) fs.writeFileSync(target, bytes);
+  }
+}

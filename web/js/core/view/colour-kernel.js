@@ -1,0 +1,72 @@
+// The WebAssembly colouring kernel (wasm/colour.wasm, built from tools/kernels/colour.c): the
+// same table walk as the script's grey loop in lut.js, four values a step. Measured in Node,
+// the script's loop costs 1 to 5 ns a pixel depending on the code the engine makes of it,
+// the kernel about 1 ns with its copies; a window drag recolours the whole bitmap on every
+// move, so this is most of what dragging costs on a large screen.
+//
+// Until the kernel has loaded, or where it cannot load (no WebAssembly SIMD, or a machine
+// whose byte order differs from WebAssembly's), colouring stays with the script's loop.
+// The kernel keeps its own memory: the values and the table are copied in and the pixels
+// copied out, the table only when the window's table was rebuilt.
+(function (core) {
+  'use strict';
+
+  const TABLE_BYTES = 65536 * 4;
+  const PAGE_BYTES = 65536;
+  const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+
+  let kernel = null; // { exports, memory, base }
+  let loading = null;
+  // The table last copied in: the window table's identity and its build number.
+  let tableOwner = null;
+  let tableBuild = -1;
+
+  function place(bytesNeeded) {
+    const memory = kernel.memory;
+    const have = memory.buffer.byteLength;
+    if (have < bytesNeeded) memory.grow(Math.ceil((bytesNeeded - have) / PAGE_BYTES));
+  }
+
+  /** Starts loading the kernel from `url` once; resolves true when it is in use, false when it cannot be. */
+  function loadColourKernel(url) {
+    if (loading) return loading;
+    if (!LITTLE_ENDIAN || typeof WebAssembly !== 'object' || typeof fetch !== 'function') return (loading = Promise.resolve(false));
+    loading = fetch(url)
+      .then((res) => {
+        if (!res.ok) throw new Error(`${url}: ${res.status}`);
+        return res.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.instantiate(bytes))
+      .then(({ instance }) => {
+        const ex = instance.exports;
+        kernel = { exports: ex, memory: ex.memory, base: (ex.__heap_base.value + 15) & ~15 };
+        return true;
+      })
+      .catch((err) => {
+        console.warn('[viewer] colouring stays in script:', err && err.message ? err.message : err);
+        return false;
+      });
+    return loading;
+  }
+
+  /** Colours `pixels` values through the window's table with the kernel; false when it is not loaded. */
+  function colourByKernel(vals, out, table, build, pixels) {
+    if (!kernel) return false;
+    const tableAt = kernel.base;
+    const valuesAt = tableAt + TABLE_BYTES;
+    const pixelsAt = valuesAt + 4 * pixels;
+    place(pixelsAt + 4 * pixels);
+    const buffer = kernel.memory.buffer; // after any growth
+    if (table !== tableOwner || build !== tableBuild) {
+      new Uint32Array(buffer, tableAt, table.length).set(table);
+      tableOwner = table;
+      tableBuild = build;
+    }
+    new Float32Array(buffer, valuesAt, pixels).set(pixels === vals.length ? vals : vals.subarray(0, pixels));
+    kernel.exports.colourTable(valuesAt, pixelsAt, pixels, tableAt);
+    out.set(new Uint32Array(buffer, pixelsAt, pixels));
+    return true;
+  }
+
+  Object.assign(core, { loadColourKernel, colourByKernel });
+})(globalThis.PexaCore ??= {});
