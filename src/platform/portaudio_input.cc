@@ -8,8 +8,9 @@
 namespace orvel {
 namespace {
 
-// PortAudio is initialised once for the process, and streams are opened and
-// closed one at a time: ALSA reports a device that is being closed as busy.
+// PortAudio is initialised once for the process, and devices are queried and
+// streams opened and closed one at a time: PortAudio is not thread-safe, and
+// ALSA reports a device that is still being closed as busy.
 std::mutex g_stream_mutex;
 
 std::optional<std::string> initialise_once() {
@@ -101,6 +102,7 @@ class PortAudioStream final : public CaptureStream {
 
 std::variant<InputConfig, AudioInput::NoDevice, std::string> PortAudioInput::default_input() {
   if (auto error = initialise_once()) return *error;
+  std::lock_guard lock(g_stream_mutex);
   const PaDeviceIndex device = Pa_GetDefaultInputDevice();
   if (device == paNoDevice) return NoDevice{};
   const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
