@@ -15,6 +15,7 @@
 #include "main/pending_open.h"
 #include "native/bridge.h"
 #include "native/file_commands.h"
+#include "platform/desktop_dictation.h"
 #include "platform/gtk_desktop.h"
 #include "platform/gtk_dialogs.h"
 #include "platform/gtk_menu.h"
@@ -63,6 +64,7 @@ void install_bridge_commands(GtkWindowShell& shell) {
   auto* desktop = new GtkFileCommandHost(shell);
   auto dispatcher = std::make_unique<BridgeDispatcher>();
   add_file_commands(*dispatcher, *desktop);
+  add_dictate_command(*dispatcher, make_desktop_dictation());
   install_bridge(std::move(dispatcher));
 }
 

@@ -54,8 +54,18 @@
     });
   }
 
+  // Each page load is a dictation session of its own: the host queues
+  // recognised text only for the session that started the dictation, so it
+  // never lands in another window's report or in a page loaded since.
+  function newSessionId() {
+    const c = global.crypto;
+    if (c && typeof c.randomUUID === 'function') return c.randomUUID();
+    return Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
+  }
+
   function dictateApi() {
-    const ask = (message) => send(dictation, Object.assign({ cmd: 'dictate' }, message));
+    const session = newSessionId();
+    const ask = (message) => send(dictation, Object.assign({ cmd: 'dictate', session }, message));
     return {
       status: () => ask({ act: 'status' }),
       download: () => ask({ act: 'download' }),

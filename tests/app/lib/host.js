@@ -131,8 +131,8 @@ function launch(exe, options) {
 }
 
 // The result of the function body the test build runs in "main" after it loaded.
-async function runScript(exe, { home, bus, script, args = [], cwd }) {
-  const host = launch(exe, { args, cwd: cwd || home, env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: script }) });
+async function runScript(exe, { home, bus, script, args = [], cwd, env = {} }) {
+  const host = launch(exe, { args, cwd: cwd || home, env: userEnv(home, bus.address, { ...env, ORVEL_TEST_SCRIPT: script }) });
   try {
     const outcome = await Promise.race([
       host.waitFor('script-result').then((value) => ({ value })),

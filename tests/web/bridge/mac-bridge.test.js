@@ -92,11 +92,14 @@ test('dictation goes through this window\'s channel, or from a frame through its
   assert.equal(await frame.OrvelMac.dictate.poll(), 'poll');
   assert.equal(await frame.OrvelMac.dictate.openUrl('mailto:dr@example.org'), 'open');
   await assert.rejects(frame.OrvelMac.save(new Blob(['x']), 'a'), { message: 'not in the app' });
-  assert.deepEqual(plain(viewer.messages.slice(-3)), [
-    { cmd: 'dictate', act: 'start' },
-    { cmd: 'dictate', act: 'poll' },
-    { cmd: 'open', url: 'mailto:dr@example.org' },
-  ]);
+  const [start, poll, open] = plain(viewer.messages.slice(-3));
+  // Each page is its own dictation session, so the host keeps their events apart.
+  assert.equal(typeof start.session, 'string');
+  assert.ok(start.session.length >= 8);
+  assert.notEqual(poll.session, start.session);
+  assert.deepEqual(start, { cmd: 'dictate', act: 'start', session: start.session });
+  assert.deepEqual(poll, { cmd: 'dictate', act: 'poll', session: poll.session });
+  assert.deepEqual(open, { cmd: 'open', url: 'mailto:dr@example.org', session: open.session });
 });
 
 test('OrvelMacOpen fetches the files a few at a time and opens them in list order', async () => {
