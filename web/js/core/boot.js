@@ -136,10 +136,11 @@
     Object.defineProperty(obj, name, { get, enumerable: true, configurable: true });
   }
 
-  // The header of every source image of series si, in slice order.
+  // The header of every source image of series si, in slice order: a split frame's or a stack
+  // image's own header, else its file's.
   function headersOf(viewer, si) {
     const plan = viewer.casePlans && viewer.casePlans.plans[si];
-    return plan ? plan.src.map((s) => s.file.T) : [];
+    return plan ? plan.src.map((s) => s.T || s.file.T) : [];
   }
 
   /** The extension interface: the hook registry with the engine's members added. */
