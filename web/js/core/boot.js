@@ -203,6 +203,8 @@
       el: (tag, className, text) => core.newElement(doc, tag, className, text),
       $: (selector, root) => (root || doc).querySelector(selector),
       openMore: (files) => core.openMore(viewer, files),
+      // The film window replaces this when it loads; until then it is never open.
+      filmIsOpen: () => false,
     });
     live(x, 'vps', () => viewer.vps());
     live(x, 'vp', () => viewer.activeVp() || undefined);
