@@ -100,8 +100,9 @@
 #morePanel{position:fixed;z-index:55;max-width:min(96vw,620px);max-height:calc(100vh - 120px);overflow:auto;background:var(--panel);border:1px solid var(--line);border-radius:10px;padding:8px 10px;box-shadow:0 8px 28px rgba(0,0,0,.55);color:var(--text);font-size:12px}
 #morePanel h4{margin:6px 2px 4px;font-size:11px;font-weight:600;color:var(--dim);text-transform:uppercase;letter-spacing:.04em}
 #morePanel .zxmrow{display:flex;flex-wrap:wrap;align-items:stretch;gap:2px;min-height:44px}
-#morePanel select,#morePanel input{height:26px;background:var(--bg);color:var(--text);border:1px solid var(--line);border-radius:4px;font-size:12px;padding:0 4px}
-#morePanel input{width:54px;font-family:var(--mono)}
+#morePanel .zxmrow select,#morePanel .zxmrow input{height:26px;background:var(--bg);color:var(--text);border:1px solid var(--line);border-radius:4px;font-size:12px;padding:0 4px}
+#morePanel .zxmrow input{width:54px;font-family:var(--mono)}
+#morePanel .zxpins input{margin:0;accent-color:var(--accent)}
 #morePanel .zxpins{display:flex;flex-wrap:wrap;gap:10px;align-items:center;margin-top:8px;padding-top:8px;border-top:1px solid var(--line);color:var(--dim)}
 #bMore{position:relative}
 #bMore .zxbadge{position:absolute;top:2px;right:2px;min-width:14px;height:14px;border-radius:7px;background:var(--accent);color:var(--accent-ink);font-size:9.5px;line-height:14px;text-align:center;padding:0 3px}
