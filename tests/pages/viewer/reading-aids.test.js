@@ -121,6 +121,26 @@ test('the More panel opens with "." and the button, closes with Escape and outsi
   await page.mouse.click(500, 500);
   assert.equal(await hidden(), true, 'a press outside closes it');
 
+  // The layout button inside the panel keeps it open, and its menu shows above the panel.
+  await page.setViewportSize({ width: 480, height: 800 });
+  await settle(page);
+  assert.ok((await barState(page)).moved.includes('view'));
+  await page.click('#bMore');
+  await page.click('#morePanel #bLayout');
+  const onTop = await page.evaluate(() => {
+    const r = document.querySelector('#layMenu [data-layout="1x2"]').getBoundingClientRect();
+    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return !!hit && !!hit.closest('#layMenu');
+  });
+  assert.equal(onTop, true, 'the layout menu is not hidden behind the panel');
+  assert.equal(await hidden(), false);
+  await page.click('#layMenu [data-layout="1x2"]');
+  assert.deepEqual(await page.evaluate(() => Pexa_x.S.layout), [1, 2]);
+  await page.keyboard.press('Escape');
+  assert.equal(await hidden(), true);
+  await page.setViewportSize({ width: 800, height: 800 });
+  await settle(page);
+
   await page.evaluate(() => { const ww = document.getElementById('ww'); document.getElementById('tools').appendChild(ww); });
   await page.fill('#ww', '');
   await page.focus('#ww');

@@ -111,6 +111,7 @@
 #tools.zxcompact #ww,#tools.zxcompact #wc{width:52px}
 #tools.zxcompact .wlbox select,#tools.zxcompact .slabbox select{max-width:96px}
 #tools.zxcompact .tb .ic{width:21px;height:21px}
+#layMenu{z-index:57}
 #layMenu .zxhang{display:flex;flex-direction:column;gap:1px;margin-top:6px;padding-top:6px;border-top:1px solid var(--line)}
 #layMenu .zxhang button{background:none;border:0;color:var(--text);text-align:left;font:inherit;font-size:12px;padding:5px 8px;border-radius:4px;cursor:pointer}
 #layMenu .zxhang button:hover{background:var(--panel2)}

@@ -51,7 +51,7 @@
     }
 
     function isKey(vp) {
-      return !!vp && !!vp.vol && keyIndex(x.snap(vp)) >= 0;
+      return keys.length > 0 && !!vp && !!vp.vol && keyIndex(x.snap(vp)) >= 0;
     }
 
     function keyToggle() {
