@@ -18,6 +18,13 @@ const chest = sampleStudy(() => {
     ...gen.makeCtSeries({ study, rows: 64, cols: 64, slices: 20, thickness: 5, seriesNumber: 3, seriesDesc: 'Body 5mm', prefix: 'B/' }),
   ];
 });
+const spine = sampleStudy(() => {
+  const study = gen.makeStudy({ seed: 'aids-spine', studyDescription: 'CT LS SPINE' });
+  return [
+    ...gen.makeCtSeries({ study, rows: 48, cols: 48, slices: 16, thickness: 3, seriesNumber: 2, seriesDesc: 'Bone 3mm', bodyPart: 'LSPINE', prefix: 'A/' }),
+    ...gen.makeCtSeries({ study, rows: 48, cols: 48, slices: 64, thickness: 0.625, seriesNumber: 3, seriesDesc: 'Bone 0.625', bodyPart: 'LSPINE', prefix: 'B/' }),
+  ];
+});
 const enhanced = sampleStudy(() => gen.makeEnhancedCt({ rows: 32, cols: 32, frames: 12, thickness: 2, perFrameRescale: true }));
 
 async function open(page, study) {
@@ -364,6 +371,20 @@ test('a CT chest opens in lung and mediastinal windows; the layout menu saves an
   assert.equal(await page.evaluate(() => { let ran = 0; Pexa_x.petCtLayout = () => { ran++; }; const r = Pexa_x.hang('pet_ct'); return [r, ran]; }).then((v) => v.join()), 'true,1');
   assert.equal(await page.evaluate(() => { delete Pexa_x.petCtLayout; return Pexa_x.hang('pet_ct'); }), false);
   assert.equal(await page.evaluate(() => Pexa_x.hang('generic')), false);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a CT spine opens on its thinnest series, sagittal beside axial, in the bone window', async () => {
+  const page = await session.open('/', { viewport: { width: 1400, height: 860 } });
+  await open(page, spine);
+  const r = await page.evaluate(() => ({
+    type: Pexa_x.studyType(), layout: Pexa_x.S.layout, act: Pexa_x.S.act,
+    windows: Pexa_x.gridVps.map((vp) => [Pexa_x.meta.series[vp.si].label, vp.plane.name, vp.ww, vp.wc]),
+  }));
+  assert.deepEqual(r, {
+    type: 'ct_spine', layout: [1, 2], act: 0,
+    windows: [['Bone 0.625', 'Sagittal', 2000, 500], ['Bone 0.625', 'Axial', 2000, 500]],
+  });
   assert.deepEqual(page.errors, []);
 });
 

@@ -255,7 +255,6 @@
     }
 
     x.hang = hang;
-    x.hangingConfig = cfg;
     x.layMenu.push(buildSection);
     x.opened.push(() => {
       if (!cfg.auto) return;

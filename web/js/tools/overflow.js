@@ -252,7 +252,6 @@
     }
     if (doc.fonts && doc.fonts.ready) doc.fonts.ready.then(refit, () => {});
     fit();
-    x.fitToolbar = fit;
   }
 
   Object.assign(tools, { PINS_KEY, MOVE_ORDER, PINNABLE, GROUPS, nameGroup, readGroups, readPins, writePins, installOverflow });
