@@ -6,6 +6,8 @@
   /** Attaches every reading aid to x in the page win. */
   function attach(x, win) {
     tools.installBase(x, win);
+    // Before the aids that wire the Key and Cine buttons, which a bare page only gets here.
+    tools.addMissingButtons(x, win.document.getElementById('tools'));
     tools.installStudy(x);
     tools.installCine(x, win);
     tools.installMagnifier(x, win);

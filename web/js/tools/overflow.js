@@ -76,9 +76,9 @@
     return storage ? tools.storeObject(storage, PINS_KEY, o) : false;
   }
 
-  // A page without the clinical tools gets their buttons before the display group.
+  /** A page without the clinical tools gets their buttons before the display group. */
   function addMissingButtons(x, bar) {
-    if (bar.querySelector('#bSpine') || x.$('#bSpine')) return;
+    if (!bar || bar.querySelector('#bSpine') || x.$('#bSpine')) return;
     const display = readGroups(bar).find((g) => g.key === 'misc');
     const slot = x.el('span', 'addons');
     for (const [id, caption, tool] of FALLBACK_BUTTONS) {
@@ -102,7 +102,6 @@
     const doc = win.document;
     const bar = doc.getElementById('tools');
     if (!bar || doc.getElementById('bMore')) return;
-    addMissingButtons(x, bar);
     const storage = tools.storageOf(win);
     const groups = readGroups(bar);
     let pins = readPins(storage);
@@ -254,5 +253,5 @@
     fit();
   }
 
-  Object.assign(tools, { PINS_KEY, MOVE_ORDER, PINNABLE, GROUPS, nameGroup, readGroups, readPins, writePins, installOverflow });
+  Object.assign(tools, { PINS_KEY, MOVE_ORDER, PINNABLE, GROUPS, nameGroup, readGroups, readPins, writePins, addMissingButtons, installOverflow });
 })(globalThis.PexaTools ??= {});
