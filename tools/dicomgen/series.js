@@ -111,7 +111,7 @@ function ctSliceElements(o) {
     ...studyElements(study),
     [0x00080016, 'UI', SOP.ct], [0x00080018, 'UI', sopInstance], [0x00080060, 'CS', 'CT'],
     [0x0008103e, 'LO', o.seriesDesc], [0x00080021, 'DA', study.studyDate], [0x00080031, 'TM', '083500'],
-    [0x00180015, 'CS', 'CHEST'], [0x00180050, 'DS', o.thickness],
+    [0x00180015, 'CS', o.bodyPart ?? 'CHEST'], [0x00180050, 'DS', o.thickness],
     [0x0020000e, 'UI', seriesUID], [0x00200011, 'IS', o.seriesNumber], [0x00200012, 'IS', o.acqNum || 1],
     [0x00200013, 'IS', k + 1], [0x00200032, 'DS', o.ipp.map(fmt)], [0x00200037, 'DS', o.iop.map(fmt)],
     [0x00201041, 'DS', fmt(o.ipp[2])],
@@ -136,7 +136,7 @@ function fileName(prefix, k) { return prefix + String(k + 1).padStart(4, '0') + 
 
 // An axial CT series: opts rows, cols (256), slices (60), spacing (mm, 350/cols),
 // thickness (2.5, also the slice step), zTop (centre of the first slice), study,
-// seriesNumber, seriesDesc, ts, richHeader, prefix (name prefix).
+// seriesNumber, seriesDesc, bodyPart (CHEST), ts, richHeader, prefix (name prefix).
 function makeCtSeries(opts = {}) {
   const study = opts.study || makeStudy();
   const rows = opts.rows || 256, cols = opts.cols || 256, slices = opts.slices || 60;
@@ -153,7 +153,7 @@ function makeCtSeries(opts = {}) {
     const sopInstance = uid(seriesUID, k);
     const els = ctSliceElements({
       study, seriesUID, sopInstance, k, rows, cols, ps, ipp, iop: AXIAL, thickness, seriesNumber,
-      seriesDesc: opts.seriesDesc || `Thorax Abdomen ${thickness}mm`, richHeader: opts.richHeader,
+      seriesDesc: opts.seriesDesc || `Thorax Abdomen ${thickness}mm`, bodyPart: opts.bodyPart, richHeader: opts.richHeader,
     });
     files.push({ name: fileName(prefix, k), bytes: writePart10(els, { ts: opts.ts }) });
   }

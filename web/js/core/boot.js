@@ -124,10 +124,11 @@
     Object.defineProperty(obj, name, { get, enumerable: true, configurable: true });
   }
 
-  // The header of every source image of series si, in slice order.
+  // The header of every source image of series si, in slice order: a split frame's or a stack
+  // image's own header, else its file's.
   function headersOf(viewer, si) {
     const plan = viewer.casePlans && viewer.casePlans.plans[si];
-    return plan ? plan.src.map((s) => s.file.T) : [];
+    return plan ? plan.src.map((s) => s.T || s.file.T) : [];
   }
 
   /** The extension interface: the hook registry with the engine's members added. */
@@ -190,6 +191,8 @@
       el: (tag, className, text) => core.newElement(doc, tag, className, text),
       $: (selector, root) => (root || doc).querySelector(selector),
       openMore: (files) => core.openMore(viewer, files),
+      // The film window replaces this when it loads; until then it is never open.
+      filmIsOpen: () => false,
     });
     live(x, 'vps', () => viewer.vps());
     live(x, 'vp', () => viewer.activeVp() || undefined);

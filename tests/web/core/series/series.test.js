@@ -53,6 +53,11 @@ test('two angled blocks of one series become two parts and an all-levels stack b
   assert.ok(Math.abs(stack.stack[0].N[2] - Math.cos(10 * Math.PI / 180)) < 1e-9);
   // The stack's images are renumbered copies; the members' headers stay as they were.
   assert.deepEqual(headers.map((h) => h.instNum), [1, 2, 3, 4, 5, 6, 7]);
+  // Each source of the stack keeps its own header (position, orientation, stack number).
+  const src = plans[0].src;
+  assert.deepEqual(src.map((s) => s.T.instNum), [1, 2, 3, 4, 5, 6, 7]);
+  assert.deepEqual(src.map((s) => s.T.ipp), stack.stack.map((p) => p.o));
+  src.forEach((s, i) => assert.ok(s.T.iop.slice(3).every((v, k) => Math.abs(v - stack.stack[i].V[k]) < 1e-9), `image ${i} orientation`));
 });
 
 test('sagittal blocks leaning sideways still stack head first', () => {

@@ -280,7 +280,7 @@ test('enhanced multi-frame files split into frames only when every frame is plac
   };
   const items = core.caseItemsOf({ id: 1, T });
   assert.deepEqual(items.map((it) => [it.frame, it.T.frames, it.T.slope, it.T.intercept, it.T.instNum, it.T.acqNum, it.T.tempPos, it.T.perFrame]),
-    [[0, 1, 2, 1, 0, 2, 3, null], [1, 1, 4, -5, 1, 0, 0, null]]);
+    [[0, 1, 2, 1, 1, 2, 3, null], [1, 1, 4, -5, 2, 0, 0, null]]);
   assert.equal(T.frames, 2, 'the file header stays whole');
   T.perFrame[1].iop = null;
   assert.equal(core.caseItemsOf({ id: 1, T }).length, 1, 'a frame without orientation, none in the file: one image');

@@ -5,7 +5,8 @@
 
   const TITLE_SEPARATOR = '  ·  ';
   const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
-  const HOOK_LISTS = ['paint', 'draw', 'hit', 'keys', 'opened', 'closed', 'ui', 'moved'];
+  // `layMenu` runs with the layout menu element each time the menu opens, so add-ons can add to it.
+  const HOOK_LISTS = ['paint', 'draw', 'hit', 'keys', 'opened', 'closed', 'ui', 'moved', 'layMenu'];
 
   // One per page; add-ons read tool, mode, layout, hover and meas.
   class ViewerState {

@@ -327,6 +327,7 @@
       b.classList.toggle('on', on);
       b.style.borderColor = on ? 'var(--accent)' : 'transparent';
     }
+    core.zxCall(viewer.hooks.layMenu, menu);
     menu.hidden = false;
     const r = viewer.doc.getElementById('bLayout').getBoundingClientRect();
     const left = Math.min(r.left, viewer.win.innerWidth - MENU_EDGE - menu.offsetWidth);

@@ -322,7 +322,9 @@
       frame: T.frameUID || 'study:' + group.study,
       stack: group.stackGeo || null,
     };
-    return { meta, src: slices.map((s) => ({ file: s.file, frame: s.frame })), recipe };
+    // Each source keeps its own header: a frame split from an enhanced multi-frame file and an
+    // image of an all-levels stack have their own position, orientation and number.
+    return { meta, src: slices.map((s) => ({ file: s.file, frame: s.frame, T: s.T })), recipe };
   }
 
   // Shift recipes of 16-bit samples without inversion, the usual CT and MR case, in

@@ -75,7 +75,7 @@
           iop: isSixValues(f.iop) ? f.iop.slice() : T.iop,
           slope: f.slope != null ? f.slope : T.slope,
           intercept: f.intercept != null ? f.intercept : T.intercept,
-          instNum: k,
+          instNum: k + 1, // the frame number, counted from 1 as DICOM counts frames
           acqNum: f.stack || 0,
           tempPos: f.temporal || 0,
           perFrame: null,
