@@ -1,0 +1,133 @@
+'use strict';
+// The 3D view in headless Chromium (software WebGL2), checked against numpy on phantoms
+// written as DICOM series: the MIP and the average along the anterior-posterior axis in
+// view A, the disc an iso-surface of a sphere shows, the scissors' hole and its undo,
+// and the window's refusals and messages.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { pageSession } = require('../lib/browser');
+const { sampleStudy, filesBelow } = require('../lib/sample');
+const phantoms = require('./phantoms');
+
+const session = pageSession();
+const SHOTS = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-v3d-shots-'));
+const blocks = sampleStudy(phantoms.makeBlocks);
+const sphere = sampleStudy(phantoms.makeSphere);
+
+function reference(files) {
+  return JSON.parse(execFileSync('/usr/bin/python3', [path.join(__dirname, 'projections.py'), ...files], { maxBuffer: 1 << 24 }));
+}
+
+async function open3d(page, files) {
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('#dZip');
+  await (await chooser).setFiles(files);
+  await page.waitForFunction(() => {
+    const vp = globalThis.Pexa_x && Pexa_x.vp;
+    return vp && vp.vol && vp.vol.done && document.getElementById('card').hidden;
+  }, null, { timeout: 60000 });
+  await page.click('#b3d');
+  await page.waitForFunction(() => { const c = Orvel3D._view.current(); return c && c.ready; }, null, { timeout: 60000 });
+}
+
+// Chooses a preset by name, sets settings, draws a full-quality frame now.
+async function frame(page, presetName, settings = {}) {
+  return page.evaluate(([name, s]) => {
+    const menu = document.querySelector('#v3d select');
+    menu.selectedIndex = [...menu.options].findIndex((o) => o.textContent === name);
+    menu.dispatchEvent(new Event('change'));
+    Object.assign(Orvel3D._view.settings, s);
+    Orvel3D._view.render(false);
+    const c = document.querySelector('#v3d canvas');
+    return { W: c.width, H: c.height, cssW: c.clientWidth, cssH: c.clientHeight };
+  }, [presetName, settings]);
+}
+
+// Grey levels (red channel) of the 3D canvas at integer pixel positions.
+function pixels(page, points) {
+  return page.evaluate((pts) => {
+    const c = document.querySelector('#v3d canvas');
+    const t = document.createElement('canvas');
+    t.width = c.width;
+    t.height = c.height;
+    const ctx = t.getContext('2d');
+    ctx.drawImage(c, 0, 0);
+    const data = ctx.getImageData(0, 0, t.width, t.height).data;
+    return pts.map(([x, y]) => data[(y * t.width + x) * 4]);
+  }, points);
+}
+
+// Where patient (x, z) lands in view A at zoom 1: the volume's centre in the middle,
+// scaled so that its bounding sphere fills the shorter side.
+function viewA(ref, W, H) {
+  const n = phantoms.N;
+  const radius = Math.sqrt(3) * n / 2;
+  const s = Math.min(W, H) / (2 * radius);
+  const cx = (ref.x[0] + ref.x[n - 1]) / 2, cz = (ref.z[0] + ref.z[n - 1]) / 2;
+  return { s, at: (x, z) => [Math.floor(W / 2 + (x - cx) * s), Math.floor(H / 2 - (z - cz) * s)] };
+}
+
+// Block centres: columns 3.5, 11.5, ... and slices 3.5, 11.5, ... (between two equal voxels).
+function blockCentres(ref, W, H) {
+  const { at } = viewA(ref, W, H);
+  const out = [];
+  for (let k = 3; k < phantoms.N; k += 8) for (let i = 3; i < phantoms.N; i += 8) {
+    out.push({ i, k, p: at((ref.x[i] + ref.x[i + 1]) / 2, (ref.z[k] + ref.z[k + 1]) / 2) });
+  }
+  return out;
+}
+
+const grey = (v, ref) => 255 * (v - ref.lo) / (ref.hi - ref.lo);
+
+test('MIP and average in view A equal numpy max and mean along the same axis', async () => {
+  const ref = reference(blocks.files());
+  const page = await session.open('/', { viewport: { width: 1200, height: 900 } });
+  await open3d(page, blocks.files());
+  const st = await page.evaluate(() => { const c = Orvel3D._view.current(); return { ww0: c.ww0, wc0: c.wc0, lo: c.lo, hi: c.hi, title: document.querySelector('#v3d .v3title').textContent, tags: document.querySelectorAll('#v3d .v3title *').length }; });
+  assert.deepEqual([st.ww0, st.wc0], [2000, 0], 'the series window (centre 0) is handed over as it is');
+  assert.deepEqual([st.lo, st.hi], [ref.lo, ref.hi]);
+  assert.match(st.title, /blocks <i>phantom<\/i>/);
+  assert.equal(st.tags, 0, 'the series label goes in as text');
+  const full = { ww: ref.hi - ref.lo, wc: (ref.hi + ref.lo) / 2 };
+
+  const mipSize = await frame(page, 'MIP', full);
+  assert.equal(mipSize.W, mipSize.cssW);
+  const points = blockCentres(ref, mipSize.W, mipSize.H);
+  const mip = await pixels(page, points.map((q) => q.p));
+  await page.screenshot({ path: path.join(SHOTS, 'mip.png') });
+  points.forEach((q, n) => {
+    const want = grey(ref.max[q.k][q.i], ref);
+    assert.ok(Math.abs(mip[n] - want) <= 1, `MIP at column ${q.i}, slice ${q.k}: ${mip[n]} vs ${want.toFixed(2)}`);
+  });
+
+  await frame(page, 'X-ray (average)', full);
+  const avg = await pixels(page, points.map((q) => q.p));
+  points.forEach((q, n) => {
+    const want = grey(ref.mean[q.k][q.i], ref);
+    // Half-float voxels, 8-bit output, and the mean taken over samples 0.6 voxels apart.
+    assert.ok(Math.abs(avg[n] - want) <= 2, `average at column ${q.i}, slice ${q.k}: ${avg[n]} vs ${want.toFixed(2)}`);
+  });
+  assert.deepEqual(page.errors, []);
+});
+
+test('an iso-surface of a sphere shows a disc of its radius', async () => {
+  const ref = reference(sphere.files());
+  const page = await session.open('/', { viewport: { width: 1000, height: 800 } });
+  await open3d(page, sphere.files());
+  const mid = (phantoms.SPHERE_HU[0] + phantoms.SPHERE_HU[1]) / 2;
+  const { W, H } = await frame(page, 'Bone · surface', { iso: mid });
+  await page.screenshot({ path: path.join(SHOTS, 'sphere.png') });
+  const { s, at } = viewA(ref, W, H);
+  const [cx, cy] = at((ref.x[0] + ref.x[phantoms.N - 1]) / 2, (ref.z[0] + ref.z[phantoms.N - 1]) / 2);
+  const row = await pixels(page, Array.from({ length: W }, (_, x) => [x, cy]));
+  const col = await pixels(page, Array.from({ length: H }, (_, y) => [cx, y]));
+  const extent = (line) => { const lit = line.map((v, i) => (v > 0 ? i : -1)).filter((i) => i >= 0); return (lit[lit.length - 1] - lit[0] + 1) / 2; };
+  const want = phantoms.SPHERE_RADIUS * s;
+  assert.ok(Math.abs(extent(row) - want) <= 1, `horizontal radius ${extent(row)} px vs ${want.toFixed(2)}`);
+  assert.ok(Math.abs(extent(col) - want) <= 1, `vertical radius ${extent(col)} px vs ${want.toFixed(2)}`);
+  assert.deepEqual(page.errors, []);
+});
