@@ -34,15 +34,17 @@ async function open3d(page, files) {
   await page.waitForFunction(() => { const c = Orvel3D._view.current(); return c && c.ready; }, null, { timeout: 60000 });
 }
 
-// Chooses a preset by name, sets settings, draws a full-quality frame now.
+// Chooses a preset by name, sets settings, draws a full-quality frame now (after any
+// interactive frames have run out, so that nothing redraws before the pixels are read).
 async function frame(page, presetName, settings = {}) {
+  await page.waitForTimeout(250);
   return page.evaluate(([name, s]) => {
     const menu = document.querySelector('#v3d select');
     menu.selectedIndex = [...menu.options].findIndex((o) => o.textContent === name);
     menu.dispatchEvent(new Event('change'));
     Object.assign(Orvel3D._view.settings, s);
     Orvel3D._view.render(false);
-    const c = document.querySelector('#v3d canvas');
+    const c = document.querySelector('#v3d canvas.v3canvas');
     return { W: c.width, H: c.height, cssW: c.clientWidth, cssH: c.clientHeight };
   }, [presetName, settings]);
 }
@@ -50,7 +52,7 @@ async function frame(page, presetName, settings = {}) {
 // Grey levels (red channel) of the 3D canvas at integer pixel positions.
 function pixels(page, points) {
   return page.evaluate((pts) => {
-    const c = document.querySelector('#v3d canvas');
+    const c = document.querySelector('#v3d canvas.v3canvas');
     const t = document.createElement('canvas');
     t.width = c.width;
     t.height = c.height;
@@ -130,4 +132,109 @@ test('an iso-surface of a sphere shows a disc of its radius', async () => {
   assert.ok(Math.abs(extent(row) - want) <= 1, `horizontal radius ${extent(row)} px vs ${want.toFixed(2)}`);
   assert.ok(Math.abs(extent(col) - want) <= 1, `vertical radius ${extent(col)} px vs ${want.toFixed(2)}`);
   assert.deepEqual(page.errors, []);
+});
+
+test('scissors cut a hole straight through that undo brings back, whatever the camera did since', async () => {
+  const ref = reference(blocks.files());
+  const page = await session.open('/', { viewport: { width: 1200, height: 900 } });
+  await open3d(page, blocks.files());
+  const full = { ww: ref.hi - ref.lo, wc: (ref.hi + ref.lo) / 2 };
+  const { W, H } = await frame(page, 'MIP', full);
+  const box = await page.locator('#v3d canvas.v3canvas').boundingBox();
+  // A rectangle in the middle of the picture, 120 x 90 CSS pixels.
+  const rect = [W / 2 - 60, H / 2 - 45, W / 2 + 60, H / 2 + 45];
+  const grid = [];
+  for (let y = rect[1] - 40; y <= rect[3] + 40; y += 10) for (let x = rect[0] - 40; x <= rect[2] + 40; x += 10) grid.push([Math.round(x), Math.round(y)]);
+  const before = await pixels(page, grid);
+
+  await page.click('#v3d button:has-text("✂ Remove")');
+  assert.match(await page.textContent('#v3d .v3hint'), /^Draw around what to REMOVE — let go to cut · Esc cancels$/);
+  await page.mouse.move(box.x + rect[0], box.y + rect[1]);
+  await page.mouse.down();
+  for (const [x, y] of [[rect[2], rect[1]], [rect[2], rect[3]], [rect[0], rect[3]], [rect[0], rect[1] + 1]]) {
+    await page.mouse.move(box.x + x, box.y + y, { steps: 4 });
+  }
+  await page.mouse.up();
+  await page.waitForFunction(() => Orvel3D._view.current().ops.length === 1);
+  await page.evaluate(() => Orvel3D._view.queue());
+  await frame(page, 'MIP', full);
+  await page.screenshot({ path: path.join(SHOTS, 'scissors.png') });
+  const after = await pixels(page, grid);
+  // One voxel is about 4.6 px here: the hole's edge may fall anywhere within it.
+  const margin = 6;
+  grid.forEach(([x, y], n) => {
+    const inside = x > rect[0] + margin && x < rect[2] - margin && y > rect[1] + margin && y < rect[3] - margin;
+    const outside = x < rect[0] - margin || x > rect[2] + margin || y < rect[1] - margin || y > rect[3] + margin;
+    if (inside) assert.equal(after[n], 0, `(${x}, ${y}) inside the outline is cut away`);
+    if (outside) assert.equal(after[n], before[n], `(${x}, ${y}) outside the outline is untouched`);
+  });
+  const buttons = await page.evaluate(() => ['Undo cut', 'Restore all'].map((t) => [...document.querySelectorAll('#v3d button')].find((b) => b.textContent === t).disabled));
+  assert.deepEqual(buttons, [false, false]);
+
+  // Turn the volume, then undo with Ctrl+Z and go back to view A.
+  await page.mouse.move(box.x + 100, box.y + 100);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 180, box.y + 130, { steps: 3 });
+  await page.mouse.up();
+  await page.keyboard.press('Control+z');
+  await page.waitForFunction(() => Orvel3D._view.current().ops.length === 0);
+  await page.evaluate(() => Orvel3D._view.queue());
+  await page.click('#v3d button:has-text("A")');
+  await frame(page, 'MIP', full);
+  assert.deepEqual(await pixels(page, grid), before);
+  assert.deepEqual(page.errors, []);
+});
+
+test('3D refuses what it cannot show, closes by key and button, and tells a missing WebGL2', async () => {
+  const page = await session.open('/', { viewport: { width: 1000, height: 700 } });
+  await open3d(page, sphere.files());
+  const refusals = await page.evaluate(async () => {
+    const vol = Pexa_x.vp.vol;
+    const msg = () => document.querySelector('#v3d .v3msg').textContent;
+    const out = [];
+    await Orvel3D.open({ vol: { ...vol, rgb: new Uint8Array(3) } });
+    out.push(msg());
+    await Orvel3D.open({ vol: { ...vol, n: [vol.n[0], vol.n[1], 7] } });
+    out.push(msg());
+    await Orvel3D.open({ vol: { ...vol, oriented: false } });
+    out.push(msg());
+    return out;
+  });
+  assert.deepEqual(refusals, [
+    '3D works on CT and MR series (not colour images).',
+    '3D needs a series of at least 8 parallel slices (a CT or MR volume). Pick such a series first.',
+    '3D needs a series of at least 8 parallel slices (a CT or MR volume). Pick such a series first.',
+  ]);
+  const b3d = () => page.evaluate(() => [document.querySelector('#b3d span').textContent, document.querySelector('#b3d').classList.contains('on'), Orvel3D.isOpen()]);
+  assert.deepEqual(await b3d(), ['Close 3D', true, true]);
+  // D typed in the preset menu stays there; D on a slider closes 3D.
+  await page.focus('#v3d select');
+  await page.keyboard.press('d');
+  assert.equal(await page.evaluate(() => Orvel3D.isOpen()), true);
+  await page.focus('#v3d input[type=range]');
+  await page.keyboard.press('d');
+  assert.deepEqual(await b3d(), ['3D', false, false]);
+  assert.equal(await page.evaluate(() => Orvel3D._view.current()), null);
+  await page.click('#b3d');
+  await page.waitForFunction(() => { const c = Orvel3D._view.current(); return c && c.ready; });
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => Orvel3D.isOpen()), false);
+  assert.deepEqual(page.errors, []);
+
+  const refused = await session.open('/', { viewport: { width: 1000, height: 700 } });
+  await refused.addInitScript(() => {
+    const real = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) { return kind === 'webgl2' ? null : real.call(this, kind, ...rest); };
+  });
+  await refused.reload();
+  const alerts = [];
+  refused.on('dialog', (d) => { alerts.push(d.message()); d.dismiss(); });
+  const chooser = refused.waitForEvent('filechooser');
+  await refused.click('#dZip');
+  await (await chooser).setFiles(sphere.files());
+  await refused.waitForFunction(() => Pexa_x.vp && Pexa_x.vp.vol && Pexa_x.vp.vol.done);
+  await refused.click('#b3d');
+  await refused.waitForFunction(() => document.querySelector('#b3d span').textContent === '3D');
+  assert.deepEqual(alerts, ['This computer’s browser has no WebGL2, which 3D needs.']);
+  assert.equal(await refused.evaluate(() => document.getElementById('v3d')), null, 'nothing of the 3D window stays');
 });
