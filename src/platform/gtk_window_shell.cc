@@ -90,6 +90,8 @@ std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) 
   // Window-opening calls must reach the host, which refuses each and decides
   // what the link opens; the web view's own pop-up blocker would drop them.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  // The 3D view ray casts on WebGL2; on machines without a GPU it runs on Mesa's software GL.
+  webkit_settings_set_enable_webgl(settings, TRUE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), static_cast<WindowShell*>(this));
   g_signal_connect(view, "create", G_CALLBACK(on_create), static_cast<WindowShell*>(this));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
