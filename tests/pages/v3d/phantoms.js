@@ -12,7 +12,10 @@ const SPHERE_RADIUS = 20;
 const SPHERE_HU = [-1000, 500];
 const SUPERSAMPLE = 4;
 
-function ctSeries(name, seriesNumber, huAt) {
+const JPEG_LS = '1.2.840.10008.1.2.4.80';
+
+// `broken`: slice indices whose pixel data is written as JPEG-LS that does not decode.
+function ctSeries(name, seriesNumber, huAt, broken = []) {
   const study = gen.makeStudy({ seed: 'v3d-' + name, studyDescription: '3D phantom' });
   const seriesUID = gen.uid(study.seed, 'series', seriesNumber);
   const files = [];
@@ -34,7 +37,9 @@ function ctSeries(name, seriesNumber, huAt) {
       [0x00281052, 'DS', INTERCEPT], [0x00281053, 'DS', 1],
       [0x7fe00010, 'OW', px],
     ];
-    files.push({ name: `${name}/IM${String(k + 1).padStart(4, '0')}.dcm`, bytes: gen.writePart10(els) });
+    const bad = broken.includes(k);
+    if (bad) els[els.length - 1] = [0x7fe00010, 'OB', { fragments: [new Uint8Array(64).fill(0x7f)], offsets: null }];
+    files.push({ name: `${name}/IM${String(k + 1).padStart(4, '0')}.dcm`, bytes: gen.writePart10(els, bad ? { ts: JPEG_LS } : {}) });
   }
   return files;
 }
@@ -51,7 +56,7 @@ function makeBlocks() {
   return ctSeries('blocks', 7, (x, y, z) => blockValue(x >> 3, y >> 4, z >> 3));
 }
 
-function makeSphere() {
+function makeSphere({ broken = [] } = {}) {
   const c = (N - 1) / 2;
   return ctSeries('sphere', 8, (x, y, z) => {
     let inside = 0;
@@ -60,7 +65,7 @@ function makeSphere() {
       if (dx * dx + dy * dy + dz * dz <= SPHERE_RADIUS * SPHERE_RADIUS) inside++;
     }
     return SPHERE_HU[0] + (SPHERE_HU[1] - SPHERE_HU[0]) * inside / SUPERSAMPLE ** 3;
-  });
+  }, broken);
 }
 
 module.exports = { makeBlocks, makeSphere, N, SPHERE_RADIUS, SPHERE_HU };

@@ -17,6 +17,7 @@ const session = pageSession();
 const SHOTS = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-v3d-shots-'));
 const blocks = sampleStudy(phantoms.makeBlocks);
 const sphere = sampleStudy(phantoms.makeSphere);
+const brokenSphere = sampleStudy(() => phantoms.makeSphere({ broken: [40] }));
 
 function reference(files) {
   return JSON.parse(execFileSync('/usr/bin/python3', [path.join(__dirname, 'projections.py'), ...files], { maxBuffer: 1 << 24 }));
@@ -217,8 +218,14 @@ test('3D refuses what it cannot show, closes by key and button, and tells a miss
   assert.equal(await page.evaluate(() => Orvel3D._view.current()), null);
   await page.click('#b3d');
   await page.waitForFunction(() => { const c = Orvel3D._view.current(); return c && c.ready; });
+  // A reset graphics card is told; the next opening starts the graphics afresh.
+  await page.evaluate(() => document.querySelector('#v3d canvas.v3canvas').getContext('webgl2').getExtension('WEBGL_lose_context').loseContext());
+  await page.waitForFunction(() => document.querySelector('#v3d .v3msg').textContent === 'The graphics card was reset. Close 3D and open it again.');
   await page.keyboard.press('Escape');
   assert.equal(await page.evaluate(() => Orvel3D.isOpen()), false);
+  await page.click('#b3d');
+  await page.waitForFunction(() => { const c = Orvel3D._view.current(); return c && c.ready; });
+  assert.equal(await page.evaluate(() => document.querySelectorAll('#v3d').length), 1);
   assert.deepEqual(page.errors, []);
 
   const refused = await session.open('/', { viewport: { width: 1000, height: 700 } });
@@ -237,4 +244,12 @@ test('3D refuses what it cannot show, closes by key and button, and tells a miss
   await refused.waitForFunction(() => document.querySelector('#b3d span').textContent === '3D');
   assert.deepEqual(alerts, ['This computer’s browser has no WebGL2, which 3D needs.']);
   assert.equal(await refused.evaluate(() => document.getElementById('v3d')), null, 'nothing of the 3D window stays');
+});
+
+test('a series with slices that did not load opens with a note saying so', async () => {
+  const page = await session.open('/', { viewport: { width: 1000, height: 700 } });
+  page.on('console', () => {});
+  await open3d(page, brokenSphere.files());
+  const note = await page.evaluate(() => { const n = document.querySelector('#v3d .v3note'); return n.hidden ? '' : n.textContent; });
+  assert.match(note, /^Some images of this series did not load; 3D shows the others\. 1 image could not be decoded: /);
 });
