@@ -253,3 +253,20 @@ test('a series with slices that did not load opens with a note saying so', async
   const note = await page.evaluate(() => { const n = document.querySelector('#v3d .v3note'); return n.hidden ? '' : n.textContent; });
   assert.match(note, /^Some images of this series did not load; 3D shows the others\. 1 image could not be decoded: /);
 });
+
+test('Save picture downloads a PNG named after the series, and a failed save is told', async () => {
+  const page = await session.open('/', { viewport: { width: 1000, height: 700 } });
+  await open3d(page, sphere.files());
+  const download = page.waitForEvent('download');
+  await page.click('#v3d button:has-text("Save picture")');
+  const file = await download;
+  assert.equal(file.suggestedFilename(), 'sphere _i_phantom_i_ 3D.png');
+  const bytes = fs.readFileSync(await file.path());
+  assert.deepEqual([...bytes.subarray(1, 4)], [0x50, 0x4e, 0x47]);
+  const told = await page.evaluate(async () => {
+    OrvelMac = { available: true, save: () => Promise.reject(new Error('the disk is full')) };
+    await Orvel3D._view.savePicture();
+    return document.querySelector('#v3d .v3msg').textContent;
+  });
+  assert.equal(told, 'The picture could not be saved: the disk is full');
+});
