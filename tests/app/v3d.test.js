@@ -1,7 +1,7 @@
 'use strict';
 // The 3D view in the real program (WebKitGTK on Mesa's software GL under Xvfb): a
-// sphere volume opens, its iso-surface shows a disc of the sphere's radius in view A,
-// and the MIP of a single bright voxel column is as bright as that column.
+// sphere volume opens and its iso-surface shows a disc of the sphere's radius in view
+// A; a web view that refuses WebGL2 gets the sentence that says so, and no 3D window.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -52,6 +52,29 @@ test('the real program ray casts a sphere into a disc of its radius', { timeout:
     assert.equal(value.letters, 'RLSI');
     assert.equal(value.button, 'Close 3D');
     assert.equal(value.wc0, 0);
+  } finally {
+    bus.stop();
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+});
+
+const REFUSED = `
+  const real = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, ...rest) { return kind === 'webgl2' ? null : real.call(this, kind, ...rest); };
+  const alerts = [];
+  window.alert = (text) => alerts.push(text);
+  const vol = { n: [8, 8, 8], sp: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], data: new Int16Array(512), slope: 1, icpt: 0,
+    oriented: true, nLoaded: 8, label: 'x' };
+  await Orvel3D.open({ vol });
+  return { alerts, window: !!document.getElementById('v3d'), open: Orvel3D.isOpen() };`;
+
+test('a web view without WebGL2 is told so and keeps no 3D window', { timeout: 60000 }, async () => {
+  const bus = await startBus();
+  const home = tempDir('orvel-home-');
+  try {
+    const { host, value } = await runScript(TESTHOOKS, { home, bus, script: REFUSED });
+    await host.stop();
+    assert.deepEqual(value, { alerts: ['This computer’s browser has no WebGL2, which 3D needs.'], window: false, open: false });
   } finally {
     bus.stop();
     fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });

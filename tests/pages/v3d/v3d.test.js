@@ -135,6 +135,18 @@ test('an iso-surface of a sphere shows a disc of its radius', async () => {
   assert.deepEqual(page.errors, []);
 });
 
+// Draws a rectangle with the scissors and waits until it is the `count`th cut.
+async function outline(page, box, rect, count) {
+  await page.mouse.move(box.x + rect[0], box.y + rect[1]);
+  await page.mouse.down();
+  for (const [x, y] of [[rect[2], rect[1]], [rect[2], rect[3]], [rect[0], rect[3]], [rect[0], rect[1] + 1]]) {
+    await page.mouse.move(box.x + x, box.y + y, { steps: 4 });
+  }
+  await page.mouse.up();
+  await page.waitForFunction((n) => Orvel3D._view.current().ops.length === n, count);
+  await page.evaluate(() => Orvel3D._view.queue());
+}
+
 test('scissors cut a hole straight through that undo brings back, whatever the camera did since', async () => {
   const ref = reference(blocks.files());
   const page = await session.open('/', { viewport: { width: 1200, height: 900 } });
@@ -150,14 +162,7 @@ test('scissors cut a hole straight through that undo brings back, whatever the c
 
   await page.click('#v3d button:has-text("✂ Remove")');
   assert.match(await page.textContent('#v3d .v3hint'), /^Draw around what to REMOVE — let go to cut · Esc cancels$/);
-  await page.mouse.move(box.x + rect[0], box.y + rect[1]);
-  await page.mouse.down();
-  for (const [x, y] of [[rect[2], rect[1]], [rect[2], rect[3]], [rect[0], rect[3]], [rect[0], rect[1] + 1]]) {
-    await page.mouse.move(box.x + x, box.y + y, { steps: 4 });
-  }
-  await page.mouse.up();
-  await page.waitForFunction(() => Orvel3D._view.current().ops.length === 1);
-  await page.evaluate(() => Orvel3D._view.queue());
+  await outline(page, box, rect, 1);
   await frame(page, 'MIP', full);
   await page.screenshot({ path: path.join(SHOTS, 'scissors.png') });
   const after = await pixels(page, grid);
@@ -172,17 +177,27 @@ test('scissors cut a hole straight through that undo brings back, whatever the c
   const buttons = await page.evaluate(() => ['Undo cut', 'Restore all'].map((t) => [...document.querySelectorAll('#v3d button')].find((b) => b.textContent === t).disabled));
   assert.deepEqual(buttons, [false, false]);
 
-  // Turn the volume, then undo with Ctrl+Z and go back to view A.
+  // A second cut from the left side, then a turn; undoing it keeps the first where it was made.
+  await page.click('#v3d .v3views button:text-is("L")');
+  await page.click('#v3d button:has-text("✂ Keep only")');
+  await outline(page, box, [W / 2 - 60, H / 2 - 60, W / 2 + 60, H / 2 + 60], 2);
+  await page.click('#v3d .v3views button:text-is("A")');
+  await frame(page, 'MIP', full);
+  assert.notDeepEqual(await pixels(page, grid), after, 'the second cut shows in view A');
   await page.mouse.move(box.x + 100, box.y + 100);
   await page.mouse.down();
   await page.mouse.move(box.x + 180, box.y + 130, { steps: 3 });
   await page.mouse.up();
-  await page.keyboard.press('Control+z');
-  await page.waitForFunction(() => Orvel3D._view.current().ops.length === 0);
-  await page.evaluate(() => Orvel3D._view.queue());
-  await page.click('#v3d button:has-text("A")');
-  await frame(page, 'MIP', full);
-  assert.deepEqual(await pixels(page, grid), before);
+  const undo = async (left) => {
+    await page.keyboard.press('Control+z');
+    await page.waitForFunction((n) => Orvel3D._view.current().ops.length === n, left);
+    await page.evaluate(() => Orvel3D._view.queue());
+    await page.click('#v3d .v3views button:text-is("A")');
+    await frame(page, 'MIP', full);
+    return pixels(page, grid);
+  };
+  assert.deepEqual(await undo(1), after);
+  assert.deepEqual(await undo(0), before);
   assert.deepEqual(page.errors, []);
 });
 
