@@ -261,12 +261,19 @@ test('3D refuses what it cannot show, closes by key and button, and tells a miss
   assert.equal(await refused.evaluate(() => document.getElementById('v3d')), null, 'nothing of the 3D window stays');
 });
 
-test('a series with slices that did not load opens with a note saying so', async () => {
+test('a series with slices that did not load opens with a note, and closing its case closes 3D', async () => {
   const page = await session.open('/', { viewport: { width: 1000, height: 700 } });
   page.on('console', () => {});
   await open3d(page, brokenSphere.files());
   const note = await page.evaluate(() => { const n = document.querySelector('#v3d .v3note'); return n.hidden ? '' : n.textContent; });
   assert.match(note, /^Some images of this series did not load; 3D shows the others\. 1 image could not be decoded: /);
+  // Opening another case takes the 3D view away with the old one.
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('#bOpen');
+  await (await chooser).setFiles(sphere.files());
+  await page.waitForFunction(() => Pexa_x.vp && Pexa_x.vp.vol && Pexa_x.vp.vol.done);
+  assert.deepEqual(await page.evaluate(() => [Orvel3D.isOpen(), Orvel3D._view.current(), document.querySelector('#b3d span').textContent]),
+    [false, null, '3D']);
 });
 
 test('Save picture downloads a PNG named after the series, and a failed save is told', async () => {

@@ -55,9 +55,12 @@
     gl.texParameteri(gl.TEXTURE_3D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
     gl.texParameteri(gl.TEXTURE_3D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
     for (const wrap of [gl.TEXTURE_WRAP_S, gl.TEXTURE_WRAP_T, gl.TEXTURE_WRAP_R]) gl.texParameteri(gl.TEXTURE_3D, wrap, gl.CLAMP_TO_EDGE);
+    // Only this upload's error counts below: clear what earlier calls left.
+    for (let i = 0; i < 8 && gl.getError() !== gl.NO_ERROR; i++);
     gl.texImage3D(gl.TEXTURE_3D, 0, internal, m[0], m[1], m[2], 0, format, type, data);
     const err = gl.getError();
-    if (err !== gl.NO_ERROR) {
+    // A lost context has its own message; the next opening starts the graphics afresh.
+    if (err !== gl.NO_ERROR && err !== gl.CONTEXT_LOST_WEBGL) {
       gl.deleteTexture(tex);
       throw new Error(err === gl.OUT_OF_MEMORY ? 'the graphics card has not enough memory for this volume' :
         'the graphics card refused the volume (error ' + err + ')');

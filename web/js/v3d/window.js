@@ -322,6 +322,8 @@
   }
 
   Object.assign(V, { close, isOpen });
+  // A case closing (also the first step of opening another) takes its 3D view with it.
+  if (globalThis.Pexa_x && Array.isArray(Pexa_x.closed)) Pexa_x.closed.push(close);
   Object.assign(Orvel3D, {
     open, close, isOpen,
     // For tests and benchmarks: the settings, the current opening and its actions.
