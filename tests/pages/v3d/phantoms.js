@@ -3,7 +3,7 @@
 // head to feet): `blocks`, random values constant over blocks of 8 x 16 x 8 voxels, so
 // that projections along the anterior-posterior axis have exact answers; `sphere`, a
 // ball of radius 20 mm with partial-volume edges, whose surface at the middle value
-// lies at the true radius.
+// lies at the true radius; `table`, a body with lungs on a CT table.
 const gen = require('../../../tools/dicomgen');
 
 const N = 64;
@@ -68,4 +68,15 @@ function makeSphere({ broken = [] } = {}) {
   }, broken);
 }
 
-module.exports = { makeBlocks, makeSphere, N, SPHERE_RADIUS, SPHERE_HU };
+// A body (soft tissue with two lungs) lying on a table 6 mm behind it.
+const TABLE_Y = [50, 53]; // rows (posterior)
+function makeBodyOnTable() {
+  return ctSeries('table', 9, (x, y) => {
+    const bx = (x - 32) / 24, by = (y - 28) / 16;
+    const lx = (Math.abs(x - 32) - 10) / 6, ly = (y - 26) / 8;
+    if (bx * bx + by * by <= 1) return lx * lx + ly * ly <= 1 ? -850 : 40;
+    return y >= TABLE_Y[0] && y <= TABLE_Y[1] && x >= 4 && x < 60 ? 300 : -1000;
+  });
+}
+
+module.exports = { makeBlocks, makeSphere, makeBodyOnTable, N, SPHERE_RADIUS, SPHERE_HU, TABLE_Y };

@@ -17,6 +17,7 @@ const session = pageSession();
 const SHOTS = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-v3d-shots-'));
 const blocks = sampleStudy(phantoms.makeBlocks);
 const sphere = sampleStudy(phantoms.makeSphere);
+const bodyOnTable = sampleStudy(phantoms.makeBodyOnTable);
 const brokenSphere = sampleStudy(() => phantoms.makeSphere({ broken: [40] }));
 
 function reference(files) {
@@ -291,4 +292,35 @@ test('Save picture downloads a PNG named after the series, and a failed save is 
     return document.querySelector('#v3d .v3msg').textContent;
   });
   assert.equal(told, 'The picture could not be saved: the disk is full');
+});
+
+test('Remove table takes the table away and keeps the body', async () => {
+  const ref = reference(bodyOnTable.files());
+  const page = await session.open('/', { viewport: { width: 1000, height: 800 } });
+  await open3d(page, bodyOnTable.files());
+  await page.click('#v3d .v3views button:text-is("L")');
+  const full = { ww: ref.hi - ref.lo, wc: (ref.hi + ref.lo) / 2 };
+  const { W, H } = await frame(page, 'MIP', full);
+  // View L: posterior to the right, head at the top; the picture's centre is the volume's.
+  const s = Math.min(W, H) / (Math.sqrt(3) * phantoms.N);
+  const column = (row) => Math.floor(W / 2 + (row - (phantoms.N - 1) / 2) * s);
+  const points = [];
+  for (let z = -20; z <= 20; z += 10) {
+    const y = Math.floor(H / 2 - z * s);
+    points.push([column((phantoms.TABLE_Y[0] + phantoms.TABLE_Y[1]) / 2), y], [column(28), y]);
+  }
+  const before = await pixels(page, points);
+  await page.click('#v3d button:has-text("Remove table")');
+  await page.waitForFunction(() => Orvel3D._view.current().ops.length === 1);
+  await page.evaluate(() => Orvel3D._view.queue());
+  await frame(page, 'MIP', full);
+  const after = await pixels(page, points);
+  const tableGrey = Math.round(255 * (300 - ref.lo) / (ref.hi - ref.lo));
+  for (let n = 0; n < points.length; n += 2) {
+    assert.ok(Math.abs(before[n] - tableGrey) <= 1, `the table shows before: ${before[n]} vs ${tableGrey}`);
+    assert.equal(after[n], 0, 'the table is gone');
+    assert.ok(before[n + 1] > 0);
+    assert.equal(after[n + 1], before[n + 1], 'the body stays');
+  }
+  assert.deepEqual(page.errors, []);
 });
