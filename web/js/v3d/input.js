@@ -16,7 +16,9 @@
     c.addEventListener('contextmenu', (ev) => ev.preventDefault());
     c.addEventListener('pointerdown', (ev) => {
       c.setPointerCapture(ev.pointerId);
-      if (V.scissors && ev.button === 0) {
+      if (V.scissors) {
+        // While the scissors are on, the left button draws and the camera stays put.
+        if (ev.button !== 0) return;
         V.scissors.pts = [pointIn(c, ev)];
         drawOutline();
         drag = { kind: 'scissors', id: ev.pointerId };
