@@ -93,6 +93,8 @@ std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) 
   // The report hand-off copies tables and pictures after awaiting the report panel, long
   // after the click that started it; without this the web view refuses those writes.
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // The 3D view ray casts on WebGL2; on machines without a GPU it runs on Mesa's software GL.
+  webkit_settings_set_enable_webgl(settings, TRUE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), static_cast<WindowShell*>(this));
   g_signal_connect(view, "create", G_CALLBACK(on_create), static_cast<WindowShell*>(this));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);

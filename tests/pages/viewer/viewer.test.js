@@ -246,6 +246,8 @@ test('the toolbar windows, cycles slabs, inverts, points with the laser and hand
   await page.click('#tools [data-tool="wl"]');
   assert.equal(await page.evaluate(() => Pexa_x.S.laser), null, 'another tool clears the trail');
 
+  // Without the 3D module (it is loaded on this page: take it away first).
+  await page.evaluate(() => { delete window.Orvel3D; });
   await page.click('#b3d');
   assert.deepEqual(await page.evaluate(() => [cardH.textContent, cardP.textContent, cardB.textContent]),
     ['3D not available', 'The 3D module did not load.', 'OK']);

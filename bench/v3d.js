@@ -1,0 +1,126 @@
+'use strict';
+// The 3D view's speed in the real program (WebKitGTK; under Xvfb that is Mesa's software
+// GL, so these are a baseline, not a target): for a 256^3 volume and a 512 x 512 x 300 CT,
+//   (a) the upload: reduction, range, statistics, half floats and the texture, beside
+//       (r1) a plain copy of the volume's bytes in the same page;
+//   (b) full-quality and interactive frames at 512 x 512 and 1024 x 768 in each mode,
+//       beside (r2) clearing the frame and reading all its pixels back (the web view's
+//       clock has a resolution of 1 ms, so r2 is the mean of 20).
+// Medians of a few frames; printed, never asserted. Starts its own Xvfb and session bus
+// when there is no display.
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+
+if (!process.env.DISPLAY && !process.env.ORVEL_BENCH_XVFB) {
+  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1600x1000x24', process.execPath, __filename],
+    { stdio: 'inherit', env: { ...process.env, ORVEL_BENCH_XVFB: '1' } });
+  process.exit(r.status === null ? 1 : r.status);
+}
+
+const { TESTHOOKS, tempDir, startBus, launch, userEnv } = require('../tests/app/lib/host');
+
+const FRAMES = Number(process.env.FRAMES) || 3;
+
+// Runs in the viewer page. Every frame ends with a one-pixel read back, so the time
+// includes the graphics work, not only handing it over.
+const SCRIPT = `
+  const FRAMES = ${FRAMES};
+  const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  function volume(n, sp) {
+    const [nx, ny, nz] = n;
+    const data = new Int16Array(nx * ny * nz);
+    for (let k = 0, p = 0; k < nz; k++) for (let j = 0; j < ny; j++) {
+      const y = (j - ny / 2) * sp[1];
+      for (let i = 0; i < nx; i++, p++) {
+        const x = (i - nx / 2) * sp[0];
+        const r = (x / 150) ** 2 + (y / 105) ** 2;
+        const bone = Math.hypot(x, y - 68) < 17 ? 700 : 0;
+        const vessel = Math.hypot(x - 18, y - 42 + 10 * Math.sin(k / 40)) < 8 ? 300 : 0;
+        data[p] = (r > 1 ? -1000 : 40 + ((i * 7 + j * 13 + k * 3) % 21) - 10 + bone + vessel) + 1024;
+      }
+    }
+    return { si: 0, n, sp, dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], data, slope: 1, icpt: -1024, ct: true,
+      oriented: true, stack: null, rgb: null, nLoaded: nz, label: 'bench', loaded: new Uint8Array(nz).fill(1) };
+  }
+  const out = { renderer: '', volumes: [] };
+  for (const [n, sp] of [[[256, 256, 256], [1.2, 1.2, 1.2]], [[512, 512, 300], [0.7, 0.7, 1]]]) {
+    const vol = volume(n, sp);
+    const copyTimes = [];
+    for (let i = 0; i < 3; i++) { const t = performance.now(); new Int16Array(vol.data); copyTimes.push(performance.now() - t); }
+    const t0 = performance.now();
+    await Orvel3D.open({ vol, ww: 400, wc: 40 });
+    const upload = performance.now() - t0;
+    const st = Orvel3D._view.current();
+    if (!st || !st.ready) return { error: document.querySelector('#v3d .v3msg').textContent };
+    const root = document.getElementById('v3d');
+    const view = root.querySelector('.v3view');
+    const canvas = root.querySelector('canvas.v3canvas');
+    const gl = canvas.getContext('webgl2');
+    const dbg = gl.getExtension('WEBGL_debug_renderer_info');
+    out.renderer = dbg ? gl.getParameter(dbg.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+    const one = new Uint8Array(4);
+    const sync = () => gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, one);
+    const rec = { n: n.join('x'), grid: st.m.join('x'), uploadMs: upload, copyMs: median(copyTimes), frames: [] };
+    for (const [W, H] of [[512, 512], [1024, 768]]) {
+      Object.assign(root.style, { position: 'fixed', left: '0', top: '0', right: 'auto', bottom: 'auto', width: W + 'px' });
+      Object.assign(view.style, { flex: 'none', height: H + 'px' });
+      Orvel3D._view.render(false);
+      sync();
+      const all = new Uint8Array(canvas.width * canvas.height * 4);
+      const t1 = performance.now();
+      for (let i = 0; i < 20; i++) {
+        gl.clearColor(0, 0, 0, 1);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        gl.readPixels(0, 0, canvas.width, canvas.height, gl.RGBA, gl.UNSIGNED_BYTE, all);
+      }
+      const emptyMs = (performance.now() - t1) / 20;
+      for (const preset of st.presets.filter((p) => ['bone', 'vbone', 'mip', 'xray'].includes(p.id))) {
+        const menu = root.querySelector('select');
+        menu.selectedIndex = st.presets.indexOf(preset);
+        menu.dispatchEvent(new Event('change'));
+        await new Promise((r) => setTimeout(r, 250));
+        const times = { full: [], fast: [] };
+        for (const fast of [false, true]) {
+          for (let i = 0; i < FRAMES; i++) {
+            const t = performance.now();
+            Orvel3D._view.render(fast);
+            sync();
+            times[fast ? 'fast' : 'full'].push(performance.now() - t);
+          }
+        }
+        rec.frames.push({ size: W + 'x' + H, preset: preset.id, fullMs: median(times.full), fastMs: median(times.fast), emptyMs });
+      }
+    }
+    Orvel3D.close();
+    out.volumes.push(rec);
+  }
+  return out;`;
+
+(async () => {
+  const bus = await startBus();
+  const home = tempDir('orvel-home-');
+  const host = launch(TESTHOOKS, { cwd: home, env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: SCRIPT }) });
+  try {
+    const outcome = await Promise.race([
+      host.waitFor('script-result', () => true, 600000).then((value) => ({ value })),
+      host.waitFor('script-error', () => true, 600000).then((error) => ({ error })),
+    ]);
+    if (outcome.error || outcome.value.error) throw new Error(outcome.error || outcome.value.error);
+    const r = outcome.value;
+    console.log(`3D view in WebKitGTK on ${r.renderer} (${FRAMES} frames each, medians)`);
+    for (const v of r.volumes) {
+      console.log(`\nvolume ${v.n} -> grid ${v.grid}: upload ${v.uploadMs.toFixed(0)} ms` +
+        ` (r1 byte copy ${v.copyMs.toFixed(1)} ms, ratio ${(v.uploadMs / v.copyMs).toFixed(1)})`);
+      console.log('  size       preset  full ms  interactive ms  (r2 clear+read ms; full/r2, interactive/r2)');
+      for (const f of v.frames) {
+        console.log(`  ${f.size.padEnd(10)} ${f.preset.padEnd(7)} ${f.fullMs.toFixed(1).padStart(7)}  ${f.fastMs.toFixed(1).padStart(14)}` +
+          `  (${f.emptyMs.toFixed(2)}; ${(f.fullMs / f.emptyMs).toFixed(0)}, ${(f.fastMs / f.emptyMs).toFixed(0)})`);
+      }
+    }
+  } finally {
+    await host.stop();
+    bus.stop();
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+})().catch((e) => { console.error(e.message); process.exitCode = 1; });
