@@ -55,6 +55,7 @@ function userEnv(home, busAddress, extra = {}) {
   const env = { ...process.env };
   delete env.ORVEL_TEST_SCRIPT;
   delete env.ORVEL_TEST_EARLY_SCRIPT;
+  delete env.ORVEL_TEST_FILE_CHOICE;
   return { ...env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache'),
     XDG_CONFIG_HOME: path.join(home, 'config'), DBUS_SESSION_BUS_ADDRESS: busAddress,
     // The web view's helper processes can outlive the program by a moment and
@@ -131,8 +132,8 @@ function launch(exe, options) {
 }
 
 // The result of the function body the test build runs in "main" after it loaded.
-async function runScript(exe, { home, bus, script, args = [], cwd }) {
-  const host = launch(exe, { args, cwd: cwd || home, env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: script }) });
+async function runScript(exe, { home, bus, script, args = [], cwd, env = {} }) {
+  const host = launch(exe, { args, cwd: cwd || home, env: userEnv(home, bus.address, { ...env, ORVEL_TEST_SCRIPT: script }) });
   try {
     const outcome = await Promise.race([
       host.waitFor('script-result').then((value) => ({ value })),
