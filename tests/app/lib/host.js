@@ -147,4 +147,4 @@ async function runScript(exe, { home, bus, script, args = [], cwd, env = {} }) {
   }
 }
 
-module.exports = { ROOT, SHIPPED, TESTHOOKS, tempDir, startBus, perTestDesktop, userEnv, launch, runScript };
+module.exports = { ROOT, BUILD, SHIPPED, TESTHOOKS, tempDir, startBus, perTestDesktop, userEnv, launch, runScript };
