@@ -19,6 +19,7 @@
 #include "platform/gtk_dialogs.h"
 #include "platform/gtk_menu.h"
 #include "platform/gtk_window_shell.h"
+#include "platform/painting.h"
 #include "platform/test_hooks.h"
 #include "platform/web_context.h"
 
@@ -129,6 +130,7 @@ int app_main(int argc, char** argv) {
   // windows under the launcher instead of under the executable's name.
   const std::string app_id(kAppIdentifier);
   g_set_prgname(app_id.c_str());
+  choose_painting();
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "could not start %s: cannot open the display\n", std::string(kProductName).c_str());
     return 1;
