@@ -3,8 +3,10 @@
 BUILD_DIR ?= build
 JOBS      ?= $(shell nproc)
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
+PREFIX    ?= /usr/local
+DESTDIR   ?=
 
-.PHONY: all deps deps-test web host build sample run test bench clean
+.PHONY: all deps deps-test web host build sample run test bench install uninstall clean
 
 all: build
 
@@ -35,6 +37,23 @@ test: deps-test host
 
 bench: build
 	bench/run.sh $(BUILD_DIR)
+
+# The program, its launcher, icons, DICOM file type and software-centre entry.
+# A staged install (DESTDIR, for packages) leaves the desktop's caches alone.
+install: host
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	@if [ -z "$(DESTDIR)" ]; then $(MAKE) --no-print-directory refresh-desktop-caches; fi
+
+uninstall:
+	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "nothing installed from $(BUILD_DIR)"; exit 1; }
+	sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt | tr '\n' '\0' | xargs -0 rm -f --
+	@if [ -z "$(DESTDIR)" ]; then $(MAKE) --no-print-directory refresh-desktop-caches; fi
+
+.PHONY: refresh-desktop-caches
+refresh-desktop-caches:
+	-command -v update-mime-database >/dev/null && update-mime-database "$(PREFIX)/share/mime"
+	-command -v update-desktop-database >/dev/null && update-desktop-database -q "$(PREFIX)/share/applications"
+	-command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t -f "$(PREFIX)/share/icons/hicolor"
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -63,6 +63,11 @@ std::string about_text(std::string_view version_text) {
          "Not a medical device: confirm findings on a diagnostic workstation.";
 }
 
+std::string_view desktop_accelerator(const MenuEntry& entry) {
+  if (entry.accelerator.empty() && entry.id == "quit") return "CmdOrCtrl+Q";
+  return entry.accelerator;
+}
+
 std::string mnemonic_label(std::string_view label) {
   std::string out;
   for (std::size_t i = 0; i < label.size(); ++i) {

@@ -40,6 +40,10 @@ std::string about_text(std::string_view version_text);
 // "&File" -> "_File", "A && B" -> "A & B", "_" -> "__" (GTK mnemonic labels).
 std::string mnemonic_label(std::string_view label);
 
+// The accelerator the item answers on this desktop: the table's own, and for
+// Exit, which the table leaves without one, the desktop's Ctrl+Q.
+std::string_view desktop_accelerator(const MenuEntry& entry);
+
 // "CmdOrCtrl+Shift+O" -> "<Primary><Shift>o", "F11" -> "F11"; "" stays "".
 std::string gtk_accelerator(std::string_view accelerator);
 

@@ -101,6 +101,13 @@ TEST(MenuTable, ListsTheItemsInOrderWithTheirAccelerators) {
                       "&Help|About Orvel DICOM Viewer|about|"}));
 }
 
+TEST(MenuTable, ExitAlsoAnswersCtrlQAndEveryOtherItemKeepsItsOwnAccelerator) {
+  for (const MenuEntry& e : app_menu_entries()) {
+    SCOPED_TRACE(std::string(e.id));
+    EXPECT_EQ(gtk_accelerator(desktop_accelerator(e)), e.id == "quit" ? "<Primary>q" : gtk_accelerator(e.accelerator));
+  }
+}
+
 TEST(MenuTable, AccessKeysBecomeMnemonics) {
   EXPECT_EQ(mnemonic_label("&File"), "_File");
   EXPECT_EQ(mnemonic_label("A && B"), "A & B");

@@ -41,6 +41,18 @@ std::string display_name(const std::string& path) {
   return name.empty() ? std::string("file") : utf8_lossy(name);
 }
 
+// Gives each path a token the file route will answer, and describes them for the page.
+nlohmann::json register_files(const std::vector<std::string>& paths) {
+  nlohmann::json files = nlohmann::json::array();
+  for (const std::string& path : paths) {
+    std::string token = random_token();
+    std::string name = display_name(path);
+    files.push_back({{"url", "/__file/" + token + "/" + percent_encode(name)}, {"name", name}});
+    FILE_TOKENS.insert(std::move(token), path);
+  }
+  return files;
+}
+
 }  // namespace
 
 void hand_over_paths(WindowShell& shell, const std::vector<std::string>& paths) {
@@ -60,14 +72,14 @@ void flush_pending_files(WindowShell& shell) {
   if (!shell.has_window(kMainLabel) || !shell.page_ready(kMainLabel)) return;
   std::vector<std::string> paths = PENDING_OPEN.take_all();
   if (paths.empty()) return;
-  nlohmann::json files = nlohmann::json::array();
-  for (const std::string& path : paths) {
-    std::string token = random_token();
-    std::string name = display_name(path);
-    files.push_back({{"url", "/__file/" + token + "/" + percent_encode(name)}, {"name", name}});
-    FILE_TOKENS.insert(std::move(token), path);
-  }
-  shell.evaluate_script(kMainLabel, opened_files_script(files.dump()));
+  shell.evaluate_script(kMainLabel, opened_files_script(register_files(paths).dump()));
+}
+
+void hand_over_paths_to(WindowShell& shell, const std::string& label, const std::vector<std::string>& paths) {
+  if (label == kMainLabel || !shell.has_window(label)) return hand_over_paths(shell, paths);
+  if (paths.empty()) return;
+  shell.show_and_focus(label);
+  shell.evaluate_script(label, opened_files_script(register_files(paths).dump()));
 }
 
 void flush_on_ready(WindowShell& shell) {

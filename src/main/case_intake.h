@@ -13,6 +13,11 @@ namespace orvel {
 // Main thread.
 void hand_over_paths(WindowShell& shell, const std::vector<std::string>& paths);
 
+// Hands chosen files to the page in `label`, which asked for them (its own
+// "Choose folder"): it is loaded, so they go at once and it comes forward.
+// "main", or a window closed meanwhile, takes the hand-over above. Main thread.
+void hand_over_paths_to(WindowShell& shell, const std::string& label, const std::vector<std::string>& paths);
+
 // Hands the whole queue to the page in "main" as /__file/ addresses. The queue
 // stays when "main" is closed or its page has not reported ready. Main thread.
 void flush_pending_files(WindowShell& shell);

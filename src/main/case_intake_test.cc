@@ -87,6 +87,26 @@ TEST_F(CaseIntake, NothingHappensForNoPathsAndNoScriptForAnEmptyQueue) {
   EXPECT_TRUE(without_main.log.empty());
 }
 
+TEST_F(CaseIntake, AFolderAskedForByAWindowGoesToThatWindowElseToMain) {
+  open_main_window(shell);
+  flush_on_ready(shell);
+  open_window(shell, {"viewer1", "/", 1400, 900, true});
+  shell.log.clear();
+  hand_over_paths_to(shell, "viewer1", {"/cd/a.dcm"});
+  ASSERT_EQ(shell.log.size(), 2u);
+  EXPECT_EQ(shell.log[0], "focus viewer1");
+  EXPECT_TRUE(shell.log[1].starts_with("eval viewer1 window.OrvelMacOpen ? OrvelMacOpen([{")) << shell.log[1];
+  EXPECT_TRUE(PENDING_OPEN.snapshot().empty());
+
+  shell.log.clear();
+  hand_over_paths_to(shell, "viewer7", {"/cd/b.dcm"});  // closed while its dialog was open
+  hand_over_paths_to(shell, "main", {"/cd/c.dcm"});
+  auto lists = handed_over();
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[0][0]["name"], "b.dcm");
+  EXPECT_EQ(lists[1][0]["name"], "c.dcm");
+}
+
 TEST_F(CaseIntake, EachFileGetsAFreshRandomTokenThatServesItsPath) {
   open_main_window(shell);
   shell.mark_page_ready("main");

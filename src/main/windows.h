@@ -18,6 +18,8 @@ struct WindowSpec {
 
 inline constexpr int kMinWindowWidth = 720;
 inline constexpr int kMinWindowHeight = 480;
+// The pages' background colour (the style sheet's --bg), shown before they paint.
+inline constexpr std::string_view kPageBackground = "#0a0c0f";
 
 // The windowing shell as the host logic sees it. Main thread only.
 class WindowShell {

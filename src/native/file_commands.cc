@@ -146,6 +146,10 @@ void add_file_commands(BridgeDispatcher& dispatcher, FileCommandHost& host) {
   dispatcher.add("save", [&host](const BridgeCall& call) { return save_command(host, call, false); });
   dispatcher.add("share", [&host](const BridgeCall& call) { return save_command(host, call, true); });
   dispatcher.add("open", [&host](const BridgeCall& call) { return open_command(host, call); });
+  dispatcher.add("openFolder", [&host](const BridgeCall& call) -> BridgeResult {
+    host.start_folder_dialog(std::string(call.label));
+    return nlohmann::json(true);
+  });
 }
 
 std::string clean_name(std::string_view name) {

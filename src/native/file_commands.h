@@ -33,9 +33,13 @@ class FileCommandHost {
   virtual std::optional<std::string> open_with_default_handler(const std::string& url) = 0;
   // Shows the file selected in the file manager; failures are ignored.
   virtual void show_in_file_manager(const std::string& path) = 0;
+  // Starts the Open Folder dialog for the window `label`; returns at once.
+  virtual void start_folder_dialog(const std::string& label) = 0;
 };
 
-// Registers "title", "ready", "print", "save", "share" and "open".
+// Registers "title", "ready", "print", "save", "share", "open" and
+// "openFolder" (the page's "Choose folder": the web view's own chooser cannot
+// pick a folder, so the host's Open Folder dialog does, for that window).
 void add_file_commands(BridgeDispatcher& dispatcher, FileCommandHost& host);
 
 // The suggested name made safe for a file name: \ / : * ? " < > | become "-",

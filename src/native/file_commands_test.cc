@@ -37,6 +37,7 @@ class FakeDesktop final : public FileCommandHost {
     return opener_error;
   }
   void show_in_file_manager(const std::string& path) override { log.push_back("show " + path); }
+  void start_folder_dialog(const std::string& label) override { log.push_back("folder dialog " + label); }
 };
 
 class FileCommands : public testing::Test {
@@ -75,6 +76,11 @@ TEST_F(FileCommands, ReadyHandsFilesOverOnlyFromMainAndPrintAnswersFalse) {
   EXPECT_EQ(run("main", {{"cmd", "ready"}}), (json{{"value", true}}));
   EXPECT_EQ(desktop.log, std::vector<std::string>{"flush"});
   EXPECT_EQ(run("main", {{"cmd", "print"}}), (json{{"value", false}}));
+}
+
+TEST_F(FileCommands, OpenFolderStartsTheFolderDialogForTheAskingWindow) {
+  EXPECT_EQ(run("viewer3", {{"cmd", "openFolder"}}), (json{{"value", true}}));
+  EXPECT_EQ(desktop.log, std::vector<std::string>{"folder dialog viewer3"});
 }
 
 TEST_F(FileCommands, SaveWritesTheBytesAndAnswersThePath) {

@@ -20,6 +20,7 @@
 #include "platform/gtk_dialogs.h"
 #include "platform/gtk_menu.h"
 #include "platform/gtk_window_shell.h"
+#include "platform/painting.h"
 #include "platform/test_hooks.h"
 #include "platform/web_context.h"
 
@@ -102,6 +103,8 @@ void on_startup(GApplication* app, gpointer data) noexcept {
     if (GtkWindow* window = label ? host->shell->window(*label) : nullptr) activate_menu_item(GTK_WIDGET(window), id);
   });
   set_default_icon();
+  // The menu bar sits above a dark page: a light bar would glare beside it.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   g_unix_signal_add(SIGTERM, on_terminate, host);
   g_unix_signal_add(SIGINT, on_terminate, host);
 }
@@ -124,10 +127,17 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
 }  // namespace
 
 int app_main(int argc, char** argv) {
+  // The window class (X11) and application id (Wayland) are the application
+  // id, which the launcher names as its StartupWMClass: docks then group the
+  // windows under the launcher instead of under the executable's name.
+  const std::string app_id(kAppIdentifier);
+  g_set_prgname(app_id.c_str());
+  choose_painting();
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "could not start %s: cannot open the display\n", std::string(kProductName).c_str());
     return 1;
   }
+  gdk_set_program_class(app_id.c_str());  // after init, which sets its own from the program name
   Host host;
   GObjectPtr<GtkApplication> app(
       gtk_application_new(std::string(kAppIdentifier).c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));

@@ -60,6 +60,10 @@ void GtkFileCommandHost::set_window_title(const std::string& label, const std::s
   post_to_main([this, label, title] { shell_.set_title(label, title); });
 }
 
+void GtkFileCommandHost::start_folder_dialog(const std::string& label) {
+  post_to_main([this, label] { start_open_dialog(shell_, dialogs_, true, label); });
+}
+
 void GtkFileCommandHost::schedule_flush_on_ready() {
   post_to_main([this] { flush_on_ready(shell_); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "native/file_commands.h"
+#include "platform/gtk_dialogs.h"
 #include "platform/gtk_window_shell.h"
 
 namespace orvel {
@@ -8,16 +9,18 @@ namespace orvel {
 // thread; the calling request thread waits where a command needs an answer.
 class GtkFileCommandHost final : public FileCommandHost {
  public:
-  explicit GtkFileCommandHost(GtkWindowShell& shell) : shell_(shell) {}
+  explicit GtkFileCommandHost(GtkWindowShell& shell) : shell_(shell), dialogs_(shell) {}
   void set_window_title(const std::string& label, const std::string& title) override;
   void schedule_flush_on_ready() override;
   std::optional<std::string> choose_save_path(const SaveDialogSpec& spec) override;
   std::string documents_folder() override;
   std::optional<std::string> open_with_default_handler(const std::string& url) override;
   void show_in_file_manager(const std::string& path) override;
+  void start_folder_dialog(const std::string& label) override;
 
  private:
   GtkWindowShell& shell_;
+  GtkOpenDialogs dialogs_;
 };
 
 // Hands `url` to the desktop's default handler (never a shell); the error

@@ -5,6 +5,7 @@
 #include "main/case_intake.h"
 #include "platform/gobject_ptr.h"
 #include "platform/main_thread.h"
+#include "platform/test_hooks.h"
 
 namespace orvel {
 namespace {
@@ -58,6 +59,10 @@ void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) noe
 }  // namespace
 
 void GtkOpenDialogs::choose(const OpenDialogSpec& spec, std::function<void(std::vector<std::string>)> done) {
+  if (auto answer = test_hooks::open_dialog_answer(spec.folder_mode)) {
+    post_to_main([done = std::move(done), answer = std::move(*answer)]() mutable { done(std::move(answer)); });
+    return;
+  }
   GtkWindow* owner = spec.owner_label ? shell_.window(*spec.owner_label) : nullptr;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       spec.title.c_str(), owner,
@@ -71,15 +76,20 @@ void GtkOpenDialogs::choose(const OpenDialogSpec& spec, std::function<void(std::
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-void start_open_dialog(WindowShell& shell, OpenDialogs& dialogs, bool folder_mode) {
-  dialogs.choose(open_dialog_spec(folder_mode, shell.has_window("main")),
-                 [&shell, folder_mode](std::vector<std::string> chosen) {
-                   if (chosen.empty()) return;  // cancelled: nothing is brought forward
-                   std::thread([&shell, folder_mode, chosen = std::move(chosen)] {
-                     auto paths = paths_from_dialog_choice(folder_mode, chosen);
-                     post_to_main([&shell, paths = std::move(paths)] { hand_over_paths(shell, paths); });
-                   }).detach();
-                 });
+void start_open_dialog(WindowShell& shell, OpenDialogs& dialogs, bool folder_mode,
+                       std::optional<std::string> for_label) {
+  OpenDialogSpec spec = open_dialog_spec(folder_mode, shell.has_window("main"));
+  if (for_label && shell.has_window(*for_label)) spec.owner_label = for_label;
+  dialogs.choose(spec, [&shell, folder_mode, for_label](std::vector<std::string> chosen) {
+    if (chosen.empty()) return;  // cancelled: nothing is brought forward
+    std::thread([&shell, folder_mode, for_label, chosen = std::move(chosen)] {
+      auto paths = paths_from_dialog_choice(folder_mode, chosen);
+      post_to_main([&shell, for_label, paths = std::move(paths)] {
+        if (for_label) hand_over_paths_to(shell, *for_label, paths);
+        else hand_over_paths(shell, paths);
+      });
+    }).detach();
+  });
 }
 
 void show_save_dialog(GtkWindowShell& shell, const SaveDialogSpec& spec,

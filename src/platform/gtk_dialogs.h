@@ -21,8 +21,11 @@ class GtkOpenDialogs final : public OpenDialogs {
 };
 
 // File > Open Case / Open Folder: shows the dialog and hands what was chosen
-// over to "main"; a chosen folder is scanned on a thread of its own. Main thread.
-void start_open_dialog(WindowShell& shell, OpenDialogs& dialogs, bool folder_mode);
+// over to "main", or to `for_label` when a page asked for it (the dialog then
+// belongs to that window); a chosen folder is scanned on a thread of its own.
+// Main thread.
+void start_open_dialog(WindowShell& shell, OpenDialogs& dialogs, bool folder_mode,
+                       std::optional<std::string> for_label = std::nullopt);
 
 // Shows the save dialog on the main thread and calls `done` there with the
 // chosen path, or none on cancel.

@@ -51,7 +51,7 @@ GtkWidget* build_menu_bar(GtkAccelGroup* accel, const MenuHandler* handler) {
     if (!entry.id.empty()) {
       g_object_set_data_full(G_OBJECT(item), kIdKey, g_strndup(entry.id.data(), entry.id.size()), g_free);
       g_signal_connect(item, "activate", G_CALLBACK(on_activate), const_cast<MenuHandler*>(handler));
-      std::string accelerator = gtk_accelerator(entry.accelerator);
+      std::string accelerator = gtk_accelerator(desktop_accelerator(entry));
       guint key = 0;
       GdkModifierType mods{};
       if (!accelerator.empty()) gtk_accelerator_parse(accelerator.c_str(), &key, &mods);

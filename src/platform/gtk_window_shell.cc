@@ -52,6 +52,31 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 constexpr const char* kViewKey = "orvel-web-view";
 
+namespace {
+
+// Until the page paints, neither the window nor the view shows GTK's theme
+// colour: both take the page's own background, so a new window does not
+// flash grey or white before it turns dark.
+void paint_page_background(GtkWidget* window, WebKitWebView* view) {
+  static constexpr const char* kWindowClass = "orvel-page";
+  static const bool provided = [] {
+    GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
+    std::string css = "window." + std::string(kWindowClass) + " { background-color: " +
+                      std::string(kPageBackground) + "; }";
+    gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider.get()),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    return true;
+  }();
+  (void)provided;
+  gtk_style_context_add_class(gtk_widget_get_style_context(window), kWindowClass);
+  GdkRGBA background{};
+  if (gdk_rgba_parse(&background, std::string(kPageBackground).c_str()))
+    webkit_web_view_set_background_color(view, &background);
+}
+
+}  // namespace
+
 GtkWindowShell::GtkWindowShell(GtkApplication* app, WebKitWebContext* context, std::string title, MenuHandler menu)
     : app_(app), context_(context), content_(make_user_content()), title_(std::move(title)), menu_(std::move(menu)) {}
 
@@ -85,6 +110,7 @@ std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                             content_.get(), nullptr));
   set_view_label(view, spec.label);
+  paint_page_background(window, view);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);  // lands on stderr
   // Window-opening calls must reach the host, which refuses each and decides

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,8 @@ void scheme_request(const std::string& label, const AppRequest& request, const A
 void add_user_scripts(WebKitUserContentManager* content);
 // The program is up; `choose_menu_item` chooses a menu item by id as a click would.
 void app_started(std::function<void(const std::string& id)> choose_menu_item);
+// What the test answers the host's open dialogs with, as the user would in
+// them (an empty list cancels); none shows the real dialog.
+std::optional<std::vector<std::string>> open_dialog_answer(bool folder_mode);
 
 }  // namespace orvel::test_hooks

@@ -2,6 +2,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "main/percent_coding.h"
@@ -31,12 +34,46 @@ void on_script_done(GObject* view, GAsyncResult* result, gpointer) noexcept {
   report("script-result", json ? nlohmann::json::parse(json.get(), nullptr, false) : nlohmann::json());
 }
 
+// ORVEL_TEST_FILE_CHOICE (a JSON array of paths) answers every file chooser,
+// the web view's and the host's, as the user would in the dialog; an empty
+// array cancels it.
+std::vector<std::string> file_choice() {
+  nlohmann::json choice = nlohmann::json::parse(std::getenv("ORVEL_TEST_FILE_CHOICE"), nullptr, false);
+  std::vector<std::string> paths;
+  if (choice.is_array())
+    for (const auto& path : choice)
+      if (path.is_string()) paths.push_back(path.get<std::string>());
+  return paths;
+}
+
+gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) noexcept {
+  nlohmann::json mime_types = nlohmann::json::array();
+  if (const char* const* types = webkit_file_chooser_request_get_mime_types(request))
+    for (; *types; ++types) mime_types.push_back(*types);
+  report("file-chooser", {{"multiple", webkit_file_chooser_request_get_select_multiple(request) != FALSE},
+                          {"mimeTypes", mime_types}});
+  std::vector<std::string> paths = file_choice();
+  if (paths.empty()) {
+    webkit_file_chooser_request_cancel(request);
+    return TRUE;
+  }
+  std::vector<const char*> argv;
+  for (const auto& path : paths) argv.push_back(path.c_str());
+  argv.push_back(nullptr);
+  webkit_file_chooser_request_select_files(request, argv.data());
+  return TRUE;
+}
+
 }  // namespace
 
 // The test gives a function body (which may await) in ORVEL_TEST_SCRIPT; it
 // runs once, in "main", after its first page has loaded.
 void page_loaded(WebKitWebView* view, const std::string& label) {
   report("loaded", {{"label", label}, {"uri", webkit_web_view_get_uri(view)}});
+  if (std::getenv("ORVEL_TEST_FILE_CHOICE") && !g_object_get_data(G_OBJECT(view), "orvel-test-chooser")) {
+    g_object_set_data(G_OBJECT(view), "orvel-test-chooser", GINT_TO_POINTER(1));
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr);
+  }
   static bool script_ran = false;
   const char* script = std::getenv("ORVEL_TEST_SCRIPT");
   if (label != "main" || !script || script_ran) return;
@@ -88,6 +125,12 @@ void app_started(std::function<void(const std::string& id)> choose_menu_item) {
 }
 
 void paths_queued(const std::vector<std::string>& paths) { report("pending-open", paths); }
+
+std::optional<std::vector<std::string>> open_dialog_answer(bool folder_mode) {
+  if (!std::getenv("ORVEL_TEST_FILE_CHOICE")) return std::nullopt;
+  report("open-dialog", {{"folder", folder_mode}});
+  return file_choice();
+}
 
 void scheme_request(const std::string& label, const AppRequest& request, const Answer& answer) {
   auto header = [&](const char* name) {

@@ -1,6 +1,8 @@
 // Writes the application's icons into web/icons/ (served, for the pages and
 // packaging). With --app-icon <file> it writes the 128x128 icon the host
 // serves at /__icon.png and uses for its windows; that one is not under web/.
+// With --hicolor <dir> it writes the installed launcher icons, one per size
+// the desktop asks for, as <dir>/<N>x<N>/apps/<name>.png.
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -13,6 +15,8 @@ const WEB_ICONS = [
   ['icon-maskable-512.png', 512, { maskable: true }],
 ];
 export const APP_ICON_SIZE = 128;
+export const HICOLOR_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512];
+const ICON_NAME = 'in.orvel.dicomviewer';
 
 function writeIfChanged(file, data) {
   fs.mkdirSync(path.dirname(file), { recursive: true });
@@ -28,8 +32,19 @@ export function writeAppIcon(file) {
   writeIfChanged(file, iconPng(APP_ICON_SIZE));
 }
 
+export function writeHicolorIcons(dir) {
+  for (const size of HICOLOR_SIZES) {
+    writeIfChanged(path.join(dir, `${size}x${size}`, 'apps', `${ICON_NAME}.png`), iconPng(size));
+  }
+}
+
 if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const at = process.argv.indexOf('--app-icon');
-  if (at < 0 || !process.argv[at + 1]) throw new Error('usage: generate-web.mjs --app-icon <file>');
-  writeAppIcon(process.argv[at + 1]);
+  const option = (name) => {
+    const at = process.argv.indexOf(name);
+    return at >= 0 ? process.argv[at + 1] : undefined;
+  };
+  const appIcon = option('--app-icon'), hicolor = option('--hicolor');
+  if (!appIcon && !hicolor) throw new Error('usage: generate-web.mjs --app-icon <file> | --hicolor <dir>');
+  if (appIcon) writeAppIcon(appIcon);
+  if (hicolor) writeHicolorIcons(hicolor);
 }

@@ -55,6 +55,7 @@ function userEnv(home, busAddress, extra = {}) {
   const env = { ...process.env };
   delete env.ORVEL_TEST_SCRIPT;
   delete env.ORVEL_TEST_EARLY_SCRIPT;
+  delete env.ORVEL_TEST_FILE_CHOICE;
   return { ...env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache'),
     XDG_CONFIG_HOME: path.join(home, 'config'), DBUS_SESSION_BUS_ADDRESS: busAddress,
     // The web view's helper processes can outlive the program by a moment and
@@ -146,4 +147,4 @@ async function runScript(exe, { home, bus, script, args = [], cwd, env = {} }) {
   }
 }
 
-module.exports = { ROOT, SHIPPED, TESTHOOKS, tempDir, startBus, perTestDesktop, userEnv, launch, runScript };
+module.exports = { ROOT, BUILD, SHIPPED, TESTHOOKS, tempDir, startBus, perTestDesktop, userEnv, launch, runScript };

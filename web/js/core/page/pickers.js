@@ -54,8 +54,27 @@
     return files.concat(found);
   }
 
-  /** Opens the folder picker (dir true) or the file picker, cleared so the same choice reports again. */
+  // The desktop program's channel to its host, when the page runs there.
+  function hostChannel(viewer) {
+    try {
+      const desktop = viewer.win.OrvelDesktop;
+      return desktop && desktop.native ? desktop.native : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  /**
+   * Opens the folder picker (dir true) or the file picker, cleared so the same choice reports again.
+   * In the desktop program the web view's own chooser offers files only, never a folder: there the
+   * host's Open Folder dialog picks the folder and hands every file below it to this page.
+   */
   function openPicker(viewer, dir) {
+    const host = dir ? hostChannel(viewer) : null;
+    if (host) {
+      host.postMessage({ cmd: 'openFolder' }).catch(() => {});
+      return;
+    }
     const input = viewer.doc.getElementById(dir ? 'fDir' : 'fZip');
     if (!input) return;
     input.value = '';

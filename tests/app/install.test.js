@@ -1,0 +1,76 @@
+'use strict';
+// `make install` as a package build runs it: staged into a DESTDIR, the tree
+// holds the program, a launcher the desktop's own validator accepts, icons at
+// their sizes, the software-centre entry, and a DICOM file type that the
+// desktop's MIME database recognises by content as well as by name.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { BUILD, tempDir } = require('./lib/host');
+
+const APP_ID = 'in.orvel.dicomviewer';
+const PREFIX = '/usr';
+const SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512];
+
+const run = (cmd, args, env = {}) => execFileSync(cmd, args, { encoding: 'utf8', env: { ...process.env, ...env } });
+
+function pngSize(file) {
+  const bytes = fs.readFileSync(file);
+  assert.equal(bytes.toString('latin1', 1, 4), 'PNG', file);
+  return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+}
+
+function desktopEntry(text) {
+  const entry = {};
+  for (const line of text.split('\n')) {
+    const m = /^([A-Za-z]+)=(.*)$/.exec(line);
+    if (m) entry[m[1]] = m[2];
+  }
+  return entry;
+}
+
+test('a staged install holds the program, a valid launcher, icons and the DICOM file type', { timeout: 120000 }, () => {
+  const dest = tempDir('orvel-destdir-');
+  try {
+    // Every file is in the default component; naming it keeps the record of a
+    // real install (install_manifest.txt, which make uninstall reads) untouched.
+    run('cmake', ['--install', BUILD, '--prefix', PREFIX, '--component', 'Unspecified'], { DESTDIR: dest });
+    const share = path.join(dest, PREFIX, 'share');
+    const exe = path.join(dest, PREFIX, 'bin', 'OrvelDicomViewer');
+    assert.ok(fs.statSync(exe).mode & 0o111, 'the program is executable');
+
+    const launcher = path.join(share, 'applications', `${APP_ID}.desktop`);
+    run('desktop-file-validate', [launcher]);
+    const entry = desktopEntry(fs.readFileSync(launcher, 'utf8'));
+    assert.equal(entry.Name, 'Orvel DICOM Viewer');
+    assert.ok(entry.Comment);
+    assert.equal(entry.Exec, `${PREFIX}/bin/OrvelDicomViewer %F`, 'the installed path, not the staging folder');
+    assert.equal(entry.Icon, APP_ID);
+    assert.equal(entry.StartupWMClass, APP_ID);
+    assert.equal(entry.Categories, 'Graphics;MedicalSoftware;Science;');
+    assert.deepEqual(entry.MimeType.split(';').filter(Boolean).sort(), ['application/dicom', 'application/zip']);
+
+    for (const size of SIZES) {
+      assert.deepEqual(pngSize(path.join(share, 'icons', 'hicolor', `${size}x${size}`, 'apps', `${APP_ID}.png`)),
+        [size, size]);
+    }
+    run('appstreamcli', ['validate', '--no-net', '--pedantic', path.join(share, 'metainfo', `${APP_ID}.metainfo.xml`)]);
+
+    // Only the staged database is searched: what it recognises, our entry taught it.
+    run('update-mime-database', [path.join(share, 'mime')]);
+    const files = tempDir('orvel-mime-');
+    const part10 = Buffer.concat([Buffer.alloc(128), Buffer.from('DICM'), Buffer.alloc(64)]);
+    fs.writeFileSync(path.join(files, 'IM000001'), part10);  // as on a patient CD: no extension
+    fs.writeFileSync(path.join(files, 'report.dcm'), 'no preamble at all');
+    fs.writeFileSync(path.join(files, 'notes'), Buffer.alloc(200));
+    const typeOf = (name) => /content-type: (\S+)/.exec(run('gio', ['info', '-a', 'standard::content-type',
+      path.join(files, name)], { XDG_DATA_DIRS: share, XDG_DATA_HOME: path.join(files, 'none') }))[1];
+    assert.deepEqual(['IM000001', 'report.dcm', 'notes'].map(typeOf),
+      ['application/dicom', 'application/dicom', 'application/octet-stream']);
+    fs.rmSync(files, { recursive: true, force: true });
+  } finally {
+    fs.rmSync(dest, { recursive: true, force: true });
+  }
+});
