@@ -24,6 +24,12 @@ function reference(files) {
   return JSON.parse(execFileSync('/usr/bin/python3', [path.join(__dirname, 'projections.py'), ...files], { maxBuffer: 1 << 24 }));
 }
 
+// The 3D button as a user reaches it: on a narrow window the toolbar keeps it in its More panel.
+async function press3d(page) {
+  if (!(await page.isVisible('#b3d'))) await page.click('#bMore');
+  await press3d(page);
+}
+
 async function open3d(page, files) {
   const chooser = page.waitForEvent('filechooser');
   await page.click('#dZip');
@@ -32,7 +38,7 @@ async function open3d(page, files) {
     const vp = globalThis.Pexa_x && Pexa_x.vp;
     return vp && vp.vol && vp.vol.done && document.getElementById('card').hidden;
   }, null, { timeout: 60000 });
-  await page.click('#b3d');
+  await press3d(page);
   await page.waitForFunction(() => { const c = Orvel3D._view.current(); return c && c.ready; }, null, { timeout: 60000 });
 }
 
@@ -232,14 +238,14 @@ test('3D refuses what it cannot show, closes by key and button, and tells a miss
   await page.keyboard.press('d');
   assert.deepEqual(await b3d(), ['3D', false, false]);
   assert.equal(await page.evaluate(() => Orvel3D._view.current()), null);
-  await page.click('#b3d');
+  await press3d(page);
   await page.waitForFunction(() => { const c = Orvel3D._view.current(); return c && c.ready; });
   // A reset graphics card is told; the next opening starts the graphics afresh.
   await page.evaluate(() => document.querySelector('#v3d canvas.v3canvas').getContext('webgl2').getExtension('WEBGL_lose_context').loseContext());
   await page.waitForFunction(() => document.querySelector('#v3d .v3msg').textContent === 'The graphics card was reset. Close 3D and open it again.');
   await page.keyboard.press('Escape');
   assert.equal(await page.evaluate(() => Orvel3D.isOpen()), false);
-  await page.click('#b3d');
+  await press3d(page);
   await page.waitForFunction(() => { const c = Orvel3D._view.current(); return c && c.ready; });
   assert.equal(await page.evaluate(() => document.querySelectorAll('#v3d').length), 1);
   assert.deepEqual(page.errors, []);
@@ -256,7 +262,7 @@ test('3D refuses what it cannot show, closes by key and button, and tells a miss
   await refused.click('#dZip');
   await (await chooser).setFiles(sphere.files());
   await refused.waitForFunction(() => Pexa_x.vp && Pexa_x.vp.vol && Pexa_x.vp.vol.done);
-  await refused.click('#b3d');
+  await press3d(refused);
   await refused.waitForFunction(() => document.querySelector('#b3d span').textContent === '3D');
   assert.deepEqual(alerts, ['This computer’s browser has no WebGL2, which 3D needs.']);
   assert.equal(await refused.evaluate(() => document.getElementById('v3d')), null, 'nothing of the 3D window stays');
