@@ -158,11 +158,17 @@ test('scoring a heart CT: button, panel, clicks, tint, per-series totals and the
   assert.deepEqual(page.errors, []);
 });
 
-test('on a case without CT the button stays hidden, and the tool only says what it is for', async () => {
+test('opening a case without CT clears the scores, closes the panel and hides the button; the tool only says what it is for', async () => {
   const page = await session.open('/', { viewport: { width: 1200, height: 800 } });
+  await open(page, heart);
+  await showSlice(page, 'CaSc 3mm', 1.5);
+  await page.click('#bCac');
+  await clickAt(page, PLATE);
+  assert.equal(await page.evaluate(() => Pexa_x.cacTotals().ag), 36);
   await page.setInputFiles('#fZip', pet.files());
   await page.waitForFunction(() => Pexa_x.vp && Pexa_x.vp.vol && Pexa_x.vp.vol.done && document.getElementById('card').hidden, null, { timeout: 60000 });
-  assert.equal(await page.evaluate(() => document.getElementById('bCac').hidden), true);
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('bCac').hidden, document.getElementById('zxCac').hidden, Pexa_x.S.tool]),
+    [true, true, 'wl']);
   await page.evaluate(() => Pexa_x.setTool('cac'));
   await clickAt(page, [0, 0, 0]);
   assert.equal(await toast(page), 'Calcium scoring is for CT');

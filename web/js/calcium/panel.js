@@ -236,11 +236,11 @@
       body.textContent = '';
       const vp = x.vp;
       const ok = isCt(vp);
+      const why = ok ? cac.refusal(vp.vol) : '';
       shownKey = activeSi() + '|' + x.S.tool;
       if (!ok) {
         body.appendChild(x.el('div', 'zxwarn', SHOW_CT));
       } else {
-        const why = cac.refusal(vp.vol);
         if (why) body.appendChild(x.el('div', 'zxwarn', why + '.'));
         const sp = vp.vol.sp[2];
         if (!why && Math.abs(sp - STANDARD_SLICE_MM) > SLICE_TOLERANCE_MM) {
@@ -269,7 +269,8 @@
 
       const row = x.el('div', 'zxrow');
       const send = button('Score → report', 'zxbtn pri', () => sendToReport(si));
-      send.disabled = !(t.n || ok);
+      // A zero score may be reported, but only from a series that could have been scored.
+      send.disabled = !(t.n || (ok && !why));
       const clear = button('Clear', 'zxbtn', () => {
         state.les.length = 0;
         refresh();
@@ -298,13 +299,15 @@
     });
     x.opened.push((meta) => {
       state.les.length = 0;
-      if (bCac) bCac.hidden = !(meta && meta.series.some((s) => s.modality === 'CT'));
-      if (panel.open) render();
+      const hasCt = !!meta && meta.series.some((s) => s.modality === 'CT');
+      if (bCac) bCac.hidden = !hasCt;
+      if (panel.open && !hasCt) panel.show(false);
+      else render();
     });
     x.closed.push(() => {
       state.les.length = 0;
       if (bCac) bCac.hidden = true;
-      if (panel.open) panel.show(false);
+      render();
     });
 
     x.cacState = state;
