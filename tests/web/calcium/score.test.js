@@ -116,13 +116,13 @@ test('a voxel counts once: a second click, or a plaque grown on from another art
   };
   const first = click(6, 'LM');
   assert.equal(first.status, 'new');
-  assert.equal(first.lesion.cut, true, 'stopped by the reach: marked as cut off');
+  assert.equal(first.lesion.cut, 'reach', 'stopped by the reach: marked as cut off');
   assert.equal(click(8, 'LAD').status, 'counted', 'the same plaque again');
   const far = click(43, 'LAD');
-  assert.deepEqual([far.status, far.lesion.cut], ['new', true], 'the far end, also cut off');
+  assert.deepEqual([far.status, far.lesion.cut], ['new', 'reach'], 'the far end, also cut off');
   const middle = click(22, 'LAD');
   assert.equal(middle.status, 'new', 'the part between the two reaches');
-  assert.deepEqual([middle.lesion.vox.length, middle.lesion.cut], [8, false], 'grown up to the counted voxels, not into them');
+  assert.deepEqual([middle.lesion.vox.length, middle.lesion.cut], [8, ''], 'grown up to the counted voxels, not into them');
   const t = C.totals(lesions, 0);
   assert.equal(t.vol, 80 * 3, 'the whole plaque once: 40 x 2 voxels of 3 mm³');
   assert.equal(t.ag, 80 * 4);
@@ -144,10 +144,10 @@ test('the voxel cap stops a huge region and marks it cut off', () => {
   box(vol, [2, 70], [2, 70], [2, 70], 800);
   const found = C.findLesion(vol, at(vol, [36, 36, 36]), null);
   assert.equal(found.lesion.vox.length, C.MAX_VOXELS);
-  assert.equal(found.lesion.cut, true);
+  assert.equal(found.lesion.cut, 'cap');
   const small = ctVolume([16, 16, 5], [1, 1, 3]);
   box(small, [6, 9], [6, 9], [2, 3], 450);
-  assert.equal(C.findLesion(small, at(small, [7, 7, 2]), null).lesion.cut, false);
+  assert.equal(C.findLesion(small, at(small, [7, 7, 2]), null).lesion.cut, '');
 });
 
 test('series that cannot be scored are refused with a sentence', () => {

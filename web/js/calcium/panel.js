@@ -18,7 +18,7 @@
   const NO_CALCIUM = 'No calcium (≥ 130 HU) here';
   const SHOW_CT = 'Show the non-contrast CT of the heart (3 mm is standard).';
   const HOW_TO = 'Pick the artery, then click each calcification on the axial images (once: it is followed through its slices).';
-  const CUT_WARNING = 'A calcification marked ✂ reached the 15 mm reach of one click and was cut off: its score may be incomplete. Click its remaining part to add it.';
+  const CUT_WARNING = 'A calcification marked ✂ was cut off (15 mm from where it was clicked, or at 200,000 voxels): its score may be incomplete. Click its remaining part to add it.';
 
   const plural = (n, word) => n + ' ' + word + (n > 1 ? 's' : '');
 
@@ -26,7 +26,7 @@
   function countedText(x, l) {
     let text = l.art + ': Agatston ' + x.fmt(l.agatston, 1) + ' (' + plural(l.slices, 'slice')
       + ', max ' + Math.round(l.maxHu) + ' HU)';
-    if (l.cut) text += ' — ' + cac.TEXTS.CUT_OFF;
+    if (l.cut) text += ' — ' + cac.CUT_TEXTS[l.cut];
     return text;
   }
 
@@ -211,7 +211,7 @@
         const cells = [coloured(l.art, l.art, false), x.fmt(l.agatston, 1), hu, remove];
         if (l.cut) {
           const mark = x.el('span', 'zxwarn', ' ✂');
-          mark.title = 'Cut off: ' + cac.TEXTS.CUT_OFF;
+          mark.title = cac.CUT_TEXTS[l.cut];
           hu.appendChild(mark);
         }
         const tr = cellRow(cells);

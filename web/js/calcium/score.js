@@ -23,7 +23,10 @@
   const NOT_CT = 'Calcium scoring is for CT';
   const NOT_AXIAL = 'Calcium scoring needs axial slices: show the axial series of the calcium scan';
   const NO_SPACING = 'Calcium scoring needs the slice positions and pixel spacing of the images, and this series lacks them: the score would be wrong';
-  const CUT_OFF = 'cut off at the 15 mm reach of one click: click its remaining part to add it';
+  const CUT_TEXTS = {
+    reach: 'cut off at the 15 mm reach of one click: click its remaining part to add it',
+    cap: 'cut off at 200,000 voxels: click its remaining part to add it',
+  };
   const REPORT_TITLE = 'Coronary artery calcium score (Agatston)';
   const CELL_STYLE = 'border:1px solid #999;padding:2px 6px';
 
@@ -91,8 +94,8 @@
   /**
    * The voxels of the calcification grown from voxel index seed over its 26 neighbours: those at
    * or above the threshold, within the reach around the seed and not in `counted` (the voxel
-   * indices another calcification already holds). `cut` tells that a voxel of calcium was left
-   * out because of the reach or the voxel cap.
+   * indices another calcification already holds). `cut` tells why a voxel of calcium was left
+   * out: 'reach', 'cap', or '' when none was.
    */
   function grow(vol, seed, threshold, counted) {
     const [nx, ny, nz] = vol.n;
@@ -108,7 +111,7 @@
     const out = [seed];
     const stack = [seed];
     taken[boxIndex(s[0], s[1], s[2])] = 1;
-    let cut = false;
+    let cut = '';
     while (stack.length) {
       const at = stack.pop();
       const i0 = at % nx;
@@ -126,13 +129,13 @@
             const n = k * plane + j * nx + i;
             if (data[n] < threshold || (counted && counted.has(n))) continue;
             if (Math.abs(i - s[0]) > r[0] || Math.abs(j - s[1]) > r[1] || Math.abs(k - s[2]) > r[2]) {
-              cut = true;
+              cut = cut || 'reach';
               continue;
             }
             const b = boxIndex(i, j, k);
             if (taken[b]) continue;
             if (out.length >= MAX_VOXELS) {
-              cut = true;
+              cut = 'cap';
               continue;
             }
             taken[b] = 1;
@@ -192,7 +195,8 @@
   /**
    * The calcification at patient point P: {status: 'none'} when no calcium is within reach of
    * the click, {status: 'counted'} when its densest voxel belongs to an earlier one, else
-   * {status: 'new', lesion} with the measures, the seed point, `cut` and its voxel indices
+   * {status: 'new', lesion} with the measures, the seed point, `cut` (why it was cut off, or
+   * ''; see grow) and its voxel indices
    * `vox`, which a later calcification never counts again. `counted` maps the voxels earlier
    * calcifications hold to whether that one was cut off: a click on a cut-off calcification
    * goes on with the densest voxel it left out, so that its remaining part can be added.
@@ -290,7 +294,7 @@
 
   Object.assign(cac, {
     ARTERIES, COLOURS, THRESHOLD_HU, MAX_VOXELS,
-    TEXTS: { NOT_CT, NOT_AXIAL, NO_SPACING, CUT_OFF },
+    TEXTS: { NOT_CT, NOT_AXIAL, NO_SPACING }, CUT_TEXTS,
     colourOf, weight, refusal, storedThreshold, findLesion, lesionAt, countedVoxels, scoredSeries,
     totals, drs, fixed1, reportTable,
   });
