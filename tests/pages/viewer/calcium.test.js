@@ -103,6 +103,11 @@ test('scoring a heart CT: button, panel, clicks, tint, per-series totals and the
   assert.ok(plate[0] > plate[1] + 60 && plate[2] > plate[1] + 30, 'calcium is tinted: ' + plate);
   assert.ok(Math.abs(soft[0] - soft[1]) < 3, 'soft tissue is not: ' + soft);
 
+  // A volume still loading is not scored: its missing slices would read as air.
+  await page.evaluate(() => { Pexa_x.vp.vol.done = false; });
+  await clickAt(page, PLATE);
+  assert.equal(await toast(page), 'The series is still loading: click again when it is complete');
+  await page.evaluate(() => { Pexa_x.vp.vol.done = true; });
   await clickAt(page, PLATE);
   assert.equal(await toast(page), 'LAD: Agatston 36.0 (1 slice, max 450 HU)');
   await clickAt(page, [PLATE[0] + 1, PLATE[1], PLATE[2]]);

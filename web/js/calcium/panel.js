@@ -16,6 +16,7 @@
 
   const ALREADY = 'Already counted';
   const NO_CALCIUM = 'No calcium (≥ 130 HU) here';
+  const STILL_LOADING = 'The series is still loading: click again when it is complete';
   const SHOW_CT = 'Show the non-contrast CT of the heart (3 mm is standard).';
   const HOW_TO = 'Pick the artery, then click each calcification on the axial images (once: it is followed through its slices).';
   const CUT_WARNING = 'A calcification marked ✂ was cut off (15 mm from where it was clicked, or at 200,000 voxels): its score may be incomplete. Click its remaining part to add it.';
@@ -89,6 +90,8 @@
       }
       const why = cac.refusal(vp.vol);
       if (why) x.toast(why, 5000);
+      // Slices not yet loaded read as air: a plaque reaching into them would be undercounted.
+      else if (!vp.vol.done) x.toast(STILL_LOADING);
       else score(vp, x.s2p(vp, g, px, py));
       return { up() {} };
     };
