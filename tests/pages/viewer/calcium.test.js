@@ -136,6 +136,19 @@ test('scoring a heart CT: button, panel, clicks, tint, per-series totals and the
   assert.deepEqual((await totalRow(page))[5], ['Total', '36.0', '27.0', '1'], 'never added to the 3 mm totals');
   assert.match(await panelText(page), /Also scored on CaSc 3mm/);
 
+  // Films draw the circles unless their annotations are off.
+  const blue = await page.evaluate(() => {
+    const spec = Pexa_x.snap(Pexa_x.vp);
+    const rcaPixels = (c) => {
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] < 140 && d[i + 1] > 130 && d[i + 1] < 200 && d[i + 2] > 200) n++;
+      return n;
+    };
+    return [rcaPixels(Pexa_x.render(spec, 400, 400, {})), rcaPixels(Pexa_x.render(spec, 400, 400, { ann: false }))];
+  });
+  assert.ok(blue[0] > 0 && blue[1] === 0, 'RCA circle pixels with and without annotations: ' + blue);
+
   // The report: the totals of the shown series in the shared table form.
   await page.evaluate(() => {
     globalThis.got = [];
