@@ -196,10 +196,10 @@
    * The calcification at patient point P: {status: 'none'} when no calcium is within reach of
    * the click, {status: 'counted'} when its densest voxel belongs to an earlier one, else
    * {status: 'new', lesion} with the measures, the seed point, `cut` (why it was cut off, or
-   * ''; see grow) and its voxel indices
-   * `vox`, which a later calcification never counts again. `counted` maps the voxels earlier
-   * calcifications hold to whether that one was cut off: a click on a cut-off calcification
-   * goes on with the densest voxel it left out, so that its remaining part can be added.
+   * ''; see grow) and its voxel indices `vox`, which a later calcification never counts again.
+   * `counted` maps the voxels earlier calcifications hold to whether that one was cut off: a
+   * click on a cut-off calcification goes on with the densest voxel it left out, so that its
+   * remaining part can be added.
    */
   function findLesion(vol, P, counted) {
     const v = core.mm2vox(vol, P);
