@@ -6,7 +6,8 @@
 //       opts.ts: TS.explicitLE (default), TS.implicitLE, TS.explicitBE, TS.deflatedLE;
 //       opts.preamble / opts.meta (default true); opts.undefinedLengthSequences.
 //   makeStudy({seed, ...}) -> study identity shared by the makers (UIDs, patient)
-//   makeCtSeries({study, rows, cols, slices, spacing, thickness, zTop, seriesNumber, ts, richHeader}) -> [{name, bytes}]
+//   makeCtSeries({study, rows, cols, slices, spacing, thickness, zTop, seriesNumber, ts, richHeader, hu}) -> [{name, bytes}]
+//       opts.hu(x, y, z): the HU at a patient point, in place of the phantom's ctHU
 //   makeTiltedSeries({study, blocks: [{slices, tilt, zTop}], ...}) -> [{name, bytes}]
 //   makePetSeries({study, slices, dose, halfLife, weight, ...}) -> [{name, bytes}]   (BQML, per-slice slope)
 //   makeEnhancedCt({study, frames, sharedPosition, perFrameRescale, ...}) -> [{name, bytes}] (one file)

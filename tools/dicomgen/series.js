@@ -98,8 +98,8 @@ function samplePlane(fn, ipp, iop, rows, cols, ps, fovRadius, pad) {
   return out;
 }
 
-function ctPixels(ipp, iop, rows, cols, ps) {
-  const hu = samplePlane(ctHU, ipp, iop, rows, cols, ps, Math.min(rows * ps[0], cols * ps[1]) / 2, CT_PAD_HU);
+function ctPixels(ipp, iop, rows, cols, ps, huAt = ctHU) {
+  const hu = samplePlane(huAt, ipp, iop, rows, cols, ps, Math.min(rows * ps[0], cols * ps[1]) / 2, CT_PAD_HU);
   const px = new Int16Array(hu.length);
   for (let i = 0; i < hu.length; i++) px[i] = Math.round(hu[i] - CT_INTERCEPT);
   return px;
@@ -119,7 +119,7 @@ function ctSliceElements(o) {
     [0x00280030, 'DS', o.ps.map(fmt)], [0x00280100, 'US', 16], [0x00280101, 'US', 16], [0x00280102, 'US', 15],
     [0x00280103, 'US', 1], [0x00281050, 'DS', [40, -600]], [0x00281051, 'DS', [400, 1500]],
     [0x00281052, 'DS', CT_INTERCEPT], [0x00281053, 'DS', 1], [0x00281054, 'LO', 'HU'],
-    [0x7fe00010, 'OW', ctPixels(o.ipp, o.iop, o.rows, o.cols, o.ps)],
+    [0x7fe00010, 'OW', ctPixels(o.ipp, o.iop, o.rows, o.cols, o.ps, o.hu)],
   ];
   if (o.tilt !== undefined) els.push([0x00181120, 'DS', fmt(o.tilt)]);
   if (o.richHeader !== false) els.push(...scannerElements(study, sopInstance, k));
@@ -154,6 +154,7 @@ function makeCtSeries(opts = {}) {
     const els = ctSliceElements({
       study, seriesUID, sopInstance, k, rows, cols, ps, ipp, iop: AXIAL, thickness, seriesNumber,
       seriesDesc: opts.seriesDesc || `Thorax Abdomen ${thickness}mm`, bodyPart: opts.bodyPart, richHeader: opts.richHeader,
+      hu: opts.hu,
     });
     files.push({ name: fileName(prefix, k), bytes: writePart10(els, { ts: opts.ts }) });
   }
