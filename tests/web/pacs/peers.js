@@ -36,6 +36,18 @@ function run(tool, args, opts = {}) {
   return r;
 }
 
+// As run, without blocking this process (whose own receiver may be the peer).
+function runAsync(tool, args) {
+  return new Promise((resolve) => {
+    const child = spawn(tool, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (d) => { stdout += d; });
+    child.stderr.on('data', (d) => { stderr += d; });
+    child.on('close', (status) => resolve({ status, stdout, stderr }));
+  });
+}
+
 // dcmqrscp with one read-write archive AE; `destinations` maps AE titles the
 // archive may move to onto ports on 127.0.0.1.
 async function startDcmqrscp({ aet = 'ARCHIVE', destinations = {}, maxPdu = 16384 } = {}) {
@@ -93,4 +105,4 @@ function sopInstancesIn(dir) {
   return out.sort();
 }
 
-module.exports = { has, run, startDcmqrscp, writeTemp, sopInstancesIn, waitForPort };
+module.exports = { has, run, runAsync, startDcmqrscp, writeTemp, sopInstancesIn, waitForPort };

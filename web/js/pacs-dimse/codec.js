@@ -141,40 +141,42 @@
   }
 
   // The header at p: { tag, vr, length, size } or null when it does not fit.
-  function readHeader(bytes, view, p, explicit) {
+  // `le` is false only for Explicit VR Big Endian, which the storage receiver
+  // reads to check what it was sent.
+  function readHeader(bytes, view, p, explicit, le = true) {
     if (p + 8 > bytes.length) return null;
-    const tag = ((view.getUint16(p, true) << 16) | view.getUint16(p + 2, true)) >>> 0;
-    if (tag >>> 16 === 0xFFFE) return { tag, vr: null, length: view.getUint32(p + 4, true), size: 8 };
+    const tag = ((view.getUint16(p, le) << 16) | view.getUint16(p + 2, le)) >>> 0;
+    if (tag >>> 16 === 0xFFFE) return { tag, vr: null, length: view.getUint32(p + 4, le), size: 8 };
     if (explicit && p + 6 <= bytes.length && isUpper(bytes[p + 4]) && isUpper(bytes[p + 5])) {
       const vr = String.fromCharCode(bytes[p + 4], bytes[p + 5]);
       if (LONG_VR.has(vr)) {
         if (p + 12 > bytes.length) return null;
-        return { tag, vr, length: view.getUint32(p + 8, true), size: 12 };
+        return { tag, vr, length: view.getUint32(p + 8, le), size: 12 };
       }
-      return { tag, vr, length: view.getUint16(p + 6, true), size: 8 };
+      return { tag, vr, length: view.getUint16(p + 6, le), size: 8 };
     }
-    return { tag, vr: VR.get(tag) || null, length: view.getUint32(p + 4, true), size: 8 };
+    return { tag, vr: VR.get(tag) || null, length: view.getUint32(p + 4, le), size: 8 };
   }
 
   // Skips a sequence or item content of undefined length starting at p;
   // returns the position after its delimiter, or -1 when the structure breaks.
-  function skipUndefined(bytes, view, p, explicit, endTag) {
+  function skipUndefined(bytes, view, p, explicit, endTag, le) {
     while (true) {
-      const h = readHeader(bytes, view, p, explicit);
+      const h = readHeader(bytes, view, p, explicit, le);
       if (!h) return -1;
       p += h.size;
       if (h.tag === endTag) return p;
       if (endTag === SEQUENCE_END) {
         if (h.tag !== ITEM) return -1;
         if (h.length === UNDEFINED_LENGTH) {
-          p = skipUndefined(bytes, view, p, explicit, ITEM_END);
+          p = skipUndefined(bytes, view, p, explicit, ITEM_END, le);
           if (p < 0) return -1;
         } else {
           p += h.length;
         }
       } else if (h.length === UNDEFINED_LENGTH) {
         // an element of undefined length inside an item: a nested sequence
-        p = skipUndefined(bytes, view, p, explicit, SEQUENCE_END);
+        p = skipUndefined(bytes, view, p, explicit, SEQUENCE_END, le);
         if (p < 0) return -1;
       } else {
         p += h.length;
@@ -182,16 +184,17 @@
     }
   }
 
-  function parseDataset(bytes, explicit) {
+  function parseDataset(bytes, explicit, bigEndian = false) {
+    const le = !bigEndian;
     const out = new Map();
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     let p = 0;
     while (bytes.length - p >= 8) {
-      const h = readHeader(bytes, view, p, explicit);
+      const h = readHeader(bytes, view, p, explicit, le);
       if (!h) break;
       p += h.size;
       if (h.length === UNDEFINED_LENGTH) {
-        p = skipUndefined(bytes, view, p, explicit, SEQUENCE_END);
+        p = skipUndefined(bytes, view, p, explicit, SEQUENCE_END, le);
         if (p < 0) break;
         continue;
       }

@@ -29,6 +29,7 @@
   const STORE_OUT_OF_RESOURCES = 0xA700;
   const STORE_CANNOT_UNDERSTAND = 0xC000;
   const DEFAULT_MOVE_PORT = 11113;
+  const BIG_ENDIAN = '1.2.840.10008.1.2.2';
 
   Object.assign(D.TIMEOUT, { echo: 20000, find: 60000, get: 120000, move: 300000, store: 300000, firstPdu: 30000, drain: 15000, drainTick: 100 });
   const T = D.TIMEOUT;
@@ -204,8 +205,7 @@
       }
       if (!bytes) return null;
     }
-    if (ts === '1.2.840.10008.1.2.2') return null; // big endian: the codec reads little endian only
-    const ds = D.parseDataset(bytes, ts !== UID.IMPLICIT);
+    const ds = D.parseDataset(bytes, ts !== UID.IMPLICIT, ts === BIG_ENDIAN);
     return { study: dsUI(ds, STUDY_UID), series: dsUI(ds, SERIES_UID) };
   }
 
