@@ -80,6 +80,44 @@ async function startDcmqrscp({ aet = 'ARCHIVE', destinations = {}, maxPdu = 1638
   };
 }
 
+// Orthanc with its DICOM port; `modalities` maps AE titles it may serve and
+// move to onto ports on 127.0.0.1.
+async function startOrthanc({ aet = 'ORTHANC', modalities = {} } = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-orthanc-'));
+  const port = await freePort();
+  const httpPort = await freePort();
+  const config = {
+    Name: 'ORVEL-TEST', StorageDirectory: path.join(dir, 'db'), IndexDirectory: path.join(dir, 'db'), Plugins: [],
+    HttpPort: httpPort, RemoteAccessAllowed: false, AuthenticationEnabled: false, HttpServerEnabled: true,
+    DicomAet: aet, DicomPort: port, DicomCheckCalledAet: true, DicomAlwaysAllowEcho: true, DicomAlwaysAllowStore: true,
+    DicomModalities: Object.fromEntries(Object.entries(modalities).map(([ae, p], i) => [`m${i}`, [ae, '127.0.0.1', p]])),
+    StorageCompression: false, SaveJobs: false,
+  };
+  const cfg = path.join(dir, 'orthanc.json');
+  fs.writeFileSync(cfg, JSON.stringify(config));
+  const child = spawn('Orthanc', [cfg], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let log = '';
+  child.stderr.on('data', (d) => { log += d; });
+  await waitForPort(port, 20000);
+  return {
+    host: '127.0.0.1', port, aet, dir, child, log: () => log,
+    store(files, extra = []) {
+      run('storescu', ['-aec', aet, ...extra, '127.0.0.1', String(port), ...files]);
+    },
+    stop() {
+      if (child.exitCode === null) child.kill('SIGTERM');
+      return new Promise((resolve) => {
+        const done = () => {
+          fs.rmSync(dir, { recursive: true, force: true });
+          resolve();
+        };
+        if (child.exitCode !== null) done();
+        else child.once('exit', done);
+      });
+    },
+  };
+}
+
 // Writes files to a fresh folder and returns their paths.
 function writeTemp(files, prefix = 'orvel-pacs-') {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
@@ -105,4 +143,4 @@ function sopInstancesIn(dir) {
   return out.sort();
 }
 
-module.exports = { has, run, runAsync, startDcmqrscp, writeTemp, sopInstancesIn, waitForPort };
+module.exports = { has, run, runAsync, startDcmqrscp, startOrthanc, writeTemp, sopInstancesIn, waitForPort };
