@@ -24,7 +24,7 @@ using SocketScriptSink = std::function<void(const std::string& label, std::strin
 class SocketHub {
  public:
   static constexpr std::size_t kChunkBytes = 65536;
-  static constexpr int kReadAhead = 8;
+  static constexpr int kReadAhead = 32;
 
   explicit SocketHub(SocketScriptSink sink);
   ~SocketHub();  // shuts every socket down and waits for its threads
