@@ -52,3 +52,35 @@ test('the viewer page echoes, finds, gets and moves a study through the host soc
     files.remove();
   }
 });
+
+test('a reload closes the page\'s connections and listeners', { timeout: 60000 }, async () => {
+  const net = require('node:net');
+  const peerClosed = new Promise((resolve) => {
+    const server = net.createServer((s) => s.on('close', () => { server.close(); resolve(true); }));
+    server.listen(0, '127.0.0.1', () => { peerClosed.port = server.address().port; });
+  });
+  while (!peerClosed.port) await new Promise((r) => setTimeout(r, 10));
+  const listenPort = await freePort();
+  const script = `
+    await OrvelMacSock.connect('127.0.0.1', ${peerClosed.port});
+    await OrvelMacSock.listen(${listenPort}, () => {});
+    setTimeout(() => location.reload(), 300);
+    return true;`;
+  const dial = () => new Promise((resolve) => {
+    const s = net.connect({ host: '127.0.0.1', port: listenPort }, () => { s.destroy(); resolve(true); });
+    s.on('error', () => resolve(false));
+  });
+  const { host, value } = await runScript(TESTHOOKS, { home, bus, script });
+  try {
+    assert.equal(value, true);
+    assert.equal(await peerClosed, true, 'the connection ended with the page');
+    let open = true;
+    for (let i = 0; i < 50 && open; i++) {
+      open = await dial();
+      if (open) await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.equal(open, false, 'the listener stopped with the page');
+  } finally {
+    await host.stop();
+  }
+});
