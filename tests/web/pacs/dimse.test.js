@@ -282,3 +282,19 @@ test('C-MOVE that reports images but delivers none says so', async () => {
   await assert.rejects(dimse.move(pacs, { ...SERVER, myPort: 4006 }, Q),
     { message: 'The PACS reported 3 images but none arrived (C-MOVE). Check that the PACS sends to "ORVELVIEWER" at this computer\'s IP address, port 4006.' });
 });
+
+test('a PACS that releases in the middle of a C-GET leaves a short retrieve, not a success', async () => {
+  const pacs = scriptedPacs({
+    onMessage: async (msg, p, request) => {
+      if (D.dsUS(msg.cmd, 0x00000100) !== 0x0010) return;
+      const ctx = request.contexts.find((c) => c.as === '1.2.840.10008.5.1.4.1.1.2');
+      await p.sendMessage(ctx.id, [[0x00000002, ctx.as], [0x00000100, 0x0001], [0x00000110, 7], [0x00000800, 0], [0x00001000, '1.9']], instance('1.2.1'));
+      await p.nextMessage(1000);
+      await p.send(D.releaseRQ());
+    },
+  });
+  const files = await dimse.get(pacs, SERVER, Q);
+  assert.equal(files.length, 1);
+  assert.equal(files.outcome.complete, false);
+  assert.equal(files.outcome.message, 'Only 1 image arrived (the PACS ended the retrieve without a final answer).');
+});

@@ -274,6 +274,7 @@
       const expected = Math.max(this.total, this.counts.completed + this.counts.warning);
       const short = [];
       if (failure) short.push(failure.message);
+      else if (status === undefined) short.push('the PACS ended the retrieve without a final answer');
       if (status === SUB_OPS_FAILED || this.counts.failed) short.push(this.counts.failed + ' failed on the PACS');
       if (this.refused) short.push(this.refused + ' refused as not part of the study');
       if (this.late) short.push(this.late + ' arrived too late');
