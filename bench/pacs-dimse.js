@@ -66,6 +66,9 @@ async function main() {
     fresh();
     results.push(['getscu', await timed(() => run('getscu', [...key, '-od', outDir, ...peer]))]);
     fresh();
+    // getscu offers 16 KiB PDUs unless told otherwise (at most 128 KiB); we offer 256 KiB.
+    results.push(['getscu -pdu 128K', await timed(() => run('getscu', ['-pdu', '131072', ...key, '-od', outDir, ...peer]))]);
+    fresh();
     results.push(['movescu', await timed(() => run('movescu', ['-aem', AE, '--port', String(receiverPort), ...key, '-od', outDir, ...peer]))]);
     const { dimse } = loadPage(['js/pacs-dimse.js']).OrvelPacs;
     const q = { studyUID: study.studyUID, seriesUID: '' };
