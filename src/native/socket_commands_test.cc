@@ -115,6 +115,16 @@ UniqueFd dial(int port) {
   return fd;
 }
 
+// Whether connections to the port are refused within 5 s (an accept thread
+// notices its stop flag on its next turn, later on a loaded machine).
+bool refused_soon(int port) {
+  for (int i = 0; i < 250; ++i) {
+    if (!dial(port)) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
 std::string read_exactly(int fd, std::size_t n) {
   std::string out(n, '\0');
   std::size_t got = 0;
@@ -244,8 +254,7 @@ TEST(SocketCommands, ListenerAcceptsBeforeDataAndStopsOnUnlisten) {
   EXPECT_EQ(std::get<nlohmann::json>(hub.unlisten("main", lid)), true) << "another window's listener stays";
   EXPECT_TRUE(dial(port));
   EXPECT_EQ(std::get<nlohmann::json>(hub.unlisten("viewer2", lid)), true);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_FALSE(dial(port)) << "the port is closed";
+  EXPECT_TRUE(refused_soon(port)) << "the port is closed";
   EXPECT_EQ(std::get<nlohmann::json>(hub.send("viewer2", cid, encode_base64("pong"))), true);
   EXPECT_EQ(read_exactly(client.get(), 4), "pong");
   // The port is free again at once, even with the connection still open.
@@ -284,8 +293,7 @@ TEST(SocketCommands, PageGoneClosesItsSocketsAndListenersOnly) {
   hub.page_gone("viewer1");
   ASSERT_TRUE(page.wait([&](auto& s) { return count_with(s, "_closed(" + std::to_string(mine) + ")") == 1; }));
   EXPECT_EQ(read_exactly(peer1.get(), 1), "") << "the peer sees the end";
-  std::this_thread::sleep_for(200ms);
-  EXPECT_FALSE(dial(port));
+  EXPECT_TRUE(refused_soon(port));
   EXPECT_EQ(count_with(page.scripts(), "_closed(" + std::to_string(other) + ")"), 0u);
   EXPECT_EQ(std::get<nlohmann::json>(hub.send("main", other, "AA==")), true);
 }
