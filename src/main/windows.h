@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,12 @@ class WindowShell {
   // Starts evaluating `script` in the window's page; nothing when there is no
   // such window. Evaluations start in call order; their outcome is ignored.
   virtual void evaluate_script(const std::string& label, const std::string& script) = 0;
+  // As evaluate_script; `done` runs on the main thread once the evaluation has
+  // finished (successfully or not), or at once when there is no such window.
+  virtual void evaluate_script_then(const std::string& label, const std::string& script, std::function<void()> done) {
+    evaluate_script(label, script);
+    done();
+  }
   // Whether the window's current page has reported ready (files may be handed
   // to it); a new page load or a closed window clears it.
   virtual bool page_ready(const std::string& label) = 0;

@@ -5,10 +5,22 @@
 
 namespace orvel {
 
-void eval_in_window(WindowShell& shell, std::string label, std::string script) {
-  // One shell per process; the queue lives as long as the process.
+namespace {
+
+// One shell per process; the queue lives as long as the process.
+ScriptQueue& queue_for(WindowShell& shell) {
   static ScriptQueue* queue = new ScriptQueue(shell, [](std::function<void()> work) { post_to_main(std::move(work)); });
-  queue->push(std::move(label), std::move(script));
+  return *queue;
+}
+
+}  // namespace
+
+void eval_in_window(WindowShell& shell, std::string label, std::string script) {
+  queue_for(shell).push(std::move(label), std::move(script));
+}
+
+void eval_in_window_then(WindowShell& shell, std::string label, std::string script, std::function<void()> done) {
+  queue_for(shell).push(std::move(label), std::move(script), std::move(done));
 }
 
 }  // namespace orvel

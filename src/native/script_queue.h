@@ -20,12 +20,15 @@ class ScriptQueue {
   ScriptQueue& operator=(const ScriptQueue&) = delete;
 
   // Any thread. A window that does not exist when its turn comes gets nothing.
-  void push(std::string label, std::string script);
+  // `done`, when given, runs once the page has evaluated the script (or at
+  // once when there is no window): socket readers pace themselves by it.
+  void push(std::string label, std::string script, std::function<void()> done = {});
 
  private:
   struct Item {
     std::string label;
     std::string script;
+    std::function<void()> done;
   };
   void drain();
 

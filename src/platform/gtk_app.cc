@@ -14,8 +14,10 @@
 #include "main/asset_table.h"
 #include "main/pending_open.h"
 #include "native/bridge.h"
+#include "native/eval_in_window.h"
 #include "native/file_commands.h"
 #include "platform/desktop_dictation.h"
+#include "native/socket_commands.h"
 #include "platform/gtk_desktop.h"
 #include "platform/gtk_dialogs.h"
 #include "platform/gtk_menu.h"
@@ -59,6 +61,16 @@ struct Host {
   std::unique_ptr<GtkMenuActions> menu_actions;
 };
 
+// Sockets of the viewer pages; their events reach the pages through the
+// script queue, paced by the pages' evaluations.
+void add_window_socket_commands(BridgeDispatcher& dispatcher, GtkWindowShell& shell) {
+  auto* hub = new SocketHub([&shell](const std::string& label, std::string script, std::function<void()> done) {
+    eval_in_window_then(shell, label, std::move(script), std::move(done));
+  });
+  shell.set_page_gone_handler([hub](const std::string& label) { hub->page_gone(label); });
+  add_socket_commands(dispatcher, *hub);
+}
+
 // The bridge outlives the loop (request threads may still be answering), so
 // its desktop is never destroyed either.
 void install_bridge_commands(GtkWindowShell& shell) {
@@ -66,6 +78,7 @@ void install_bridge_commands(GtkWindowShell& shell) {
   auto dispatcher = std::make_unique<BridgeDispatcher>();
   add_file_commands(*dispatcher, *desktop);
   add_dictate_command(*dispatcher, make_desktop_dictation());
+  add_window_socket_commands(*dispatcher, shell);
   install_bridge(std::move(dispatcher));
 }
 

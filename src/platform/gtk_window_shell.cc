@@ -1,5 +1,7 @@
 #include "platform/gtk_window_shell.h"
 
+#include <memory>
+
 #include "main/links.h"
 #include "platform/main_thread.h"
 #include "platform/scheme_handler.h"
@@ -175,6 +177,27 @@ void GtkWindowShell::evaluate_script(const std::string& label, const std::string
                                       nullptr, nullptr);
 }
 
+void GtkWindowShell::evaluate_script_then(const std::string& label, const std::string& script,
+                                          std::function<void()> done) {
+  WebKitWebView* v = view(label);
+  if (!v) {
+    done();
+    return;
+  }
+  auto* owned = new std::function<void()>(std::move(done));
+  webkit_web_view_evaluate_javascript(
+      v, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value) g_object_unref(value);
+        GErrorPtr ignored(error);
+        (*done)();
+      },
+      owned);
+}
+
 bool GtkWindowShell::page_ready(const std::string& label) { return ready_pages_.contains(label); }
 
 void GtkWindowShell::mark_page_ready(const std::string& label) {
@@ -193,7 +216,11 @@ void GtkWindowShell::toggle_fullscreen(const std::string& label) {
 void GtkWindowShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept {
   std::string label = view_label(view);
   // A new page has not defined its bridge functions yet.
-  if (event == WEBKIT_LOAD_STARTED) static_cast<GtkWindowShell*>(self)->ready_pages_.erase(label);
+  auto* shell = static_cast<GtkWindowShell*>(self);
+  if (event == WEBKIT_LOAD_STARTED) {
+    shell->ready_pages_.erase(label);
+    if (shell->page_gone_) shell->page_gone_(label);
+  }
   if (event == WEBKIT_LOAD_FINISHED) test_hooks::page_loaded(view, label);
 }
 
@@ -206,8 +233,11 @@ void GtkWindowShell::on_window_destroyed(GtkWidget* window, gpointer self) noexc
   auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(window), "orvel-window-label"));
   auto& windows = static_cast<GtkWindowShell*>(self)->windows_;
   if (label && windows.contains(label) && windows[label] == window) {
-    windows.erase(label);
-    static_cast<GtkWindowShell*>(self)->ready_pages_.erase(label);
+    std::string gone = label;
+    windows.erase(gone);
+    auto* shell = static_cast<GtkWindowShell*>(self);
+    shell->ready_pages_.erase(gone);
+    if (shell->page_gone_) shell->page_gone_(gone);
   }
 }
 

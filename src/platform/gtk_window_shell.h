@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@ class GtkWindowShell final : public WindowShell {
   void open_with_default_handler(const std::string& url) override;
   void set_title(const std::string& label, const std::string& title) override;
   void evaluate_script(const std::string& label, const std::string& script) override;
+  void evaluate_script_then(const std::string& label, const std::string& script, std::function<void()> done) override;
   bool page_ready(const std::string& label) override;
   void mark_page_ready(const std::string& label) override;
   void toggle_fullscreen(const std::string& label) override;
@@ -38,6 +40,10 @@ class GtkWindowShell final : public WindowShell {
 
   // Closes every window, as if the user had.
   void close_all();
+
+  // Called with a window's label when its page goes away: the window closes
+  // or starts loading another page (a reload too). Set once, at start-up.
+  void set_page_gone_handler(std::function<void(const std::string&)> handler) { page_gone_ = std::move(handler); }
 
  private:
   static void on_window_destroyed(GtkWidget* window, gpointer self) noexcept;
@@ -51,6 +57,7 @@ class GtkWindowShell final : public WindowShell {
   std::map<std::string, GtkWidget*> windows_;
   std::set<std::string> ready_pages_;
   MenuHandler menu_;
+  std::function<void(const std::string&)> page_gone_;
 };
 
 }  // namespace orvel

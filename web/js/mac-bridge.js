@@ -1,6 +1,6 @@
 // The page side of the desktop bridge: OrvelMac (files, links, dictation),
-// OrvelMacCmd (menu commands), OrvelMacOpen (files the host hands over) and
-// OrvelMacReady. In a frame or an ordinary browser there is no host channel:
+// OrvelMacCmd (menu commands), OrvelMacOpen (files the host hands over),
+// OrvelMacSock (TCP sockets lent by the host) and OrvelMacReady. In a frame or an ordinary browser there is no host channel:
 // OrvelMac.available is false and callers take their browser path.
 (function (global) {
   'use strict';
@@ -175,7 +175,113 @@
     }
   }
 
+  // ---- Sockets --------------------------------------------------------------
+  // The host owns the TCP sockets; bytes cross as Base64 and the host reports
+  // accepts, data and ends by calling _accept, _data and _closed, in order.
+
+  // 32 KiB pieces keep String.fromCharCode within the engine's argument limits.
+  const BASE64_PIECE = 32768;
+
+  function bytesToBase64(bytes) {
+    let binary = '';
+    for (let at = 0; at < bytes.length; at += BASE64_PIECE)
+      binary += String.fromCharCode.apply(null, bytes.subarray(at, at + BASE64_PIECE));
+    return global.btoa(binary);
+  }
+
+  function base64ToBytes(text) {
+    const binary = global.atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  const sockets = new Map();
+  const acceptors = new Map();
+
+  // One connection: chunks that arrive before onData is set are held, and an
+  // onClose set after the end runs at once.
+  class BridgeSocket {
+    constructor(id) {
+      this.id = id;
+      this._held = [];
+      this._onData = null;
+      this._onClose = null;
+      this._ended = false;
+    }
+    get onData() { return this._onData; }
+    set onData(fn) {
+      this._onData = fn;
+      if (typeof fn !== 'function') return;
+      const held = this._held;
+      this._held = [];
+      for (const chunk of held) fn(chunk);
+    }
+    get onClose() { return this._onClose; }
+    set onClose(fn) {
+      this._onClose = fn;
+      if (this._ended && typeof fn === 'function') fn();
+    }
+    send(bytes) {
+      const view = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+      return host.postMessage({ cmd: 'sockSend', id: this.id, data: bytesToBase64(view) }).then(() => true);
+    }
+    close() {
+      if (!this._ended) host.postMessage({ cmd: 'sockClose', id: this.id }).catch(() => {});
+    }
+    _data(chunk) {
+      if (typeof this._onData === 'function') this._onData(chunk);
+      else this._held.push(chunk);
+    }
+    _end() {
+      if (this._ended) return;
+      this._ended = true;
+      if (typeof this._onClose === 'function') this._onClose();
+    }
+  }
+
+  function register(id) {
+    const sock = new BridgeSocket(id);
+    sockets.set(id, sock);
+    return sock;
+  }
+
+  const OrvelMacSock = {
+    available: true,
+    connect(hostName, port) {
+      return host.postMessage({ cmd: 'sockConnect', host: String(hostName), port: Number(port) }).then(register);
+    },
+    listen(port, onSock) {
+      return host.postMessage({ cmd: 'sockListen', port: Number(port) }).then((id) => {
+        acceptors.set(id, onSock);
+        return {
+          close() {
+            acceptors.delete(id);
+            host.postMessage({ cmd: 'sockUnlisten', id }).catch(() => {});
+          },
+        };
+      });
+    },
+    _accept(listenerId, id) {
+      const sock = register(id);
+      const onSock = acceptors.get(listenerId);
+      if (typeof onSock === 'function') onSock(sock);
+      else sock.close();
+    },
+    _data(id, text) {
+      const sock = sockets.get(id);
+      if (sock) sock._data(base64ToBytes(text));
+    },
+    _closed(id) {
+      const sock = sockets.get(id);
+      if (!sock) return;
+      sockets.delete(id);
+      sock._end();
+    },
+  };
+
   global.OrvelMacCmd = OrvelMacCmd;
   global.OrvelMacOpen = OrvelMacOpen;
+  global.OrvelMacSock = OrvelMacSock;
   global.OrvelMacReady = true;
 })(globalThis);

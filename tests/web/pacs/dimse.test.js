@@ -1,0 +1,300 @@
+'use strict';
+// The DICOM client's codec, upper layer and services against in-memory peers:
+// the wire layouts, and the cases a real PACS does not produce on demand.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { loadPage } = require('../lib/page');
+const { socketPair, fakeTransport } = require('./fake-peer');
+
+const P = loadPage(['js/pacs-dimse.js']).OrvelPacs;
+const D = P._dimse;
+const { dimse } = P;
+const tick = () => new Promise((r) => setImmediate(r));
+const latin1 = (bytes) => Buffer.from(bytes).toString('latin1');
+
+// ---- codec ------------------------------------------------------------------
+
+test('values are padded to even length by their VR', () => {
+  const cases = [
+    ['UI', '1.2.3', [0x31, 0x2e, 0x32, 0x2e, 0x33, 0]],
+    ['UI', '1.2', [0x31, 0x2e, 0x32, 0]],
+    ['PN', 'Abc', [0x41, 0x62, 0x63, 0x20]],
+    ['LO', 'Müller', [...Buffer.from('Müller', 'utf8'), 0x20]],
+    ['CS', 'é', [0xe9, 0x20]],
+    ['US', 0x0101, [1, 1]],
+    ['UL', 70000, [0x70, 0x11, 1, 0]],
+  ];
+  for (const [vr, value, bytes] of cases) assert.deepEqual([...D.encodeValue(vr, value)], bytes, vr + ' ' + value);
+});
+
+test('a command set starts with its group length and is sorted by tag', () => {
+  const bytes = D.encodeCommand([[0x00000800, 0x0101], [0x00000002, '1.2'], [0x00000000, 99], [0x00000100, 0x30]]);
+  const ds = D.parseDataset(bytes, false);
+  assert.deepEqual([...ds.keys()], [0x00000000, 0x00000002, 0x00000100, 0x00000800]);
+  assert.equal(new DataView(ds.get(0).v.buffer, ds.get(0).v.byteOffset).getUint32(0, true), bytes.length - 12);
+  assert.equal(D.dsUI(ds, 0x00000002), '1.2');
+  assert.equal(D.dsUS(ds, 0x00000800), 0x0101);
+});
+
+test('parsing skips sequences, cuts overlong values and decodes Latin-1 names', () => {
+  // (0008,1115) SQ of undefined length with one undefined-length item holding
+  // a nested sequence, then (0010,0010).
+  const seq = Buffer.concat([
+    Buffer.from([0x08, 0x00, 0x15, 0x11, 0x53, 0x51, 0, 0, 0xff, 0xff, 0xff, 0xff]),
+    Buffer.from([0xfe, 0xff, 0x00, 0xe0, 0xff, 0xff, 0xff, 0xff]),
+    Buffer.from([0x08, 0x00, 0x40, 0x11, 0x53, 0x51, 0, 0, 0xff, 0xff, 0xff, 0xff]),
+    Buffer.from([0xfe, 0xff, 0xdd, 0xe0, 0, 0, 0, 0]),
+    Buffer.from([0xfe, 0xff, 0x0d, 0xe0, 0, 0, 0, 0]),
+    Buffer.from([0xfe, 0xff, 0xdd, 0xe0, 0, 0, 0, 0]),
+  ]);
+  const name = Buffer.from([0x10, 0x00, 0x10, 0x00, 0x50, 0x4e, 6, 0, 0x4d, 0xfc, 0x6c, 0x6c, 0x65, 0x72]); // Müller in ISO 8859-1
+  const overlong = Buffer.from([0x10, 0x00, 0x20, 0x00, 0x4c, 0x4f, 20, 0, 0x41, 0x42]);
+  const ds = D.parseDataset(new Uint8Array(Buffer.concat([seq, name, overlong])), true);
+  assert.deepEqual([...ds.keys()], [0x00100010, 0x00100020]);
+  assert.equal(D.dsStr(ds, 0x00100010), 'Müller');
+  assert.equal(D.dsStr(ds, 0x00100020), 'AB');
+  const utf8 = D.parseDataset(D.encodeDataset([[0x00100010, 'Müller^Zoë']], true), true);
+  assert.equal(D.dsStr(utf8, 0x00100010), 'Müller^Zoë');
+  assert.equal(D.parseDataset(new Uint8Array([1, 2, 3]), true).size, 0);
+});
+
+test('the Part 10 file has the preamble, the magic and a right group length', () => {
+  const data = new Uint8Array(10).fill(7);
+  const file = dimse.part10('1.2.840.10008.5.1.4.1.1.2', '1.2.3.4', D.UID.EXPLICIT, data);
+  assert.ok(file.subarray(0, 128).every((b) => b === 0));
+  assert.equal(latin1(file.subarray(128, 132)), 'DICM');
+  const meta = dimse.parseDataset(file.subarray(132), true);
+  const groupLength = new DataView(meta.get(0x00020000).v.buffer, meta.get(0x00020000).v.byteOffset).getUint32(0, true);
+  assert.equal(groupLength, file.length - 144 - 10);
+  assert.equal(D.dsUI(meta, 0x00020010), D.UID.EXPLICIT);
+  assert.equal(D.dsStr(meta, 0x00020013), 'ORVEL_DICOM_1');
+  assert.deepEqual([...file.subarray(-10)], [...data]);
+});
+
+// ---- upper layer ------------------------------------------------------------------
+
+test('PDUs come out whole and in order however the stream is cut', async () => {
+  const [a, b] = socketPair();
+  const assoc = new D.Association(a);
+  const pdus = [D.releaseRQ(), D.abortPdu(), D.pData(1, 3, new Uint8Array(300).fill(9))];
+  const all = Buffer.concat(pdus);
+  await b.send(all.subarray(0, 3));
+  await b.send(all.subarray(3, 11));
+  await b.send(all.subarray(11));
+  await tick();
+  for (const p of pdus) {
+    const got = await assoc.nextPdu(100);
+    assert.equal(got.type, p[0]);
+    assert.deepEqual([...got.body], [...p.subarray(6)]);
+  }
+});
+
+test('outgoing fragments follow the peer\'s maximum length, however small', async () => {
+  const cases = [[0, 262138], [16384, 16378], [512, 506], [100, 94]];
+  for (const [peerMax, size] of cases) {
+    const [a] = socketPair();
+    const assoc = new D.Association(a);
+    assoc.peerMax = peerMax;
+    await assoc.sendMessage(1, [[0x00000100, 1], [0x00000800, 0]], new Uint8Array(600000));
+    const data = a.sent.slice(1);
+    assert.equal(data[0].length - 12, size, 'peer maximum ' + peerMax);
+    assert.ok(a.sent.every((pdu) => pdu.length - 6 <= (peerMax || 262144)));
+    assert.equal(data.at(-1)[11], 2, 'the last data fragment is marked last');
+    assert.equal(data.reduce((n, pdu) => n + pdu.length - 12, 0), 600000);
+  }
+});
+
+test('a message without a data set completes at its command; one with a data set waits for it', async () => {
+  const [a, b] = socketPair();
+  const assoc = new D.Association(a);
+  const peer = new D.Association(b);
+  await peer.sendMessage(3, [[0x00000100, 0x8030], [0x00000800, 0x0101], [0x00000900, 0]]);
+  await peer.sendMessage(5, [[0x00000100, 0x0001], [0x00000800, 0]], new Uint8Array([1, 2, 3, 4]));
+  await tick();
+  const first = await assoc.nextMessage(100);
+  assert.equal(first.pcid, 3);
+  assert.equal(first.data, null);
+  const second = await assoc.nextMessage(100);
+  assert.equal(second.pcid, 5);
+  assert.deepEqual([...second.data], [1, 2, 3, 4]);
+});
+
+test('a release request from the peer is answered and ends the wait; an abort fails it', async () => {
+  const [a, b] = socketPair();
+  const assoc = new D.Association(a);
+  await b.send(D.releaseRQ());
+  assert.deepEqual(await assoc.nextMessage(1000), { release: true });
+  assert.deepEqual([...a.sent[0]], [...D.releaseRP()]);
+
+  const [c, d] = socketPair();
+  const other = new D.Association(c);
+  await d.send(D.abortPdu());
+  await assert.rejects(other.nextMessage(1000), { message: 'The PACS aborted the connection.' });
+});
+
+test('a PDU larger than agreed aborts the association instead of being buffered', async () => {
+  const [a, b] = socketPair();
+  const assoc = new D.Association(a);
+  assoc.negotiated = true;
+  const head = new Uint8Array([4, 0, 0, 0x10, 0, 0]); // announces 1 MiB
+  await b.send(head);
+  await tick();
+  await assert.rejects(assoc.nextPdu(1000), /larger than the agreed maximum/);
+  assert.deepEqual([...a.sent[0]], [...D.abortPdu()]);
+  assert.equal(assoc.closed, true);
+});
+
+// A PACS on the other end of an in-memory socket: accepts the contexts
+// `accept(ctx)` allows and hands each message to `onMessage`.
+function scriptedPacs({ onMessage, accept = () => true, answer }) {
+  return fakeTransport(async (sock) => {
+    const pacs = new D.Association(sock);
+    const rq = await pacs.nextPdu(1000);
+    const request = D.parseAssociate(rq.body);
+    if (answer) return answer(pacs, request);
+    const decisions = request.contexts.map((c) => (accept(c) ? { id: c.id, result: 0, ts: c.ts[0] } : { id: c.id, result: 4, ts: c.ts[0] }));
+    for (const d of decisions) if (d.result === 0) pacs.ts.set(d.id, d.ts);
+    await pacs.send(D.associateAC(request, decisions));
+    try {
+      while (true) {
+        const msg = await pacs.nextMessage(5000);
+        if (msg.release) return;
+        await onMessage(msg, pacs, request);
+      }
+    } catch (e) {
+      // the client went away
+    }
+  });
+}
+
+const SERVER = { host: 'pacs', port: 104, aet: 'PACS', myAet: '', myPort: '' };
+const status = (msg, value, extra = []) => [[0x00000120, D.dsUS(msg.cmd, 0x00000110)], [0x00000800, 0x0101], [0x00000900, value], ...extra];
+const withData = (cmd) => cmd.map((e) => (e[0] === 0x00000800 ? [0x00000800, 0] : e));
+
+test('association refusals and silence give their sentences', async () => {
+  const refusing = scriptedPacs({ answer: (pacs) => pacs.send(D.associateRJ(7)) });
+  await assert.rejects(dimse.echo(refusing, SERVER), {
+    message: 'The PACS refused the connection: called AE title not recognised. Check the AE titles (the PACS must know "ORVELVIEWER").',
+  });
+  const saved = D.TIMEOUT.associate;
+  D.TIMEOUT.associate = 50;
+  try {
+    const silent = scriptedPacs({ answer: () => {} });
+    await assert.rejects(dimse.echo(silent, SERVER), { message: 'The PACS did not answer in time.' });
+    await tick();
+    assert.ok(silent.opened[0].sent.length === 1, 'only the request went out');
+  } finally {
+    D.TIMEOUT.associate = saved;
+  }
+  const odd = scriptedPacs({ onMessage: (msg, pacs) => pacs.sendMessage(msg.pcid, [[0x00000100, 0x8030], ...status(msg, 0x0110)]) });
+  await assert.rejects(dimse.echo(odd, SERVER), { message: 'C-ECHO answered with status 0x110' });
+});
+
+function studyAnswer(uid, extra = []) {
+  return D.encodeDataset([[0x0020000D, uid], [0x00100010, 'Doe^^John'], [0x00080061, 'CT\\\\PT'], ...extra], true);
+}
+
+test('a PACS that answers once per image yields one row per study with the answers counted', async () => {
+  const pacs = scriptedPacs({
+    onMessage: async (msg, p) => {
+      for (const uid of ['1.1', '1.1', '1.2', '1.1']) await p.sendMessage(1, withData([[0x00000100, 0x8020], ...status(msg, 0xFF00)]), studyAnswer(uid));
+      await p.sendMessage(1, [[0x00000100, 0x8020], ...status(msg, 0)]);
+    },
+  });
+  const rows = await dimse.find(pacs, SERVER, 'STUDY', { 0x00100010: 'Doe*', 0x00080020: '' });
+  assert.deepEqual(rows.map((r) => [r.studyUID, r.nImages, r.patientName, r.modalities]), [['1.1', '3', 'Doe John', 'CT, PT'], ['1.2', '', 'Doe John', 'CT, PT']]);
+});
+
+test('the search limit counts merged rows and the cancel goes out once', async () => {
+  const seen = [];
+  const pacs = scriptedPacs({
+    onMessage: async (msg, p) => {
+      seen.push(D.dsUS(msg.cmd, 0x00000100));
+      if (D.dsUS(msg.cmd, 0x00000100) !== 0x0020) return;
+      const identifier = D.parseDataset(msg.data, true);
+      assert.equal(D.dsStr(identifier, 0x00080005), 'ISO_IR 192');
+      assert.equal(D.dsStr(identifier, 0x00100010), 'Zoë*');
+      for (let i = 0; i < 12; i++) {
+        // every study twice, as per-image answers
+        await p.sendMessage(1, withData([[0x00000100, 0x8020], ...status(msg, 0xFF00)]), studyAnswer('2.' + (i >> 1)));
+      }
+      await p.sendMessage(1, [[0x00000100, 0x8020], ...status(msg, 0xFE00)]);
+    },
+  });
+  const rows = await dimse.find(pacs, SERVER, 'STUDY', { 0x00100010: 'Zoë*' }, 5);
+  assert.equal(rows.length, 5);
+  await tick();
+  assert.deepEqual(seen.filter((c) => c === 0x0FFF), [0x0FFF]);
+});
+
+// A C-GET PACS that sends `files` (data sets of study `study`) then a final status.
+function getPacs({ datasets, final = 0, counts = [] }) {
+  return scriptedPacs({
+    onMessage: async (msg, p, request) => {
+      if (D.dsUS(msg.cmd, 0x00000100) !== 0x0010) return;
+      const ctx = request.contexts.find((c) => c.as === '1.2.840.10008.5.1.4.1.1.2');
+      for (const [i, ds] of datasets.entries()) {
+        await p.sendMessage(ctx.id, [[0x00000002, ctx.as], [0x00000100, 0x0001], [0x00000110, 100 + i], [0x00000800, 0],
+          [0x00001000, '1.9.' + i]], ds);
+        const rsp = await p.nextMessage(1000);
+        p.storeAnswers = (p.storeAnswers || []).concat(D.dsUS(rsp.cmd, 0x00000900));
+        getPacs.answers = p.storeAnswers;
+      }
+      await p.sendMessage(1, [[0x00000100, 0x8010], ...status(msg, final, counts)]);
+    },
+  });
+}
+
+const instance = (study, series = '1.2.2') => D.encodeDataset([[0x0020000D, study], [0x0020000E, series], [0x00080018, '1.9']], false);
+const Q = { studyUID: '1.2.1', seriesUID: '' };
+
+test('C-GET keeps only the study asked for and reports a short retrieve with counts', async () => {
+  const files = await dimse.get(getPacs({ datasets: [instance('1.2.1'), instance('6.6.6'), instance('1.2.1')], final: 0xB000,
+    counts: [[0x00001021, 2], [0x00001022, 1], [0x00001023, 0]] }), SERVER, Q);
+  assert.deepEqual(getPacs.answers, [0, 0xC000, 0]);
+  assert.deepEqual(files.map((f) => f.name), ['IM00001.dcm', 'IM00002.dcm']);
+  assert.equal(files.outcome.complete, false);
+  assert.equal(files.outcome.received, 2);
+  assert.match(files.outcome.message, /^Only 2 images arrived \(1 failed on the PACS; 1 refused as not part of the study/);
+
+  const whole = await dimse.get(getPacs({ datasets: [instance('1.2.1')], counts: [[0x00001021, 1]] }), SERVER, Q);
+  assert.deepEqual(whole.outcome, { complete: true, received: 1, expected: 1, failed: 0, warning: 0, status: 0, message: '' });
+});
+
+test('C-GET failures: nothing sent, no GET context, memory budget exceeded', async () => {
+  await assert.rejects(dimse.get(getPacs({ datasets: [], final: 0xA702 }), SERVER, Q),
+    { message: 'The PACS could not send the images (C-GET status 0xa702).' });
+  await assert.rejects(dimse.get(getPacs({ datasets: [], final: 0 }), SERVER, Q),
+    { message: 'The PACS found no images to send for this study.' });
+  const noGet = scriptedPacs({ accept: (c) => c.id !== 1, onMessage: () => {} });
+  await assert.rejects(dimse.get(noGet, SERVER, Q), { message: 'The PACS does not offer C-GET. Use C-MOVE for this PACS.' });
+  const big = instance('1.2.1');
+  await assert.rejects(dimse.get(getPacs({ datasets: [big, big, big] }), SERVER, Q, null, { budget: big.length * 2 }),
+    { message: 'The images are too large to keep in memory (more than 0 MB after 2 images). Retrieve one series at a time.' });
+  assert.deepEqual(getPacs.answers, [0, 0, 0xA700]);
+});
+
+test('C-MOVE that reports images but delivers none says so', async () => {
+  const pacs = scriptedPacs({
+    onMessage: (msg, p) => p.sendMessage(1, [[0x00000100, 0x8021], ...status(msg, 0, [[0x00001021, 3]])]),
+  });
+  pacs.listen = async () => ({ close() {} });
+  await assert.rejects(dimse.move(pacs, { ...SERVER, myPort: 4006 }, Q),
+    { message: 'The PACS reported 3 images but none arrived (C-MOVE). Check that the PACS sends to "ORVELVIEWER" at this computer\'s IP address, port 4006.' });
+});
+
+test('a PACS that releases in the middle of a C-GET leaves a short retrieve, not a success', async () => {
+  const pacs = scriptedPacs({
+    onMessage: async (msg, p, request) => {
+      if (D.dsUS(msg.cmd, 0x00000100) !== 0x0010) return;
+      const ctx = request.contexts.find((c) => c.as === '1.2.840.10008.5.1.4.1.1.2');
+      await p.sendMessage(ctx.id, [[0x00000002, ctx.as], [0x00000100, 0x0001], [0x00000110, 7], [0x00000800, 0], [0x00001000, '1.9']], instance('1.2.1'));
+      await p.nextMessage(1000);
+      await p.send(D.releaseRQ());
+    },
+  });
+  const files = await dimse.get(pacs, SERVER, Q);
+  assert.equal(files.length, 1);
+  assert.equal(files.outcome.complete, false);
+  assert.equal(files.outcome.message, 'Only 1 image arrived (the PACS ended the retrieve without a final answer).');
+});
