@@ -14,6 +14,7 @@
 //   viewer.resetViews()         one 1 x 1 grid window with the default series (starts its loading)
 //   viewer.opened(meta)         the `opened` hooks, each guarded
 //   viewer.openPicker(dir)      the page's file (or folder) picker
+//   viewer.budget               optional: bytes allowed instead of memoryBudget() (bounds inner archives)
 // and the report side's page global `Pexa_onOpen`, when it is defined.
 (function (core) {
   'use strict';
@@ -39,6 +40,14 @@
 
   function now() {
     return (globalThis.performance && performance.now()) || Date.now();
+  }
+
+  // Inner archives are held in memory while the case is open: a quarter of
+  // the volume budget at most.
+  const NESTED_ARCHIVE_SHARE = 4;
+  function nestedArchiveLimit(viewer) {
+    const budget = viewer.budget > 0 ? viewer.budget : core.memoryBudget();
+    return Math.floor(budget / NESTED_ARCHIVE_SHARE);
   }
 
   /** The standard card button: opens the file picker. */
@@ -238,8 +247,9 @@
     const current = () => viewer.S.seq === seq;
 
     let entries;
+    const archiveNotes = [];
     try {
-      entries = await core.expandFiles(files);
+      entries = await core.expandFiles(files, (note) => archiveNotes.push(note), nestedArchiveLimit(viewer));
     } catch (err) {
       if (current()) viewer.say(OPEN_FAILED, (err && err.message) || String(err), openAnother(viewer));
       return;
@@ -263,7 +273,7 @@
     viewer.casePlans = new CasePlans(plans);
     markOtherStudies(plans);
 
-    const skipNotes = [];
+    const skipNotes = archiveNotes.slice();
     const skipped = reading.skippedForSyntax();
     if (skipped) skipNotes.push(skipped + ' images skipped (' + reading.syntaxNames() + ')');
     for (const note of seriesNotes) skipNotes.push(note);
