@@ -14,7 +14,7 @@ const TESTS_WEB = path.resolve(__dirname, '..');
 // tests/web folder, for its helpers), and returns {value, error, peakMb}:
 // what it returned or the message it threw, and the child's peak resident
 // size in MiB.
-function runBounded(source, arg = null, { heapMb = HEAP_MB } = {}) {
+function runBounded(source, arg = null, { heapMb = HEAP_MB, timeoutMs = TIMEOUT_MS } = {}) {
   const program = `
     (async () => {
       let value = null;
@@ -27,7 +27,7 @@ function runBounded(source, arg = null, { heapMb = HEAP_MB } = {}) {
       process.stdout.write(JSON.stringify({ value, error, peakMb: Math.round(process.resourceUsage().maxRSS / 1024) }));
     })();`;
   const out = execFileSync(process.execPath, [`--max-old-space-size=${heapMb}`, '-e', program, JSON.stringify(arg)],
-    { timeout: TIMEOUT_MS, maxBuffer: 1 << 20 });
+    { timeout: timeoutMs, maxBuffer: 1 << 20 });
   return JSON.parse(out.toString());
 }
 
