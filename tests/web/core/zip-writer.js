@@ -10,7 +10,8 @@ const ZERO_CHUNK = Buffer.alloc(16 * 1024 * 1024);
 function u16(v) { const b = Buffer.alloc(2); b.writeUInt16LE(v & 0xffff); return b; }
 function u32(v) { const b = Buffer.alloc(4); b.writeUInt32LE(v >>> 0); return b; }
 
-// Raw-DEFLATE of `parts` (byte arrays, or {zeros: n} for n zero bytes),
+// Raw-DEFLATE of `parts` (byte arrays or strings, {zeros: n} for n zero
+// bytes, {repeat: text, times: n} for text n times over),
 // compressed as a stream so that the zeros are never in memory at once:
 // {data, size, crc}.
 async function deflateParts(parts) {
@@ -26,6 +27,13 @@ async function deflateParts(parts) {
     if (!deflater.write(chunk)) await new Promise((resolve) => deflater.once('drain', resolve));
   };
   for (const part of parts) {
+    if (typeof part === 'object' && part.repeat !== undefined) {
+      const one = Buffer.from(part.repeat);
+      const per = Math.max(1, Math.floor(ZERO_CHUNK.length / one.length));
+      const block = Buffer.concat(Array(per).fill(one));
+      for (let left = part.times; left > 0; left -= per) await write(left >= per ? block : block.subarray(0, left * one.length));
+      continue;
+    }
     if (part.zeros === undefined) { await write(Buffer.from(part)); continue; }
     for (let left = part.zeros; left > 0; left -= ZERO_CHUNK.length) await write(ZERO_CHUNK.subarray(0, Math.min(left, ZERO_CHUNK.length)));
   }
@@ -37,6 +45,14 @@ async function deflateParts(parts) {
 // A deflated entry of `size` zero bytes.
 async function zerosEntry(name, size) {
   return { name, method: 8, ...(await deflateParts([{ zeros: size }])) };
+}
+
+// A deflated entry of `parts` (as deflateParts takes them), with its
+// declared size replaced by `declared` when given.
+async function partsEntry(name, parts, declared) {
+  const e = { name, method: 8, ...(await deflateParts(parts)) };
+  if (declared !== undefined) e.size = declared;
+  return e;
 }
 
 // A stored or deflated entry of `bytes`.
@@ -79,4 +95,4 @@ function zipOf(entries, { aliases = 0, count, damage } = {}) {
   return new Uint8Array(Buffer.concat([...locals, dir, end]));
 }
 
-module.exports = { deflateParts, zerosEntry, entryOf, zipOf };
+module.exports = { deflateParts, zerosEntry, partsEntry, entryOf, zipOf };
