@@ -185,7 +185,7 @@
     try {
       vol = makeVolume(viewer, si);
     } catch (err) {
-      viewer.say(TOO_LARGE_TITLE, TOO_LARGE_TEXT);
+      viewer.say(TOO_LARGE_TITLE, TOO_LARGE_TEXT, { text: 'OK', onclick: () => viewer.say(null) });
       return null;
     }
     viewer.vols.set(si, vol);
