@@ -157,6 +157,7 @@
       first.title = t.labelTip;
       b.appendChild(first);
       b.appendChild(newElement(doc, 'span', 'sl2', t.second));
+      if (t.otherPatient) b.appendChild(newElement(doc, 'span', 'sl3', t.otherPatient));
       const bar = newElement(doc, 'span', 'sbar');
       bar.appendChild(newElement(doc, 'i'));
       b.appendChild(bar);

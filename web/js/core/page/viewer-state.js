@@ -119,11 +119,18 @@
       second,
       labelTip: label,
       notesTip: notes.join('\n'),
+      otherPatient: otherPatientText(series.otherPatient),
     };
+  }
+
+  /** "Other patient: NAME · ID x" for a series or volume of another patient than the case's, else ''. */
+  function otherPatientText(patient) {
+    if (!patient) return '';
+    return 'Other patient: ' + [patient.name || 'Unnamed', patient.id ? 'ID ' + patient.id : ''].filter(Boolean).join(' · ');
   }
 
   Object.assign(core, {
     ViewerState, HOOK_LISTS, makeHooks, zxCall, guarded, firstAnswer, formatDicomDate, caseTitle,
-    seriesButtonText, TITLE_SEPARATOR,
+    seriesButtonText, otherPatientText, TITLE_SEPARATOR,
   });
 })(globalThis.PexaCore ??= {});

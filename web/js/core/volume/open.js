@@ -36,7 +36,8 @@
   const NOTHING_TO_SHOW = 'Nothing to show';
   const ONLY_DOCUMENTS = 'The DICOM files in it hold no images (reports or documents only).';
   const NO_IMAGES = 'No DICOM images were found in what you opened.';
-  const OTHER_STUDY = 'from another study in this zip';
+  const OTHER_STUDY_IN_ZIP = 'from another study in this zip';
+  const OTHER_STUDY = 'from another study';
 
   function now() {
     return (globalThis.performance && performance.now()) || Date.now();
@@ -219,10 +220,30 @@
     return NO_IMAGES;
   }
 
+  const personText = (v) => String(v || '').trim();
+
+  /** "NAME, ID x": how a series' patient is named where it differs from the case's. */
+  function patientText(patient) {
+    return [patient.name || 'Unnamed', patient.id ? 'ID ' + patient.id : ''].filter(Boolean).join(', ');
+  }
+
+  // Everything opened together is one case titled with the main series' patient: a series
+  // of another study says so, and one of another patient (name or ID differing) carries
+  // that patient as `otherPatient` and a note naming them.
   function markOtherStudies(plans) {
-    const study = mainHeader(plans).studyUID || '';
-    for (const { meta } of plans) {
-      if (meta.study !== study && !meta.notes.includes(OTHER_STUDY)) meta.notes.push(OTHER_STUDY);
+    const main = mainHeader(plans);
+    const study = main.studyUID || '';
+    for (const { meta, src } of plans) {
+      const T = src[0].file.T;
+      if (meta.study !== study) {
+        const note = src[0].file.ent instanceof core.ZipEntry ? OTHER_STUDY_IN_ZIP : OTHER_STUDY;
+        if (!meta.notes.includes(note)) meta.notes.push(note);
+      }
+      if (personText(T.patName) !== personText(main.patName) || personText(T.patID) !== personText(main.patID)) {
+        meta.otherPatient = { name: personText(T.patName), id: personText(T.patID) };
+        const note = 'another patient: ' + patientText(meta.otherPatient);
+        if (!meta.notes.includes(note)) meta.notes.unshift(note);
+      }
     }
   }
 
