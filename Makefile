@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS      ?= $(shell nproc)
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps deps-test web host build sample run test bench clean
+.PHONY: all deps deps-test web host build sample run test bench fuzz clean
 
 all: build
 
@@ -32,6 +32,12 @@ run: build sample
 
 test: deps-test host
 	tools/run-tests.sh $(BUILD_DIR)
+
+# Coverage-guided fuzzing of the file layer, the sanitiser, the XML reader and
+# Word import, FUZZ_SECONDS per target; findings land in fuzz-findings/.
+FUZZ_SECONDS ?= 60
+fuzz: deps-test web
+	node tests/fuzz/run.js --seconds $(FUZZ_SECONDS)
 
 bench: build
 	bench/run.sh $(BUILD_DIR)
