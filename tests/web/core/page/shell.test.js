@@ -39,6 +39,8 @@ test('a series button reads its number, label, modality, image count and size', 
   assert.equal(many.otherPatient, '');
   const other = core.seriesButtonText({ label: 'PET', dims: [1, 1, 1], otherPatient: { name: 'Roe^Ann', id: '77' } });
   assert.equal(other.otherPatient, 'Other patient: Roe^Ann · ID 77');
+  assert.equal(core.seriesButtonText({ dims: [1, 1, 1], otherPatient: { name: 'Roe^Ann', id: '77' } }, true).otherPatient,
+    'Other patient', 'no name while patient details are hidden');
 });
 
 test('a throwing hook is logged and the hooks after it still run', () => {

@@ -138,7 +138,7 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
         assert.deepEqual(p.meta.otherPatient, other ? { name: T.patName, id: T.patID } : undefined, `${form}: ${p.meta.label}`);
         if (other) {
           others++;
-          assert.equal(p.meta.notes[0], 'another patient: ' + T.patName + ', ID ' + T.patID);
+          assert.equal(p.meta.notes[0], 'another patient than the case title');
         }
       }
       assert.ok(others > 0, 'the case holds series of other patients');

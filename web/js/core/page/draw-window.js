@@ -107,7 +107,7 @@
       planeName: plane.name, obl: !!plane.obl, acq: !!plane.acq, planeColour: core.planeColour(plane),
       mpr: S.mode === 'mpr',
       label: vol.label,
-      otherPatient: core.otherPatientText(vol.otherPatient),
+      otherPatient: core.otherPatientText(vol.otherPatient, !!S.anon),
       idx: core.sliceIdx(vp), count: ext.count,
       slab: vp.slab, colourVol: !!vol.rgb,
       thick: plane.acq && vol.thick > 0 ? vol.thick : ext.step,

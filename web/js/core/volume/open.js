@@ -38,6 +38,7 @@
   const NO_IMAGES = 'No DICOM images were found in what you opened.';
   const OTHER_STUDY_IN_ZIP = 'from another study in this zip';
   const OTHER_STUDY = 'from another study';
+  const OTHER_PATIENT = 'another patient than the case title';
 
   function now() {
     return (globalThis.performance && performance.now()) || Date.now();
@@ -222,14 +223,9 @@
 
   const personText = (v) => String(v || '').trim();
 
-  /** "NAME, ID x": how a series' patient is named where it differs from the case's. */
-  function patientText(patient) {
-    return [patient.name || 'Unnamed', patient.id ? 'ID ' + patient.id : ''].filter(Boolean).join(', ');
-  }
-
   // Everything opened together is one case titled with the main series' patient: a series
   // of another study says so, and one of another patient (name or ID differing) carries
-  // that patient as `otherPatient` and a note naming them.
+  // that patient as `otherPatient`, which its button and windows name, and a note.
   function markOtherStudies(plans) {
     const main = mainHeader(plans);
     const study = main.studyUID || '';
@@ -241,8 +237,7 @@
       }
       if (personText(T.patName) !== personText(main.patName) || personText(T.patID) !== personText(main.patID)) {
         meta.otherPatient = { name: personText(T.patName), id: personText(T.patID) };
-        const note = 'another patient: ' + patientText(meta.otherPatient);
-        if (!meta.notes.includes(note)) meta.notes.unshift(note);
+        if (!meta.notes.includes(OTHER_PATIENT)) meta.notes.unshift(OTHER_PATIENT);
       }
     }
   }
