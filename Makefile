@@ -6,7 +6,7 @@ CMAKE_BUILD_TYPE ?= RelWithDebInfo
 PREFIX    ?= /usr/local
 DESTDIR   ?=
 
-.PHONY: all deps deps-test web host build sample run test bench install uninstall clean
+.PHONY: all deps deps-test web host build sample run test bench fuzz install uninstall clean
 
 all: build
 
@@ -34,6 +34,12 @@ run: build sample
 
 test: deps-test host
 	tools/run-tests.sh $(BUILD_DIR)
+
+# Coverage-guided fuzzing of the file layer, the sanitiser, the XML reader and
+# Word import, FUZZ_SECONDS per target; findings land in fuzz-findings/.
+FUZZ_SECONDS ?= 60
+fuzz: deps-test web
+	node tests/fuzz/run.js --seconds $(FUZZ_SECONDS)
 
 bench: build
 	bench/run.sh $(BUILD_DIR)

@@ -48,6 +48,7 @@ std::optional<Answer> refuse_bridge_request(const AppRequest& request) {
   std::string media = lower(type ? type->substr(0, type->find(';')) : std::string_view());
   media.erase(media.find_last_not_of(" \t") + 1);
   if (media != "application/json") return bridge_refusal(415, "The bridge accepts only JSON bodies.");
+  if (request.body_too_large) return bridge_refusal(413, "The message is too large for the bridge.");
   return std::nullopt;
 }
 

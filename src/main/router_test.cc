@@ -218,6 +218,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"no_type", "POST", {{"Origin", "orvelapp://localhost"}}, 415}),
     [](const auto& info) { return info.param.name; });
 
+TEST(BridgeRoute, RefusesABodyOverTheCapWith413) {
+  g_last_bridge_body = "untouched";
+  AppRequest request{"POST", "/__native", kAppJson, ""};
+  request.body_too_large = true;
+  Answer a = route(request);
+  EXPECT_EQ(g_last_bridge_body, "untouched");
+  EXPECT_EQ(a.status, 413);
+  EXPECT_EQ(reason_phrase(a.status), "Content Too Large");
+  EXPECT_EQ(nlohmann::json::parse(text_of(a)), (nlohmann::json{{"error", "The message is too large for the bridge."}}));
+}
+
 // ---- file route ----
 
 class FileRoute : public testing::Test {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <system_error>
+#include <thread>
 
 namespace orvel {
 
@@ -41,6 +43,35 @@ Answer without_cross_origin(Answer answer) {
   return answer;
 }
 
+RequestBody read_request_body(const std::function<std::ptrdiff_t(char*, std::size_t)>& read, std::size_t limit) {
+  RequestBody body;
+  char buffer[65536];
+  while (true) {
+    std::ptrdiff_t got = read(buffer, sizeof buffer);
+    if (got <= 0) break;
+    if (body.bytes.size() + static_cast<std::size_t>(got) > limit) {
+      body.bytes = std::string();
+      body.too_large = true;
+      break;
+    }
+    body.bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return body;
+}
+
+void run_detached(std::function<void()> work, const std::function<void()>& refuse, const ThreadStart& start) {
+  try {
+    if (start) start(std::move(work));
+    else std::thread(std::move(work)).detach();
+  } catch (const std::system_error&) {
+    refuse();
+  }
+}
+
+Answer busy_answer() {
+  return make_response(503, "text/plain", "The program could not take this request now; try again.");
+}
+
 std::string_view reason_phrase(int status) {
   switch (status) {
     case 200: return "OK";
@@ -48,8 +79,10 @@ std::string_view reason_phrase(int status) {
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 413: return "Content Too Large";
     case 415: return "Unsupported Media Type";
     case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
     default: return "Unknown";
   }
 }

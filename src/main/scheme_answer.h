@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +21,13 @@ struct AppRequest {
   std::string target;      // path as received (percent-encoded), with any "?query"
   HeaderList headers;
   std::string body;
+  bool body_too_large = false;  // the body was longer than kMaxRequestBody and is not kept
 };
+
+// The longest request body read: the bridge's largest message is a file saved
+// as Base64 (a report with its pictures, a film sheet). Longer ones are
+// refused (413) without being held in memory.
+inline constexpr std::size_t kMaxRequestBody = 256u * 1024 * 1024;
 
 // An open regular file sent as the answer body, read in pieces by the sender.
 struct FileBody {
@@ -44,6 +52,26 @@ Answer make_response(int status, std::string_view content_type, std::string body
 
 // The same answer without its Access-Control-Allow-Origin header.
 Answer without_cross_origin(Answer answer);
+
+// A request body read through `read` (fills a buffer; returns the bytes read,
+// 0 at the end, below 0 on failure, which ends the body there), stopping as
+// soon as it is longer than `limit`: then the body is dropped and
+// body_too_large set.
+struct RequestBody {
+  std::string bytes;
+  bool too_large = false;
+};
+RequestBody read_request_body(const std::function<std::ptrdiff_t(char* buffer, std::size_t size)>& read,
+                              std::size_t limit = kMaxRequestBody);
+
+// Starts `work` on a detached thread of its own through `start` (std::thread
+// by default); when no thread can be started, calls `refuse` on this thread
+// instead, so that the caller can still answer.
+using ThreadStart = std::function<void(std::function<void()>)>;
+void run_detached(std::function<void()> work, const std::function<void()>& refuse, const ThreadStart& start = {});
+
+// The 503 answer to a request no thread could be started for.
+Answer busy_answer();
 
 // Reason phrase for the statuses the router gives.
 std::string_view reason_phrase(int status);

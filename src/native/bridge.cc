@@ -22,11 +22,37 @@ const nlohmann::json* member(const nlohmann::json& message, std::string_view key
   return it == message.end() ? nullptr : &*it;
 }
 
+// Bridge messages are flat objects with a value or two nested in them;
+// deeper is hostile (100 MB of brackets took gigabytes as a JSON tree) and
+// is refused before parsing.
+constexpr int kMaxMessageDepth = 16;
+constexpr std::string_view kTooDeep = "the message is nested too deeply";
+
 }  // namespace
+
+bool nested_deeper_than(std::string_view json, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < json.size(); i++) {
+    char c = json[i];
+    if (in_string) {
+      if (c == '\\') i++;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      depth--;
+    }
+  }
+  return false;
+}
 
 void BridgeDispatcher::add(std::string name, BridgeCommand command) { commands_[std::move(name)] = std::move(command); }
 
 Answer BridgeDispatcher::handle(std::string_view label, std::string_view body) const {
+  if (nested_deeper_than(body, kMaxMessageDepth)) return bridge_error_reply(kTooDeep);
   nlohmann::json message = nlohmann::json::parse(body, nullptr, false);
   if (message.is_discarded()) message = nullptr;
   auto it = commands_.find(json_string_field(message, "cmd"));

@@ -48,6 +48,10 @@ std::string json_string_field(const nlohmann::json& message, std::string_view ke
 // or not a number.
 std::int64_t json_number_field(const nlohmann::json& message, std::string_view key);
 
+// True when the JSON text opens more than `limit` arrays or objects inside
+// one another (brackets within strings do not count).
+bool nested_deeper_than(std::string_view json, int limit);
+
 // Makes `dispatcher` the one that /__native requests reach. Called once at
 // start-up, before any window exists; it lives until the process ends.
 void install_bridge(std::unique_ptr<BridgeDispatcher> dispatcher);

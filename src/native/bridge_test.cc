@@ -31,6 +31,19 @@ TEST(BridgeDispatcher, RefusesWhatNamesNoCommandAsUnknown) {
   }
 }
 
+TEST(BridgeDispatcher, RefusesMessagesNestedTooDeeplyBeforeParsing) {
+  BridgeDispatcher d = echo_dispatcher();
+  std::string deep = R"({"cmd":"echo","text":"x","k":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_EQ(reply_of(d.handle("main", deep)), (json{{"error", "the message is nested too deeply"}}));
+  // Brackets inside strings are text, and ordinary nesting passes.
+  std::string text = std::string(40, '[') + R"("{)";
+  EXPECT_EQ(reply_of(d.handle("main", json{{"cmd", "echo"}, {"text", text}}.dump())),
+            (json{{"value", {{"label", "main"}, {"text", text}}}}));
+  EXPECT_EQ(reply_of(d.handle("main", R"({"cmd":"echo","a":[[{"b":[1]}]]})"))["value"]["label"], "main");
+  EXPECT_TRUE(nested_deeper_than("[[[", 2));
+  EXPECT_FALSE(nested_deeper_than(R"(["[[[[", "\"[[["])", 2));
+}
+
 TEST(BridgeDispatcher, AnswersAValueOrAnErrorWithExactlyOneMember) {
   BridgeDispatcher d = echo_dispatcher();
   EXPECT_EQ(reply_of(d.handle("viewer2", R"({"cmd":"echo","text":"héllo"})")),

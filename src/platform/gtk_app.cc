@@ -23,6 +23,7 @@
 #include "platform/gtk_menu.h"
 #include "platform/gtk_window_shell.h"
 #include "platform/painting.h"
+#include "platform/local_instance.h"
 #include "platform/test_hooks.h"
 #include "platform/web_context.h"
 
@@ -55,6 +56,7 @@ class GtkMenuActions final : public MenuActions {
 
 // Lives from the first instance's start-up until the loop ends.
 struct Host {
+  LocalInstanceServer* local = nullptr;  // the hand-over socket when there is no session bus
   AppContext identity;
   GObjectPtr<WebKitWebContext> context;
   std::unique_ptr<GtkWindowShell> shell;
@@ -99,6 +101,38 @@ gboolean on_terminate(gpointer data) noexcept {
   return G_SOURCE_CONTINUE;
 }
 
+// A later launch connected to the hand-over socket (no session bus).
+gboolean on_local_hand_over(gint, GIOCondition, gpointer data) noexcept {
+  auto* host = static_cast<Host*>(data);
+  constexpr int kReadTimeoutMs = 2000;
+  if (auto hand_over = host->local->accept_hand_over(kReadTimeoutMs); hand_over && host->shell) {
+    on_second_instance(*host->shell, hand_over->args, hand_over->cwd);
+    test_hooks::paths_queued(PENDING_OPEN.snapshot());
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+bool session_bus_reachable() {
+  GError* raw = nullptr;
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  GErrorPtr error(raw);
+  return static_cast<bool>(bus);
+}
+
+// Without a session bus, the single instance comes from a lock and a socket
+// in the user's runtime folder. Returns false when this launch has handed its
+// arguments over and must end.
+bool claim_without_bus(int argc, char** argv, std::unique_ptr<LocalInstanceServer>& server) {
+  GCharPtr cwd(g_get_current_dir());
+  HandOver mine{cwd.get(), std::vector<std::string>(argv, argv + argc)};
+  std::string folder = std::string(g_get_user_runtime_dir()) + "/" + std::string(kAppIdentifier);
+  LocalInstanceClaim claim = claim_local_instance(folder, mine);
+  if (claim.handed_over) return false;
+  if (!claim.error.empty()) std::fprintf(stderr, "single instance unavailable: %s\n", claim.error.c_str());
+  server = std::move(claim.server);
+  return true;
+}
+
 void on_startup(GApplication* app, gpointer data) noexcept {
   auto* host = static_cast<Host*>(data);
   host->identity = build_context_on_big_stack();
@@ -118,6 +152,7 @@ void on_startup(GApplication* app, gpointer data) noexcept {
   set_default_icon();
   // The menu bar sits above a dark page: a light bar would glare beside it.
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  if (host->local) g_unix_fd_add(host->local->listener(), G_IO_IN, on_local_hand_over, host);
   g_unix_signal_add(SIGTERM, on_terminate, host);
   g_unix_signal_add(SIGINT, on_terminate, host);
 }
@@ -152,8 +187,14 @@ int app_main(int argc, char** argv) {
   }
   gdk_set_program_class(app_id.c_str());  // after init, which sets its own from the program name
   Host host;
-  GObjectPtr<GtkApplication> app(
-      gtk_application_new(std::string(kAppIdentifier).c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
+  auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
+  std::unique_ptr<LocalInstanceServer> local;
+  if (!session_bus_reachable()) {
+    if (!claim_without_bus(argc, argv, local)) return 0;
+    host.local = local.get();
+    flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
+  }
+  GObjectPtr<GtkApplication> app(gtk_application_new(std::string(kAppIdentifier).c_str(), flags));
   g_signal_connect(app.get(), "startup", G_CALLBACK(on_startup), &host);
   g_signal_connect(app.get(), "command-line", G_CALLBACK(on_command_line), &host);
   int status = g_application_run(G_APPLICATION(app.get()), argc, argv);

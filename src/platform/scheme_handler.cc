@@ -3,7 +3,6 @@
 #include <gio/gunixinputstream.h>
 
 #include <memory>
-#include <thread>
 
 #include "main/router.h"
 #include "platform/gobject_ptr.h"
@@ -51,15 +50,10 @@ HeaderList request_headers(WebKitURISchemeRequest* request) {
   return headers;
 }
 
-std::string read_stream(GInputStream* stream) {
-  std::string out;
-  char buffer[65536];
-  while (true) {
-    gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (got <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(got));
-  }
-  return out;
+RequestBody read_stream(GInputStream* stream) {
+  return read_request_body([stream](char* buffer, std::size_t size) -> std::ptrdiff_t {
+    return g_input_stream_read(stream, buffer, size, nullptr, nullptr);
+  });
 }
 
 GInputStream* answer_stream(Answer& answer) {
@@ -87,7 +81,11 @@ void finish_on_main(SchemeJob& job) {
 }
 
 void answer_on_worker(std::shared_ptr<SchemeJob> job) noexcept {
-  if (job->body_stream) job->app_request.body = read_stream(job->body_stream.get());
+  if (job->body_stream) {
+    RequestBody body = read_stream(job->body_stream.get());
+    job->app_request.body = std::move(body.bytes);
+    job->app_request.body_too_large = body.too_large;
+  }
   job->body_stream.reset();
   job->answer = handle_app_request(job->label, job->app_request);
   test_hooks::scheme_request(job->label, job->app_request, job->answer);
@@ -95,7 +93,8 @@ void answer_on_worker(std::shared_ptr<SchemeJob> job) noexcept {
 }
 
 // Called on the main thread: copies what the worker needs, then returns at
-// once. A thread that cannot be started ends the program (noexcept).
+// once. When no thread can be started (the system's limit on threads), the
+// request is answered 503 here and the program goes on.
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
   auto job = std::make_shared<SchemeJob>();
   job->request = ref_object(request);
@@ -104,7 +103,11 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
   job->app_request.headers = request_headers(request);
   job->body_stream.reset(webkit_uri_scheme_request_get_http_body(request));
   if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) job->label = view_label(view);
-  std::thread(answer_on_worker, std::move(job)).detach();
+  run_detached([job] { answer_on_worker(job); },
+               [&job] {
+                 job->answer = busy_answer();
+                 finish_on_main(*job);
+               });
 }
 
 }  // namespace

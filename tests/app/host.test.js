@@ -41,13 +41,13 @@ test('the viewer page loads from orvelapp://localhost/ through the web view', TI
   }
 });
 
-test('a second launch hands its relative path over from its own folder and ends with 0', TIMEOUT, async () => {
+// Through the session bus, and without one through the lock and socket in the runtime folder.
+async function secondLaunchHandsOver(env) {
   const first = tempDir('orvel-first-');
   const second = tempDir('orvel-second-');
   fs.mkdirSync(path.join(second, 'study'));
   fs.writeFileSync(path.join(second, 'study', 'ct.dcm'), 'DICM');
   fs.writeFileSync(path.join(first, 'ct.dcm'), 'wrong folder');
-  const env = userEnv(home, bus.address);
   const primary = launch(TESTHOOKS, { cwd: first, env });
   try {
     await primary.waitFor('loaded', (v) => v.label === 'main');
@@ -68,6 +68,20 @@ test('a second launch hands its relative path over from its own folder and ends 
     await primary.stop();
     fs.rmSync(first, { recursive: true, force: true });
     fs.rmSync(second, { recursive: true, force: true });
+  }
+}
+
+test('a second launch hands its relative path over from its own folder and ends with 0', TIMEOUT, async () => {
+  await secondLaunchHandsOver(userEnv(home, bus.address));
+});
+
+test('without a session bus a second launch hands over through the runtime folder', TIMEOUT, async () => {
+  const runtime = tempDir('orvel-runtime-');
+  try {
+    await secondLaunchHandsOver(userEnv(home, `unix:path=${path.join(runtime, 'no-bus')}`, { XDG_RUNTIME_DIR: runtime }));
+    assert.equal(fs.statSync(path.join(runtime, 'in.orvel.dicomviewer')).mode & 0o777, 0o700);
+  } finally {
+    fs.rmSync(runtime, { recursive: true, force: true });
   }
 });
 

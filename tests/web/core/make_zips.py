@@ -94,13 +94,16 @@ def big_offsets():
         name_far = b"far.dcm"
         extra = struct.pack("<HHQQ", 1, 16, len(body), len(body))
         f.write(struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, 0, 0, 0, 0, crc, 0xFFFFFFFF, 0xFFFFFFFF, len(name_far), len(extra)) + name_far + extra + body)
+        # The huge entry's header comes last: its claimed data overlaps no other entry.
+        huge_at = f.tell()
+        name_huge = b"huge.dcm"
+        f.write(struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, len(name_huge), 0) + name_huge)
         cd_start = f.tell()
         cd = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 20, 0, 0, 0, 0, zlib.crc32(near), len(near), len(near), len(name), 0, 0, 0, 0, 0, 0) + name
         extra_far = struct.pack("<HHQQQ", 1, 24, len(body), len(body), far)
         cd += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, 0, 0, 0, 0, crc, 0xFFFFFFFF, 0xFFFFFFFF, len(name_far), len(extra_far), 0, 0, 0, 0, 0xFFFFFFFF) + name_far + extra_far
-        name_huge = b"huge.dcm"
-        extra_huge = struct.pack("<HHQQ", 1, 16, 6 << 30, 6 << 30)
-        cd += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, len(name_huge), len(extra_huge), 0, 0, 0, 0, 0) + name_huge + extra_huge
+        extra_huge = struct.pack("<HHQQQ", 1, 24, 6 << 30, 6 << 30, huge_at)
+        cd += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, len(name_huge), len(extra_huge), 0, 0, 0, 0, 0xFFFFFFFF) + name_huge + extra_huge
         f.write(cd)
         z64 = f.tell()
         f.write(struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, 3, 3, len(cd), cd_start))

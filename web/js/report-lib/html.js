@@ -72,6 +72,7 @@
     for (let c = s.charCodeAt(i); i < n && !isSpace(c) && c !== 47 && c !== 62; c = s.charCodeAt(++i));
     const name = s.slice(at, i);
     const attrs = [];
+    const names = new Set();
     let selfClosing = false;
     for (;;) {
       i = skipSpace(s, i);
@@ -101,9 +102,10 @@
         }
       }
       // The first of two attributes with the same name wins, as in browsers.
-      let seen = false;
-      for (let k = 0; k < attrs.length; k++) if (attrs[k][0] === attrName) { seen = true; break; }
-      if (!seen) attrs.push([attrName, decode(value)]);
+      if (!names.has(attrName)) {
+        names.add(attrName);
+        attrs.push([attrName, decode(value)]);
+      }
     }
   }
 
@@ -114,6 +116,17 @@
     if (!m) return s.length;
     const gt = s.indexOf('>', m.index);
     return gt < 0 ? s.length : gt + 1;
+  }
+
+  // The position after the comment whose text starts at `from`: after the
+  // first "-->" or "--!>", or the end of the input. One scan, so that a
+  // thousand comments cost no more than their length.
+  function commentEnd(s, from) {
+    for (let dash = s.indexOf('--', from); dash >= 0; dash = s.indexOf('--', dash + 1)) {
+      if (s.charCodeAt(dash + 2) === 62) return dash + 3;
+      if (s.charCodeAt(dash + 2) === 33 && s.charCodeAt(dash + 3) === 62) return dash + 4;
+    }
+    return s.length;
   }
 
   // Calls sink.text(raw, at), sink.start(name, attrs, selfClosing, at, end)
@@ -131,10 +144,7 @@
       if (c === 33 && s.startsWith('<!--', i)) {
         if (s.startsWith('<!-->', i)) { i += 5; continue; }
         if (s.startsWith('<!--->', i)) { i += 6; continue; }
-        const close = s.indexOf('-->', i + 4);
-        const bang = s.indexOf('--!>', i + 4);
-        if (close < 0 && bang < 0) { i = n; break; }
-        i = bang >= 0 && (close < 0 || bang < close) ? bang + 4 : close + 3;
+        i = commentEnd(s, i + 4);
       } else if (c === 33 || c === 63) {
         const gt = s.indexOf('>', i + 2);
         i = gt < 0 ? n : gt + 1;
@@ -182,6 +192,12 @@
   const TR_SET = new Set(['tr', 'table']);
   const SECTION_SET = new Set(['tbody', 'thead', 'tfoot']);
   const TABLE_SET = new Set(['table']);
+
+  // Elements open inside one another at most this deep, as in browsers: one
+  // opened deeper becomes an empty element and what follows goes beside it.
+  // Every tag searches the open elements, so this bound keeps reading linear
+  // (80,000 nested <div> took seconds) and the tree walks shallow.
+  const MAX_NESTING = 512;
 
   function element(tag, attrs, children) {
     return { tag, attrs: attrs || [], children: children || [] };
@@ -264,7 +280,7 @@
         impliedEnds(tag);
         const el = element(tag, kept);
         top().children.push(el);
-        if (!VOID.has(tag)) stack.push(el);
+        if (!VOID.has(tag) && stack.length <= MAX_NESTING) stack.push(el);
       },
       end(tag) {
         if (!gate.end(tag)) return;
@@ -362,7 +378,9 @@
         piece += '>';
         if (end - at === piece.length && s.startsWith(piece, at)) emit(piece, at, end);
         else emit(piece, -1, -1);
-        if (!VOID.has(tag)) stack.push(tag);
+        if (VOID.has(tag)) return;
+        if (stack.length <= MAX_NESTING) stack.push(tag);
+        else emit('</' + tag + '>', -1, -1);
       },
       end(tag, at, end) {
         if (!gate.end(tag)) return;

@@ -31,7 +31,19 @@
   const INTEGER = pattern(/^\d{1,4}$/);
   const DIMENSION = pattern(/^\d{1,5}(\.\d+)?(%|px|pt)?$/);
   const ALIGN = oneOf('left', 'center', 'right', 'justify');
-  const FONT_FAMILY_RE = /^\s*("[\w \-]*"|'[\w \-]*'|[\w \-]+)(\s*,\s*("[\w \-]*"|'[\w \-]*'|[\w \-]+))*\s*$/;
+  // Stored reports are sanitised again on every open: a value longer than any
+  // real style or face is dropped before a pattern looks at it, and every
+  // pattern below matches a given text one way only, so no input makes one
+  // backtrack (a face of 40,000 spaces used to take seconds).
+  const MAX_VALUE = 300;
+  const FAMILY = /^(?:"[\w \-]*"|'[\w \-]*'|[\w\-]+(?: +[\w\-]+)*)$/;
+
+  // True for a list of font families: quoted names or words, split by commas.
+  function isFontFamily(v) {
+    if (v.length > MAX_VALUE) return false;
+    return v.split(',').every((name) => FAMILY.test(name.trim()));
+  }
+  const FONT_FAMILY = { test: isFontFamily };
   const PICTURE_DATA = /^data:image\/(png|jpe?g|gif);base64,[A-Za-z0-9+/=\s]*$/i;
 
   // True for a picture source the report keeps: a PNG, JPEG or GIF data address.
@@ -43,7 +55,7 @@
 
   const NUM = '-?(?:\\d+(?:\\.\\d*)?|\\.\\d+)';
   const LENGTH = NUM + '(?:pt|px|em|rem|%|cm|mm|in|pc|ex|ch)?';
-  const COLOR = '#[0-9a-f]{3,8}|(?:rgba?|hsla?)\\(\\s*[-\\d.%\\s,/]+\\)|[a-z]{1,30}';
+  const COLOR = '#[0-9a-f]{3,8}|(?:rgba?|hsla?)\\([-\\d.%\\s,/]+\\)|[a-z]{1,30}';
   const whole = (body) => new RegExp('^(?:' + body + ')$', 'i');
   const LENGTHS = whole('(?:' + LENGTH + '|auto)(?:\\s+(?:' + LENGTH + '|auto)){0,3}');
   const ONE_LENGTH = whole(LENGTH + '|auto');
@@ -61,7 +73,7 @@
     'line-height': whole(LENGTH + '|normal'),
     'font-size': whole(LENGTH + '|xx-small|x-small|small|medium|large|x-large|xx-large|xxx-large|' +
       '-webkit-xxx-large|smaller|larger'),
-    'font-family': FONT_FAMILY_RE,
+    'font-family': FONT_FAMILY,
     'font-weight': whole('normal|bold|bolder|lighter|[1-9]00'),
     'font-style': whole('normal|italic|oblique'),
     'text-decoration': WORDS, 'text-decoration-line': WORDS,
@@ -73,7 +85,13 @@
     'border-left': BORDER, 'border-collapse': whole('collapse|separate'),
     'list-style-type': whole('[a-z-]{1,30}'),
   };
-  const IMPORTANT = /\s*!\s*important\s*$/i;
+
+  // The value without a trailing "!important" (spaces allowed around the "!").
+  function withoutImportant(value) {
+    if (!/important$/i.test(value)) return value;
+    const rest = value.slice(0, -'important'.length).trimEnd();
+    return rest.endsWith('!') ? rest.slice(0, -1).trimEnd() : value;
+  }
 
   // Imported bodies repeat a handful of style texts thousands of times.
   const styleMemo = new Map();
@@ -102,7 +120,9 @@
       const colon = part.indexOf(':');
       const prop = colon < 0 ? '' : part.slice(0, colon).trim().toLowerCase();
       let value = colon < 0 ? '' : part.slice(colon + 1).trim();
-      if (IMPORTANT.test(value)) { value = value.replace(IMPORTANT, ''); changed = true; }
+      if (value.length > MAX_VALUE) value = '';
+      const plain = withoutImportant(value);
+      if (plain !== value) { value = plain; changed = true; }
       const rule = Object.prototype.hasOwnProperty.call(STYLE, prop) ? STYLE[prop] : null;
       if (rule && value && rule.test(value) && quotesBalanced(value)) kept.push(prop + ':' + value);
       else changed = true;
@@ -128,7 +148,7 @@
     hr: { class: classes('pb'), contenteditable: oneOf('false') },
     br: {}, span: {}, b: {}, strong: {}, i: {}, em: {}, u: {}, s: {}, strike: {}, del: {}, ins: {},
     sup: {}, sub: {},
-    font: { color: pattern(/^(#[0-9a-f]{3,8}|[a-z]{1,30})$/i), face: pattern(FONT_FAMILY_RE),
+    font: { color: pattern(/^(#[0-9a-f]{3,8}|[a-z]{1,30})$/i), face: pattern(FONT_FAMILY),
       size: pattern(/^[+-]?[1-7]$/) },
     ul: {}, ol: {},
     table: { 'data-pt': pattern(/^[\w-]{0,16}$/), 'data-w': pattern(/^[\d.,;%\s]{0,400}$/),

@@ -218,7 +218,7 @@
     const type = ext && PICTURE_TYPES[ext.toLowerCase()];
     const file = type && zip.file(path);
     if (!file) return null;
-    let bytes = await file.async('uint8array');
+    let bytes = await partBytes(file, path, PICTURE_LIMIT);
     let shownType = type;
     if (type === 'image/bmp') {
       // Reports keep PNG, JPEG and GIF only; a BMP the reader cannot turn
@@ -680,12 +680,55 @@
 
   // ---- the file ----------------------------------------------------------
 
+  // Parts are inflated into memory whole: a report's document part takes a
+  // few hundred kilobytes and its pictures a few megabytes, where a small
+  // hostile file can declare (or simply inflate to) gigabytes.
+  const XML_PART_LIMIT = 8 * 1024 * 1024;
+  const PICTURE_LIMIT = 20 * 1024 * 1024;
+  const MIB = 1024 * 1024;
+
+  function tooLarge(path, limit) {
+    const err = new Error('This Word file cannot be read: its part ' + path + ' is larger than ' +
+      Math.round(limit / MIB) + ' MB, more than a report holds.');
+    err.code = 'DOCX_TOO_LARGE';
+    return err;
+  }
+
+  // A promise of the inflated bytes of an archive entry, no more than
+  // `limit`: its declared size is checked before inflating, and inflation
+  // stops once more comes out than the limit allows, whatever was declared.
+  function partBytes(file, path, limit) {
+    const declared = file._data && file._data.uncompressedSize;
+    if (declared > limit) return Promise.reject(tooLarge(path, limit));
+    return new Promise((resolve, reject) => {
+      const chunks = [];
+      let total = 0;
+      const stream = file.internalStream('uint8array');
+      stream.on('data', (chunk) => {
+        total += chunk.length;
+        if (total > limit) {
+          stream.pause();
+          chunks.length = 0;
+          reject(tooLarge(path, limit));
+        } else {
+          chunks.push(chunk);
+        }
+      }).on('error', reject).on('end', () => {
+        const out = new Uint8Array(total);
+        let at = 0;
+        for (const c of chunks) { out.set(c, at); at += c.length; }
+        resolve(out);
+      });
+      stream.resume();
+    });
+  }
+
   // The root element of an XML part, or null when the archive lacks it; a
   // part that is not well-formed fails with a sentence naming it.
   async function readPart(zip, path) {
     const file = zip.file(path);
     if (!file) return null;
-    const bytes = await file.async('uint8array');
+    const bytes = await partBytes(file, path, XML_PART_LIMIT);
     try {
       return Orvel.xml.parse(Orvel.xml.decodeBytes(bytes));
     } catch (e) {

@@ -19,6 +19,9 @@
   const XML_NS = 'http://www.w3.org/XML/1998/namespace';
   const XMLNS_NS = 'http://www.w3.org/2000/xmlns/';
   const MALFORMED = 'XML_MALFORMED';
+  // Real parts nest a few dozen elements deep; every reader of the tree walks
+  // it recursively, so deeper (thousands of nested tables) is refused here.
+  const MAX_NESTING = 256;
   // Shared by every element without attributes or children; never written to.
   const NONE = Object.freeze([]);
 
@@ -427,7 +430,10 @@
         const el = readStartTag(state, i + 1, scopes[scopes.length - 1]);
         if (stack.length) addKid(pending, el);
         else root = el;
-        if (!state.empty) { stack.push(el); scopes.push(state.scope); floors.push(pending.top); }
+        if (!state.empty) {
+          if (stack.length >= MAX_NESTING) fail(text, i, 'elements nested deeper than ' + MAX_NESTING);
+          stack.push(el); scopes.push(state.scope); floors.push(pending.top);
+        }
         i = state.end;
       }
     }

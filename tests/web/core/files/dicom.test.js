@@ -212,6 +212,12 @@ test('a malformed sequence throws "bad sequence"', () => {
   assert.throws(() => core.parsePart10(B.part10(body)), { message: 'bad sequence' });
 });
 
+test('sequences nested 2,500 deep throw "bad sequence", not a stack overflow', () => {
+  let body = B.elements([[0x00080060, 'CS', 'CT']]);
+  for (let i = 0; i < 2500; i++) body = B.longEl(0x00081140, 'SQ', B.item(body));
+  assert.throws(() => core.parsePart10(B.part10(body)), { message: 'bad sequence' });
+});
+
 test('readEntry re-reads whole only when the head was not enough', async (t) => {
   const bigHeader = [[0x00291010, 'OB', new Uint8Array(70000)], ...SLICE.slice(0, -1),
     [0x00081140, 'SQ', [[[0x00081155, 'UI', '1.2.3']]]]];
@@ -251,6 +257,16 @@ test('deflated bodies inflate with the platform stream and with fflate when the 
       }
     });
   }
+  await t.test('a large image: the header pass inflates its head only, a whole read all of it', async () => {
+    const pixels = new Int16Array(300 * 300).map((_, i) => (Math.imul(i, 2654435761) >>> 20) & 0xfff);
+    const big = gen.writePart10([...SLICE.slice(0, 4), [0x00280010, 'US', 300], [0x00280011, 'US', 300],
+      [0x00280100, 'US', 16], [0x7fe00010, 'OW', pixels]], { ts: TS.deflatedLE });
+    const head = await core.readEntry(countingEntry(core, big), true);
+    assert.ok(head.pixel.short && head.ds.buf.length < 300 * 300, 'head only');
+    const whole = await core.readEntry(countingEntry(core, big), false);
+    assert.equal(whole.pixel.short, false);
+    assert.deepEqual(new Int16Array(whole.ds.buf.slice(whole.pixel.off, whole.pixel.off + whole.pixel.len).buffer), pixels);
+  });
   await t.test('a broken stream fails with fflate\'s error', async () => {
     const broken = B.cat(bytes.subarray(0, bytes.length - 20), Buffer.alloc(20, 0xff));
     await assert.rejects(core.readEntry(countingEntry(core, broken), false));

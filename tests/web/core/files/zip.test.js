@@ -6,6 +6,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { once } = require('node:events');
 const { loadCore, fileOf, openFile, bigFile, python, tempDir } = require('../helpers');
+const { entryOf, zipOf } = require('../zip-writer');
 
 const core = loadCore();
 let dir;
@@ -107,6 +108,27 @@ test('an archive of 70,000 entries lists every one of them', async () => {
   assert.equal(entries.length, 70000);
   assert.equal(entries[69999].name, 'f/69999.dcm');
   assert.equal(new TextDecoder().decode(await entries[69999].read()), '69999');
+});
+
+test('a directory damaged in the middle lists the entries before the damage and counts the rest as unread', async () => {
+  const files = Array.from({ length: 10 }, (_, i) => entryOf(`IM${i}.dcm`, `image ${i}`));
+  const damage = (d) => {
+    const at = d.indexOf(Buffer.from('IM4.dcm')) - 46;
+    d.writeUInt32LE(0x12345678, at);
+    return d;
+  };
+  const zip = fileOf(zipOf(files, { damage }), 'pet.zip');
+  const entries = await core.readZip(zip);
+  assert.deepEqual([entries.map((e) => e.name), entries.unread], [['IM0.dcm', 'IM1.dcm', 'IM2.dcm', 'IM3.dcm'], 6]);
+  const notes = [];
+  assert.equal((await core.expandFiles([zip], (n) => notes.push(n))).length, 4);
+  assert.deepEqual(notes, ['6 entries of pet.zip could not be read (damaged zip?)']);
+});
+
+test('an archive without ZIP64 whose 16-bit entry count wrapped lists every entry of its directory', async () => {
+  const files = Array.from({ length: 65536 + 70 }, (_, i) => entryOf(`f/${i}`, '', 0));
+  const entries = await core.readZip(fileOf(zipOf(files), 'old.zip'));
+  assert.deepEqual([entries.length, entries.unread, entries[65605].name], [65606, 0, 'f/65605']);
 });
 
 test('limited reads: stored entries give exactly the limit, deflated ones at least the limit', async () => {

@@ -36,6 +36,11 @@ test('a series button reads its number, label, modality, image count and size', 
   assert.deepEqual([one.first, one.second, one.notesTip], ['3  Scout', 'CT · 1 image · 512×512', '']);
   const many = core.seriesButtonText({ number: 0, label: 'Axial', modality: 'MR', dims: [256, 192, 120], notes: ['a', 'b'] });
   assert.deepEqual([many.first, many.second, many.notesTip], ['Axial', 'MR · 120 images · 256×192', 'a\nb']);
+  assert.equal(many.otherPatient, '');
+  const other = core.seriesButtonText({ label: 'PET', dims: [1, 1, 1], otherPatient: { name: 'Roe^Ann', id: '77' } });
+  assert.equal(other.otherPatient, 'Other patient: Roe^Ann · ID 77');
+  assert.equal(core.seriesButtonText({ dims: [1, 1, 1], otherPatient: { name: 'Roe^Ann', id: '77' } }, true).otherPatient,
+    'Other patient', 'no name while patient details are hidden');
 });
 
 test('a throwing hook is logged and the hooks after it still run', () => {
@@ -126,4 +131,6 @@ test('corner texts follow the window: reformats, slabs, SUV, loading, hover and 
   assert.ok(!narrow.includes('CT 2.5 mm'), 'no series label in a narrow MPR window');
   assert.ok(!texts({ onScreen: false }).some((s) => s.startsWith('Zoom')), 'off screen: no zoom text');
   assert.ok(!texts({ slices: 1 }).includes('2.5 mm'), 'no thickness on a single image');
+  const other = core.cornerTexts({ ...BASE, otherPatient: 'Other patient: Roe^Ann · ID 77' }).find((t) => t.s.startsWith('Other'));
+  assert.deepEqual([other.s, other.align, other.y], ['Other patient: Roe^Ann · ID 77', 'left', 50]);
 });

@@ -236,3 +236,15 @@ test('showing a series in MPR re-enters MPR on it when it allows MPR, else leave
   core.stepSeries(viewer, -1);
   assert.equal(viewer.grid[0].si, 4);
 });
+
+test('a first series too large for memory leaves its "Study too large" card up after the views reset', () => {
+  const viewer = makeStage(core, [seriesMeta({ n: [16, 16, 20] })]);
+  viewer.vols.clear();
+  const meta = viewer.casePlans.plans[0].meta;
+  viewer.casePlans.plans[0] = { meta: { ...meta, dims: [100000, 100000, 1000] }, src: [] };
+  const cards = [];
+  viewer.say = (title, text, button) => cards.push(title ? [title, button && button.text] : null);
+  core.resetViews(viewer);
+  assert.deepEqual(cards, [null, ['Study too large', 'OK']]);
+  assert.equal(viewer.grid.length, 1);
+});

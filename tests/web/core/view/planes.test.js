@@ -193,15 +193,21 @@ test('stackGo prefers an image whose area covers the point over a nearer one tha
   assert.equal(core.stackGo(vp, [50, 50, 15]), 0, 'covered by none: the nearest');
 });
 
-test('binding a series keeps a linked position, reads PET inverted and drops orphaned measurements', () => {
+test('binding a series keeps a linked position, reads PET inverted and drops measurements of series not in the case', () => {
   const a = makeVol(core, { si: 0, n: [10, 10, 10], origin: [0, 0, 0] });
   const b = makeVol(core, { si: 1, n: [10, 10, 5], origin: [2, 2, 3], sp: [1, 1, 1] });
   const other = makeVol(core, { si: 2, n: [10, 10, 10], frame: 'frame-2' });
   const pet = makeVol(core, { si: 3, n: [4, 4, 4], modality: 'PT', window: [5, 2.5] });
   const viewer = makeViewer(core, [a, b, other, pet]);
+  viewer.casePlans = { plans: [{}, {}, {}, {}] };
   viewer.S.meas.push({ si: 0 }, { si: 7 }, { si: 1 });
   const vp = windowOn(core, viewer, a);
   assert.deepEqual(viewer.S.meas.map((m) => m.si), [0, 1]);
+  // A series whose volume was let go under the memory budget keeps its measurements.
+  viewer.vols.delete(1);
+  core.bindSeries(viewer, vp, 0, false);
+  assert.deepEqual(viewer.S.meas.map((m) => m.si), [0, 1]);
+  viewer.vols.set(1, b);
   vp.cur = [8, 8, 9];
   vp.zoom = 3; vp.pan = [5, 5]; vp.wlSet = true; vp.cmap = new Uint8Array(768);
   assert.equal(core.bindSeries(viewer, vp, 1, true), true);

@@ -127,10 +127,21 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
       const main = plans[first5].src[0].file.T;
       assert.deepEqual(meta.patient, { name: main.patName, id: main.patID, age: main.patAge, sex: main.patSex });
       assert.deepEqual(meta.study, { description: main.studyDesc, date: main.studyDate });
-      // Three patients' studies and ours: every series of another study than the main one says so.
+      // Three patients' studies and ours: every series of another study than the main one says
+      // so (naming the zip only when it came from one), and one of another patient names them.
+      const otherStudy = form === 'a zip' ? 'from another study in this zip' : 'from another study';
+      let others = 0;
       for (const p of plans) {
-        assert.equal(p.meta.notes.includes('from another study in this zip'), p.meta.study !== main.studyUID, `${form}: ${p.meta.label}`);
+        assert.equal(p.meta.notes.includes(otherStudy), p.meta.study !== main.studyUID, `${form}: ${p.meta.label}`);
+        const T = p.src[0].file.T;
+        const other = T.patName !== main.patName || T.patID !== main.patID;
+        assert.deepEqual(p.meta.otherPatient, other ? { name: T.patName, id: T.patID } : undefined, `${form}: ${p.meta.label}`);
+        if (other) {
+          others++;
+          assert.equal(p.meta.notes[0], 'another patient than the case title');
+        }
       }
+      assert.ok(others > 0, 'the case holds series of other patients');
       assert.equal(viewer.named('opened').length, 1);
       assert.equal(viewer.named('opened')[0].args[0], meta);
       assert.equal(viewer.card, null, `${form}: the card is hidden once the case shows`);

@@ -11,6 +11,10 @@
   const TAG_SEQUENCE_DELIMITATION = 0xfffee0dd;
   const GROUP_DELIMITERS = 0xfffe;
   const UNDEFINED_LENGTH = 0xffffffff;
+  // Sequences nest a few levels in images and a few dozen in structured
+  // reports; deeper is a hostile file, refused before the walk (a recursion)
+  // runs out of stack.
+  const MAX_NESTING = 128;
 
   // Sequences an implicit-VR file can only be recognised by tag (when their
   // length is defined): the ones the image header reads.
@@ -150,6 +154,7 @@
     // Reads the items of a sequence whose value starts at `value`; returns the
     // position after it. Items of a UN sequence are implicit little endian.
     sequence(tag, vr, value, len, ds, depth) {
+      if (depth >= MAX_NESTING) throw badSequence();
       const b = this.buf;
       const undefinedLength = len === UNDEFINED_LENGTH;
       const bound = value + len;

@@ -99,16 +99,81 @@
     return { ds, ts, pixel: walker.pixel, truncated: !walker.pixel && walker.cut, meta, warnings };
   }
 
-  // Resolves to the inflated bytes of a raw DEFLATE stream: the web view's
-  // decompression stream, else fflate's raw inflate (whose error propagates).
-  async function inflateBody(bytes) {
+  // A deflated data set inflates to its image plus the other elements; these
+  // may take this much beside the pixels (icons, overlays, private data) and
+  // no more. A body that inflates past that is a bomb or damage.
+  const DEFLATED_OTHER_ELEMENTS = 32 * 1024 * 1024;
+  const TAG_ROWS = 0x00280010;
+  const TAG_COLUMNS = 0x00280011;
+  const TAG_FRAMES = 0x00280008;
+  const TAG_SAMPLES = 0x00280002;
+  const TAG_BITS_ALLOCATED = 0x00280100;
+
+  function unpackError(entry) {
+    return new Error('Could not unpack ' + entry.name + ' (damaged file?)');
+  }
+
+  // Bytes the inflated body of a file may take, from the image header in its
+  // head (`ds`, possibly null): rows x columns x frames x samples x bytes per
+  // sample, plus DEFLATED_OTHER_ELEMENTS.
+  function deflatedBodyLimit(ds) {
+    if (!ds) return DEFLATED_OTHER_ELEMENTS;
+    const positive = (tag, dflt) => {
+      const v = ds.num(tag, dflt);
+      return Number.isFinite(v) && v > 0 ? v : dflt;
+    };
+    const bytesPer = Math.ceil(positive(TAG_BITS_ALLOCATED, 16) / 8);
+    const pixels = positive(TAG_ROWS, 0) * positive(TAG_COLUMNS, 0) * positive(TAG_FRAMES, 1) * positive(TAG_SAMPLES, 1);
+    return pixels * bytesPer + DEFLATED_OTHER_ELEMENTS;
+  }
+
+  // Resolves to the inflated bytes of a raw DEFLATE stream, no more than
+  // `max`: the web view's decompression stream, else fflate's (whose error
+  // propagates). Past `max` it rejects with code INFLATE_TOO_LONG.
+  async function inflateBody(bytes, max = DEFLATED_OTHER_ELEMENTS) {
     try {
-      return (await core.inflateRaw(core.bytesStream(bytes))).bytes;
+      return (await core.inflateRaw(core.bytesStream(bytes), 0, max)).bytes;
     } catch (err) {
+      if (err && err.code === core.INFLATE_TOO_LONG) throw err;
       const ff = globalThis.fflate;
-      if (!ff || typeof ff.inflateSync !== 'function') throw err;
-      return ff.inflateSync(bytes);
+      if (!ff || typeof ff.Inflate !== 'function') throw err;
+      return core.inflateCapped(bytes, max);
     }
+  }
+
+  // The data set read from a head of an inflated body, cut anywhere.
+  function headDataSet(bytes, head) {
+    try {
+      return parsePart10(bytes, head).ds || null;
+    } catch {
+      return null;
+    }
+  }
+
+  // Resolves to the ParsedFile of a deflated file whose `bytes` (the whole
+  // file, or its head when `partial`) hold the stream from `from`. The header
+  // pass inflates only HEADER_READ bytes of what it read; a whole read stops
+  // at the size the image header allows.
+  async function readDeflated(entry, bytes, from, partial) {
+    const head = await core.inflatePrefix(bytes.subarray(from), HEADER_READ);
+    if (partial) {
+      const parsed = parsePart10(bytes, head);
+      if (!parsed.truncated) return parsed;
+    }
+    if (bytes.length < entry.size) bytes = await entry.read(0);
+    let ds = headDataSet(bytes, head);
+    // A head cut inside a sequence holds no data set: the elements before the
+    // pixels fit in the allowance, so a head that long shows the image header.
+    if (!ds) ds = headDataSet(bytes, await core.inflatePrefix(bytes.subarray(from), DEFLATED_OTHER_ELEMENTS));
+    const limit = deflatedBodyLimit(ds);
+    let body;
+    try {
+      body = await inflateBody(bytes.subarray(from), limit);
+    } catch (err) {
+      if (err && err.code === core.INFLATE_TOO_LONG) throw unpackError(entry);
+      throw err;
+    }
+    return parsePart10(bytes, body);
   }
 
   // Resolves to the ParsedFile of a FileEntry: its first 64 KiB when `partial`,
@@ -116,11 +181,7 @@
   async function readEntry(entry, partial) {
     let bytes = await entry.read(partial ? HEADER_READ : 0);
     let parsed = parsePart10(bytes);
-    if (parsed.deflateFrom !== undefined) {
-      if (bytes.length < entry.size) bytes = await entry.read(0);
-      const body = await inflateBody(bytes.subarray(parsed.deflateFrom));
-      return parsePart10(bytes, body);
-    }
+    if (parsed.deflateFrom !== undefined) return readDeflated(entry, bytes, parsed.deflateFrom, partial);
     if (parsed.truncated && bytes.length < entry.size) {
       bytes = await entry.read(0);
       parsed = parsePart10(bytes);
@@ -129,7 +190,7 @@
   }
 
   Object.assign(core, {
-    parsePart10, inflateBody, readEntry,
+    parsePart10, inflateBody, readEntry, deflatedBodyLimit,
     TS_IMPLICIT_LE, TS_EXPLICIT_LE, TS_DEFLATED_LE, TS_EXPLICIT_BE,
   });
 })(globalThis.PexaCore ??= {});

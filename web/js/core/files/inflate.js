@@ -173,9 +173,85 @@
     return out;
   }
 
+  // Compressed bytes go to an inflater this many at a time: one piece inflates
+  // to at most ~1 MiB (MAX_INFLATE_RATIO), so a stream is stopped at its limit
+  // before a bomb has put much more than that in memory.
+  const INFLATE_PIECE = 1024;
+
+  // A ReadableStream of `bytes` in INFLATE_PIECE slices.
   function bytesStream(bytes) {
-    return new Blob([bytes]).stream();
+    let p = 0;
+    return new ReadableStream({
+      pull(controller) {
+        if (p >= bytes.length) { controller.close(); return; }
+        controller.enqueue(bytes.subarray(p, p + INFLATE_PIECE));
+        p += INFLATE_PIECE;
+      },
+    });
   }
 
-  Object.assign(core, { crc32, inflateRaw, canInflateWhole, inflateWhole, bytesStream, joinChunks });
+  // Feeds `bytes` to fflate's streaming inflate piece by piece until `stop(total)`
+  // says so; returns {chunks, total}. A damaged stream throws fflate's error.
+  function pushPieces(ff, bytes, stop) {
+    const chunks = [];
+    let total = 0;
+    const inflater = new ff.Inflate((chunk) => {
+      if (chunk.length) { chunks.push(chunk); total += chunk.length; }
+    });
+    let p = 0;
+    for (; p < bytes.length && !stop(total); p += INFLATE_PIECE) {
+      inflater.push(bytes.subarray(p, Math.min(p + INFLATE_PIECE, bytes.length)), false);
+    }
+    // All of it pushed: the end raises fflate's error on a stream that did not finish.
+    if (p >= bytes.length && !stop(total)) inflater.push(new Uint8Array(0), true);
+    return { chunks, total };
+  }
+
+  // Resolves to the first `enough` (or a little more) inflated bytes of the
+  // raw-DEFLATE `bytes`, which may be the cut head of a longer stream: it
+  // inflates only what it needs, and a stream cut short or damaged further on
+  // gives what came out before.
+  async function inflatePrefix(bytes, enough) {
+    const ff = globalThis.fflate;
+    if (ff && typeof ff.Inflate === 'function') {
+      let out = { chunks: [], total: 0 };
+      try {
+        out = pushPieces(ff, bytes, (total) => total >= enough);
+      } catch {
+        // fflate throws from push: what it handed over before is kept below.
+      }
+      return joinChunks(out.chunks, out.total);
+    }
+    const reader = inflatedReader(bytesStream(bytes));
+    const chunks = [];
+    let total = 0;
+    try {
+      while (total < enough) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        chunks.push(value);
+        total += value.length;
+      }
+      reader.cancel().catch(() => {});
+    } catch {
+      // The cut end of the input: what came out before it is the prefix.
+    }
+    return joinChunks(chunks, total);
+  }
+
+  // Returns the inflated bytes of the raw-DEFLATE `bytes`, decoded with
+  // fflate's stream (which ignores bytes after the end of the stream); more
+  // than `max` bytes out throws INFLATE_TOO_LONG.
+  function inflateCapped(bytes, max) {
+    const ff = globalThis.fflate;
+    if (!ff || typeof ff.Inflate !== 'function') throw codedError('no raw-DEFLATE decompressor', ERR_NO_INFLATER);
+    const out = pushPieces(ff, bytes, (total) => total > max);
+    if (out.total > max) throw codedError('inflated data longer than declared', ERR_TOO_LONG);
+    return joinChunks(out.chunks, out.total);
+  }
+
+  Object.assign(core, {
+    crc32, inflateRaw, canInflateWhole, inflateWhole, bytesStream, joinChunks, inflatePrefix, inflateCapped,
+    INFLATE_TOO_LONG: ERR_TOO_LONG,
+  });
 })(globalThis.PexaCore ??= {});

@@ -22,8 +22,19 @@
   const FLAG_UTF8 = 0x0800;
   const EXTRA_ZIP64 = 0x0001;
   const ZIP64_MARK = 0xffffffff;
-  // Inner archives are held in memory whole; bigger ones stay plain entries.
-  const NESTED_ARCHIVE_LIMIT = 1500000000;
+  // Inner archives are held in memory whole for as long as the case is open:
+  // bigger ones than the caller allows (default below) stay plain entries.
+  const NESTED_ARCHIVE_LIMIT = 256 * 1024 * 1024;
+  // An archive inside an archive hardly compresses (its entries are mostly
+  // compressed already): one declared this many times its compressed size is
+  // a bomb (1 MB holding a 1 GiB inner.zip is 1000) and is not expanded.
+  const NESTED_ARCHIVE_MAX_RATIO = 100;
+  // The 16-bit entry count of an archive without ZIP64 wraps past 65,535.
+  const ENTRY_COUNT_WRAP = 65536;
+  const LOCAL_HEADER_SIZE = 30;
+
+  const OVERLAPPING = 'This zip cannot be opened: its entries overlap one another (a zip bomb, or a damaged zip).';
+  const NESTED_BOMB = 'not unpacked, it would inflate to far more than its compressed size (a zip bomb?)';
 
   const utf8 = new TextDecoder('utf-8');
   const utf8Strict = new TextDecoder('utf-8', { fatal: true });
@@ -124,6 +135,7 @@
 
   async function readDirectoryLocation(blob, tail, endPos) {
     const where = {
+      zip64: false,
       entries: u16(tail, endPos + 10),
       size: u32(tail, endPos + 12),
       offset: u32(tail, endPos + 16),
@@ -133,6 +145,7 @@
       const recordOffset = u64(tail, loc + 8);
       const rec = await readBytes(blob, recordOffset, recordOffset + ZIP64_END_SIZE);
       if (rec.length === ZIP64_END_SIZE && u32(rec, 0) === SIG_ZIP64_END) {
+        where.zip64 = true;
         where.entries = u64(rec, 32);
         where.size = u64(rec, 40);
         where.offset = u64(rec, 48);
@@ -162,7 +175,28 @@
     }
   }
 
-  // Resolves to the entries of one archive, names behind `prefix`; throws ZipError.
+  // Entries are stored one after another: an entry whose local header and data
+  // reach into the next one's is the overlapping "non-recursive" bomb (one
+  // compressed entry listed thousands of times), refused as a whole.
+  function checkNoOverlap(fields) {
+    const sorted = fields.slice().sort((a, b) => a.lho - b.lho);
+    for (let i = 1; i < sorted.length; i++) {
+      const prev = sorted[i - 1];
+      if (prev.lho + LOCAL_HEADER_SIZE + prev.csize > sorted[i].lho) throw new ZipError(OVERLAPPING);
+    }
+  }
+
+  // The number of entries the end record means, given `read` entries walked:
+  // without ZIP64 the count is the true one modulo 65,536.
+  function expectedEntries(where, read) {
+    if (where.zip64 || read <= where.entries) return where.entries;
+    return where.entries + Math.ceil((read - where.entries) / ENTRY_COUNT_WRAP) * ENTRY_COUNT_WRAP;
+  }
+
+  // Resolves to the entries of one archive, names behind `prefix`; throws
+  // ZipError. The directory is walked by its size while its records continue
+  // (the entry count of an old archive may have wrapped); when it ends before
+  // the count of the end record, the list gets `unread`, the entries lost.
   async function readZip(blob, prefix = '') {
     const size = blob.size;
     if (size < END_RECORD_SIZE) throw new ZipError('Not a zip file');
@@ -174,8 +208,9 @@
     const dir = await readBytes(blob, where.offset, where.offset + where.size);
 
     const entries = [];
+    const all = [];
     let p = 0;
-    for (let n = 0; n < where.entries && dir.length - p >= CENTRAL_HEADER_SIZE && u32(dir, p) === SIG_CENTRAL; n++) {
+    while (dir.length - p >= CENTRAL_HEADER_SIZE && u32(dir, p) === SIG_CENTRAL && (!where.zip64 || all.length < where.entries)) {
       const flags = u16(dir, p + 8);
       const nameLen = u16(dir, p + 28);
       const extraLen = u16(dir, p + 30);
@@ -192,8 +227,11 @@
       const name = decodeName(dir.subarray(nameStart, nameStart + nameLen), flags);
       applyZip64Extra(dir, nameStart + nameLen, Math.min(nameStart + nameLen + extraLen, dir.length), fields);
       p = nameStart + nameLen + extraLen + commentLen;
+      all.push(fields);
       if (!isSkippedName(name)) entries.push(new ZipEntry(blob, prefix + name, fields));
     }
+    checkNoOverlap(all);
+    entries.unread = Math.max(0, expectedEntries(where, all.length) - all.length);
     return entries;
   }
 
@@ -204,27 +242,42 @@
     return head.length === 4 && u32(head, 0) === SIG_LOCAL;
   }
 
+  function unreadNote(name, entries) {
+    return entries.unread + (entries.unread === 1 ? ' entry' : ' entries') + ' of ' + name +
+      ' could not be read (damaged zip?)';
+  }
+
   // Resolves to the flat FileEntry list of the opened files, archives (and the
   // archives directly inside them) replaced by their entries. An unreadable outer
-  // archive rejects the whole list; an unreadable inner one is reported to `warn`.
-  async function expandFiles(files, warn) {
+  // archive rejects the whole list; an unreadable inner one, one not expanded
+  // and the entries of a damaged directory are reported to `warn`. Inner
+  // archives are held in memory: `nestedLimit` bounds their size.
+  async function expandFiles(files, warn = () => {}, nestedLimit = NESTED_ARCHIVE_LIMIT) {
     const out = [];
     for (const file of files) {
       if (!(await isArchive(file))) {
         out.push(new FileEntry(file));
         continue;
       }
-      for (const entry of await readZip(file, '')) {
-        if (!/\.zip$/i.test(entry.name) || entry.size >= NESTED_ARCHIVE_LIMIT) {
+      const entries = await readZip(file, '');
+      if (entries.unread) warn(unreadNote(file.name || 'the zip', entries));
+      for (const entry of entries) {
+        const nested = /\.zip$/i.test(entry.name);
+        if (nested && entry.size > entry.csize * NESTED_ARCHIVE_MAX_RATIO) {
+          warn('Skipped ' + entry.name + ': ' + NESTED_BOMB);
+          continue;
+        }
+        if (!nested || entry.size >= nestedLimit) {
           out.push(entry);
           continue;
         }
         try {
           const bytes = await entry.read(0);
           const inner = await readZip(new Blob([bytes]), entry.name + '/');
+          if (inner.unread) warn(unreadNote(entry.name, inner));
           for (const e of inner) out.push(e);
         } catch (err) {
-          if (warn) warn('Skipped ' + entry.name + ': ' + (err && err.message));
+          warn('Skipped ' + entry.name + ': ' + (err && err.message));
         }
       }
     }

@@ -13,6 +13,7 @@
   const MARGIN = 8;
   const LINE1 = 18;
   const LINE2 = 34;
+  const LINE3 = 50;
   const BOTTOM1 = 26;
   const BOTTOM2 = 42;
   const MPR_GAP = 14;
@@ -41,7 +42,7 @@
 
   /**
    * The corner texts of a window as {s, x, y, align, font, colour}, from what the window shows:
-   * W, H, planeName, obl, acq, mpr, label, idx, count, slab {mode, mm} or null, colourVol,
+   * W, H, planeName, obl, acq, mpr, label, otherPatient (text or ''), idx, count, slab {mode, mm} or null, colourVol,
    * thick (mm or null), calibrated, slices, suv, ww, wc, zoom, onScreen, loading (percent or
    * null), hover ({value, vox} or null), letters ({left, right, top, bottom} or null).
    */
@@ -51,6 +52,7 @@
     const put = (s, x, y, align, font, colour) => out.push({ s, x, y, align, font, colour });
     put(planeTitle(info), MARGIN, LINE1, 'left', mono(600, 12), info.planeColour);
     if (W >= NARROW_PANE || !info.mpr) put(info.label || '', MARGIN, LINE2, 'left', mono(0, 12), DIM_COLOUR);
+    if (info.otherPatient) put(info.otherPatient, MARGIN, LINE3, 'left', mono(600, 12), AMBER);
     put('Im ' + (info.idx + 1) + '/' + info.count, W - MARGIN, LINE1, 'right', mono(0, 12), TEXT_COLOUR);
     const slabShown = !!(info.slab && info.slab.mode && !info.colourVol);
     if (slabShown) {
@@ -105,6 +107,7 @@
       planeName: plane.name, obl: !!plane.obl, acq: !!plane.acq, planeColour: core.planeColour(plane),
       mpr: S.mode === 'mpr',
       label: vol.label,
+      otherPatient: core.otherPatientText(vol.otherPatient, !!S.anon),
       idx: core.sliceIdx(vp), count: ext.count,
       slab: vp.slab, colourVol: !!vol.rgb,
       thick: plane.acq && vol.thick > 0 ? vol.thick : ext.step,

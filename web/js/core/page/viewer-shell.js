@@ -77,6 +77,7 @@
 
   function setAnon(viewer, on) {
     byId(viewer, 'bAnon').classList.toggle('on', !!on);
+    viewer.S.anon = !!on;
   }
 
   /** Toggles the hiding of patient details, stores it, and writes the title again. */
@@ -89,7 +90,11 @@
     } catch (err) {
       // private windows refuse storage: the switch still works for this page
     }
-    if (viewer.S.meta) showCaseTitle(viewer);
+    if (viewer.S.meta) {
+      showCaseTitle(viewer);
+      refreshSeriesList(viewer);
+      viewer.redraw();
+    }
   }
 
   function applyStoredAnon(viewer) {
@@ -147,7 +152,7 @@
     list.textContent = '';
     const series = (viewer.S.meta && viewer.S.meta.series) || [];
     series.forEach((s, si) => {
-      const t = core.seriesButtonText(s);
+      const t = core.seriesButtonText(s, isAnon(viewer));
       const b = newElement(doc, 'button', 'ser');
       b.type = 'button';
       b.dataset.si = String(si);
@@ -157,6 +162,7 @@
       first.title = t.labelTip;
       b.appendChild(first);
       b.appendChild(newElement(doc, 'span', 'sl2', t.second));
+      if (t.otherPatient) b.appendChild(newElement(doc, 'span', 'sl3', t.otherPatient));
       const bar = newElement(doc, 'span', 'sbar');
       bar.appendChild(newElement(doc, 'i'));
       b.appendChild(bar);
@@ -186,9 +192,11 @@
       b.classList.toggle('shown', !on && shown.has(si));
       const s = meta.series[si];
       if (s) {
-        const t = core.seriesButtonText(s);
+        const t = core.seriesButtonText(s, isAnon(viewer));
         if (t.notesTip) b.title = t.notesTip;
         else b.removeAttribute('title');
+        const other = b.querySelector('.sl3');
+        if (other) other.textContent = t.otherPatient;
       }
     }
     const notes = active && meta.series[active.si] ? meta.series[active.si].notes || [] : [];

@@ -26,6 +26,7 @@
       this.lines = true;
       this.mark = null;
       this.seq = 0;
+      this.anon = false; // patient details hidden (the anonymous switch)
     }
   }
 
@@ -104,8 +105,8 @@
     return number === 0 || number == null ? '' : String(number);
   }
 
-  /** The two lines of a series button, the first line's tooltip and the button's (notes). */
-  function seriesButtonText(series) {
+  /** The lines of a series button, the first line's tooltip and the button's (notes); `anon` hides names. */
+  function seriesButtonText(series, anon = false) {
     const number = seriesNumberText(series.number);
     const label = series.label || '';
     const slices = series.dims ? series.dims[2] : 0;
@@ -120,11 +121,22 @@
       second,
       labelTip: label,
       notesTip: notes.join('\n'),
+      otherPatient: otherPatientText(series.otherPatient, anon),
     };
+  }
+
+  /**
+   * "Other patient: NAME · ID x" for a series or volume of another patient than the case's
+   * (only "Other patient" while patient details are hidden), else ''.
+   */
+  function otherPatientText(patient, anon = false) {
+    if (!patient) return '';
+    if (anon) return 'Other patient';
+    return 'Other patient: ' + [patient.name || 'Unnamed', patient.id ? 'ID ' + patient.id : ''].filter(Boolean).join(' · ');
   }
 
   Object.assign(core, {
     ViewerState, HOOK_LISTS, makeHooks, zxCall, guarded, firstAnswer, formatDicomDate, caseTitle,
-    seriesButtonText, TITLE_SEPARATOR,
+    seriesButtonText, otherPatientText, TITLE_SEPARATOR,
   });
 })(globalThis.PexaCore ??= {});

@@ -149,8 +149,10 @@
     S.layout = [1, 1];
     const vp = viewer.newWindow();
     viewer.grid.push(vp);
-    viewer.bind(vp, S.meta ? S.meta.default_series : 0, false);
+    // The reading card goes first: a series that cannot be loaded puts up its
+    // own card while binding, and that one stays until the user acts.
     viewer.say(null);
+    viewer.bind(vp, S.meta ? S.meta.default_series : 0, false);
     core.buildPresetList(viewer);
     layoutPanes(viewer);
   }

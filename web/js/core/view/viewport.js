@@ -8,6 +8,7 @@
 //   viewer.hidePane(pane)  optional: hide a released pane's element
 //   viewer.makeCanvas(w, h) optional: the canvas of a slice bitmap (see planes.js)
 //   viewer.S.meas          the case's measurements (`si`, `stat`)
+//   viewer.casePlans       the open case's {plans}: measurements of other series are dropped
 (function (core) {
   'use strict';
 
@@ -75,12 +76,16 @@
     return prev.stack ? core.sToP(prev, prevCur) : prevCur.slice();
   }
 
-  // Measurements of series no longer in the volume map go (the list keeps its identity).
+  // Measurements belong to their series, not to its volume: a volume let go
+  // under the memory budget takes none with it, and they show again once it is
+  // loaded again. Only those of series not in the open case go (the list keeps
+  // its identity).
   function dropOrphanMeasurements(viewer) {
     const meas = viewer.S && viewer.S.meas;
     if (!meas) return;
+    const plans = (viewer.casePlans && viewer.casePlans.plans) || [];
     let kept = 0;
-    for (const m of meas) if (viewer.vols.has(m.si)) meas[kept++] = m;
+    for (const m of meas) if (plans[m.si]) meas[kept++] = m;
     meas.length = kept;
   }
 

@@ -14,6 +14,7 @@
 //   viewer.resetViews()         one 1 x 1 grid window with the default series (starts its loading)
 //   viewer.opened(meta)         the `opened` hooks, each guarded
 //   viewer.openPicker(dir)      the page's file (or folder) picker
+//   viewer.budget               optional: bytes allowed instead of memoryBudget() (bounds inner archives)
 // and the report side's page global `Pexa_onOpen`, when it is defined.
 (function (core) {
   'use strict';
@@ -35,10 +36,20 @@
   const NOTHING_TO_SHOW = 'Nothing to show';
   const ONLY_DOCUMENTS = 'The DICOM files in it hold no images (reports or documents only).';
   const NO_IMAGES = 'No DICOM images were found in what you opened.';
-  const OTHER_STUDY = 'from another study in this zip';
+  const OTHER_STUDY_IN_ZIP = 'from another study in this zip';
+  const OTHER_STUDY = 'from another study';
+  const OTHER_PATIENT = 'another patient than the case title';
 
   function now() {
     return (globalThis.performance && performance.now()) || Date.now();
+  }
+
+  // Inner archives are held in memory while the case is open: a quarter of
+  // the volume budget at most.
+  const NESTED_ARCHIVE_SHARE = 4;
+  function nestedArchiveLimit(viewer) {
+    const budget = viewer.budget > 0 ? viewer.budget : core.memoryBudget();
+    return Math.floor(budget / NESTED_ARCHIVE_SHARE);
   }
 
   /** The standard card button: opens the file picker. */
@@ -210,10 +221,24 @@
     return NO_IMAGES;
   }
 
+  const personText = (v) => String(v || '').trim();
+
+  // Everything opened together is one case titled with the main series' patient: a series
+  // of another study says so, and one of another patient (name or ID differing) carries
+  // that patient as `otherPatient`, which its button and windows name, and a note.
   function markOtherStudies(plans) {
-    const study = mainHeader(plans).studyUID || '';
-    for (const { meta } of plans) {
-      if (meta.study !== study && !meta.notes.includes(OTHER_STUDY)) meta.notes.push(OTHER_STUDY);
+    const main = mainHeader(plans);
+    const study = main.studyUID || '';
+    for (const { meta, src } of plans) {
+      const T = src[0].file.T;
+      if (meta.study !== study) {
+        const note = src[0].file.ent instanceof core.ZipEntry ? OTHER_STUDY_IN_ZIP : OTHER_STUDY;
+        if (!meta.notes.includes(note)) meta.notes.push(note);
+      }
+      if (personText(T.patName) !== personText(main.patName) || personText(T.patID) !== personText(main.patID)) {
+        meta.otherPatient = { name: personText(T.patName), id: personText(T.patID) };
+        if (!meta.notes.includes(OTHER_PATIENT)) meta.notes.unshift(OTHER_PATIENT);
+      }
     }
   }
 
@@ -238,8 +263,9 @@
     const current = () => viewer.S.seq === seq;
 
     let entries;
+    const archiveNotes = [];
     try {
-      entries = await core.expandFiles(files);
+      entries = await core.expandFiles(files, (note) => archiveNotes.push(note), nestedArchiveLimit(viewer));
     } catch (err) {
       if (current()) viewer.say(OPEN_FAILED, (err && err.message) || String(err), openAnother(viewer));
       return;
@@ -263,7 +289,7 @@
     viewer.casePlans = new CasePlans(plans);
     markOtherStudies(plans);
 
-    const skipNotes = [];
+    const skipNotes = archiveNotes.slice();
     const skipped = reading.skippedForSyntax();
     if (skipped) skipNotes.push(skipped + ' images skipped (' + reading.syntaxNames() + ')');
     for (const note of seriesNotes) skipNotes.push(note);

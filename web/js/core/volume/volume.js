@@ -130,6 +130,7 @@
       this.sync = this.oriented && !!meta.frame;
       this.calibrated = !!meta.calibrated;
       this.label = meta.label || '';
+      this.otherPatient = meta.otherPatient || null; // {name, id} when not the case's patient
       this.thick = typeof meta.thickness === 'number' ? meta.thickness : null;
       this.frame = meta.frame || '';
       this.win = meta.window ? meta.window.slice() : NO_WINDOW.slice();
@@ -185,7 +186,7 @@
     try {
       vol = makeVolume(viewer, si);
     } catch (err) {
-      viewer.say(TOO_LARGE_TITLE, TOO_LARGE_TEXT);
+      viewer.say(TOO_LARGE_TITLE, TOO_LARGE_TEXT, { text: 'OK', onclick: () => viewer.say(null) });
       return null;
     }
     viewer.vols.set(si, vol);
