@@ -21,7 +21,7 @@ const OPEN_EDITOR = `
     const frame = document.createElement('iframe');
     frame.style.cssText = 'position:fixed;left:0;top:0;width:1000px;height:800px;z-index:99999;background:#fff';
     frame.src = '/report/edit/?id=rApp&embed=1';
-    document.body.appendChild(frame);
+    document.documentElement.appendChild(frame);
     await new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
     const win = frame.contentWindow;
     for (let i = 0; i < 100 && typeof win.__orvelHtml !== 'function'; i++) await new Promise((r) => setTimeout(r, 50));
@@ -77,4 +77,51 @@ test('typing, formatting, saving and reloading a report in the real program', TI
   } finally {
     await host.stop();
   }
+});
+
+// Reddish pixels (the spelling marks) in the report sheet of an X
+// screenshot: below the toolbar (whose colour bar is red) and left of x 1000.
+function redPixels(file) {
+  const code = 'import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert("RGB")\n' +
+    'box = im.crop((0, 200, 1000, im.size[1]))\n' +
+    'print(sum(1 for r, g, b in box.getdata() if r > 150 and r - g > 60 and r - b > 60))';
+  return Number(require('node:child_process').execFileSync('/usr/bin/python3', ['-c', code, file], { encoding: 'utf8' }));
+}
+
+test('a misspelt word is marked in the report by the spelling dictionary', TIMEOUT, async () => {
+  const path = require('node:path');
+  const { execFileSync } = require('node:child_process');
+  const typeAndWait = (words) => `
+    const { doc } = await openEditor();
+    const ed = doc.getElementById('ed');
+    ed.focus();
+    caretAtEnd(doc, ed.querySelectorAll('p')[2]);
+    doc.execCommand('insertText', false, ${JSON.stringify(words)});
+    await new Promise((r) => setTimeout(r, 500));
+    return { shown: doc.defaultView.frameElement.isConnected, text: ed.textContent };`;
+  // The screen shows the window's new paint a moment after the page's own
+  // work is done: look a few times before giving up.
+  const redAfterPaint = async (name, want) => {
+    const file = path.join(home, name + '.png');
+    let red = 0;
+    for (let i = 0; i < 8; i++) {
+      await new Promise((r) => setTimeout(r, 500));
+      execFileSync('import', ['-window', 'root', file]);
+      red = redPixels(file);
+      if (want(red)) break;
+    }
+    return red;
+  };
+  const red = {};
+  for (const [name, words, want] of [['right', ' The patient has a small cyst. ', () => false],
+    ['wrong', ' The pateint has a smal cysst. ', (n) => n > 20]]) {
+    const { host, value } = await runScript(TESTHOOKS, { home, bus, script: OPEN_EDITOR + typeAndWait(words) });
+    try {
+      assert.deepEqual(value, { shown: true, text: 'CT CHESTLungs clear.' + words });
+      red[name] = await redAfterPaint(name, want);
+    } finally {
+      await host.stop();
+    }
+  }
+  assert.ok(red.wrong > red.right + 20, `red marks: ${red.wrong} with misspellings, ${red.right} without`);
 });
