@@ -31,8 +31,9 @@ class GtkMenuActions final : public MenuActions {
   GtkMenuActions(GApplication* app, GtkWindowShell& shell) : app_(app), shell_(shell), dialogs_(shell) {}
   void start_open_dialog(bool folder_mode) override { orvel::start_open_dialog(shell_, dialogs_, folder_mode); }
   void quit() override {
-    shell_.close_all();  // the web views write their storage out as they close
-    g_application_quit(app_);
+    // Unsaved reports are saved first; the web views write their storage
+    // out as they close.
+    shell_.close_all([app = app_] { g_application_quit(app); });
   }
   void show_about_box(const std::string& title, const std::string& text) override {
     // Owned by no window and not modal: the windows stay usable.

@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -36,11 +37,13 @@ class GtkWindowShell final : public WindowShell {
   // The window with the label, or null.
   GtkWindow* window(const std::string& label);
 
-  // Closes every window, as if the user had.
-  void close_all();
+  // Closes every window, as if the user had, once each page has saved its
+  // unsaved report (a bounded wait); then calls `then`.
+  void close_all(std::function<void()> then = {});
 
  private:
   static void on_window_destroyed(GtkWidget* window, gpointer self) noexcept;
+  static gboolean on_delete_event(GtkWidget* window, GdkEvent* event, gpointer self) noexcept;
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept;
   WebKitWebView* view(const std::string& label);
 
@@ -51,6 +54,7 @@ class GtkWindowShell final : public WindowShell {
   std::map<std::string, GtkWidget*> windows_;
   std::set<std::string> ready_pages_;
   MenuHandler menu_;
+  bool closing_all_ = false;
 };
 
 }  // namespace orvel

@@ -18,5 +18,7 @@ void scheme_request(const std::string& label, const AppRequest& request, const A
 void add_user_scripts(WebKitUserContentManager* content);
 // The program is up; `choose_menu_item` chooses a menu item by id as a click would.
 void app_started(std::function<void(const std::string& id)> choose_menu_item);
+// A page asked to print; true when the test build printed it itself.
+bool print_requested(WebKitPrintOperation* operation);
 
 }  // namespace orvel::test_hooks

@@ -5,7 +5,7 @@
 // reloaded and the text and structure read back.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { TESTHOOKS, perTestDesktop, runScript } = require('./lib/host');
+const { TESTHOOKS, perTestDesktop, runScript, launch, userEnv } = require('./lib/host');
 
 const TIMEOUT = { timeout: 90000 };
 
@@ -124,4 +124,69 @@ test('a misspelt word is marked in the report by the spelling dictionary', TIMEO
     }
   }
   assert.ok(red.wrong > red.right + 20, `red marks: ${red.wrong} with misspellings, ${red.right} without`);
+});
+
+// Types into the report panel's editor and leaves the edit unsaved (the
+// autosave waits 2.5 s); the next launch reads the stored report back.
+const TYPE_UNSAVED = OPEN_EDITOR + `
+  const { win, doc } = await openEditor();
+  const ed = doc.getElementById('ed');
+  ed.focus();
+  caretAtEnd(doc, ed.querySelectorAll('p')[2]);
+  doc.execCommand('insertText', false, ' Typed just before closing.');
+  return win.__orvelDirty();`;
+const READ_BACK = `return (await Orvel.reports.get('rApp')).html;`;
+
+for (const [how, close] of [
+  ['a termination request', (host) => host.stop()],
+  ['File > Exit', (host) => { host.chooseMenu('quit'); return host.exited; }],
+]) {
+  test(`${how} saves the unsaved report before the window goes`, TIMEOUT, async () => {
+    const { host, value } = await runScript(TESTHOOKS, { home, bus, script: TYPE_UNSAVED });
+    assert.equal(value, true, 'the edit is still unsaved when the window is asked to close');
+    const exit = await close(host);
+    assert.deepEqual(exit, { code: 0, signal: null });
+    const again = await runScript(TESTHOOKS, { home, bus, script: READ_BACK });
+    try {
+      assert.match(again.value, /Lungs clear\. Typed just before closing\./);
+    } finally {
+      await again.host.stop();
+    }
+  });
+}
+
+test('printing goes through WebKitGTK\'s print path on A4 with the report margins and its page breaks', TIMEOUT, async () => {
+  const path = require('node:path');
+  const fs = require('node:fs');
+  const { execFileSync } = require('node:child_process');
+  const pdf = path.join(home, 'printed.pdf');
+  const script = OPEN_EDITOR.replace("fmt: null, studyKey: '', html: '<p style=\"text-align:center\"><b>CT CHEST</b></p><p><br></p><p>Lungs clear.</p>'",
+    "fmt: { font: 'Arial', size: 11, line: 1, spaceAfter: 2, mTop: 36, mBottom: 36, mLeft: 36, mRight: 36 }, kind: 'doc', studyKey: '', " +
+    "html: '<p>First page text.</p><hr class=\"pb\" contenteditable=\"false\"><p>Second page text.</p>'") + `
+    setTimeout(() => { location.href = '/report/edit/?id=rApp'; }, 0);
+    return true;`;
+  // The editor in a window of its own prints its own document.
+  const early = `if (location.pathname === '/report/edit/') addEventListener('load', () => {
+    const press = () => (typeof window.__orvelHtml === 'function' ? document.getElementById('bPrint').click() : setTimeout(press, 50));
+    press();
+  });`;
+  assert.notEqual(script, OPEN_EDITOR);
+  const host = launch(TESTHOOKS, { cwd: home, env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: script, ORVEL_TEST_EARLY_SCRIPT: early, ORVEL_TEST_PRINT_TO: pdf }) });
+  try {
+    await host.waitFor('printed');
+    for (let i = 0; i < 50 && !(fs.existsSync(pdf) && fs.statSync(pdf).size > 0); i++) await new Promise((r) => setTimeout(r, 100));
+    const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
+    assert.match(info, /Pages:\s+2\b/);
+    assert.match(info, /Page size:.*\(A4\)/);
+    const pages = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' }).split('\f');
+    assert.match(pages[0], /First page text\./);
+    assert.match(pages[1], /Second page text\./);
+    const box = execFileSync('pdftotext', ['-bbox', '-f', '1', '-l', '1', pdf, '-'], { encoding: 'utf8' });
+    const first = /<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>First</.exec(box);
+    assert.ok(first, box.slice(0, 400));
+    assert.ok(Math.abs(Number(first[1]) - 36) < 3, `left margin ${first[1]} pt`);
+    assert.ok(Number(first[2]) > 33 && Number(first[2]) < 46, `top margin ${first[2]} pt`);
+  } finally {
+    await host.stop();
+  }
 });
