@@ -602,3 +602,26 @@ test('a report made here opens in LibreOffice from its Word export with the same
   assert.match(lines[2], /first point$/);
   await page.context().close();
 });
+
+test('rename and delete failures are told to the user and change nothing', async () => {
+  const page = await openEditor(REPORT, { answer: () => true });
+  await page.evaluate(() => {
+    __orvelSetHtml('<p>an edit not saved yet</p>');
+    Orvel.reports.remove = () => Promise.reject(new Error('The report database refused the change.'));
+    Orvel.reports.save = () => Promise.reject(new Error('The disk is full.'));
+  });
+  await page.locator('#bMore').click();
+  await page.locator('.sheet button', { hasText: 'Delete this report' }).click();
+  await page.locator('.sheet button', { hasText: /^Delete$/ }).click();
+  await page.waitForTimeout(200);
+  await page.locator('#bMore').click();
+  await page.locator('.sheet button', { hasText: 'Rename file' }).click();
+  await page.locator('.sheet input[data-k="n"]').fill('New name');
+  await page.locator('.sheet input[data-k="n"]').press('Enter');
+  await page.waitForTimeout(200);
+  assert.deepEqual(page.dialogs, ['Could not delete: The report database refused the change.', 'Could not rename: The disk is full.']);
+  assert.equal(await page.locator('#docName').textContent(), 'Jane_Roe_MRI_Brain');
+  assert.match(page.url(), /id=rEdit/);
+  assert.equal(await page.evaluate(() => __orvelDirty()), true, 'the report that was not deleted keeps its unsaved edit');
+  await page.context().close();
+});

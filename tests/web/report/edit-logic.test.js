@@ -194,6 +194,17 @@ test('a retired page (its record deleted or reset) writes nothing more, even fro
   assert.equal(await saver.save(true), true);
   assert.deepEqual(stored, []);
   assert.equal(saver.dirty, false);
+  // a deletion that failed takes it back: the edit is still unsaved and saves
+  const revive = saver.retire();
+  saver.changed();
+  revive();
+  assert.equal(saver.dirty, false, 'only an edit from before the retirement comes back');
+  saver.changed();
+  const again = saver.retire();
+  again();
+  assert.equal(saver.dirty, true);
+  assert.equal(await saver.save(true), true);
+  assert.deepEqual(stored, ['<p>x</p>']);
 });
 
 test('input types map to typing, deleting and ungrouped steps', () => {

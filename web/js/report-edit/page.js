@@ -162,18 +162,17 @@
     await save(true);
   }
 
-  async function openPatient(markChanged) {
+  async function openPatient() {
     const refs = await Orvel.kv.get('refs', []);
     const body = patientBody(page.record, Array.isArray(refs) ? refs : [],
       Orvel.build.hasTable(globalThis.__orvelHtml()));
-    void markChanged;
     Orvel.ui.sheet({
       title: 'Patient details',
       body,
       focus: false,
       buttons: [
         { t: 'Cancel' },
-        { t: 'Apply', cls: 'primary', f: (sheet) => { sheet.close(); applyPatient(body, page.save); } },
+        { t: 'Apply', cls: 'primary', f: (sheet) => { sheet.close(); guarded('apply the details', () => applyPatient(body, page.save))(); } },
       ],
     });
   }
@@ -220,8 +219,13 @@
   async function resetTemplate() {
     const yes = await Orvel.ui.confirm('Undo edits?', 'This format goes back to the original version.', 'Undo edits');
     if (!yes) return;
-    Orvel.editCore.state.saver.retire();
-    await Orvel.templates.resetOne(page.record.id);
+    const revive = Orvel.editCore.state.saver.retire();
+    try {
+      await Orvel.templates.resetOne(page.record.id);
+    } catch (e) {
+      revive();
+      throw e;
+    }
     globalThis.location.reload();
   }
 
@@ -232,8 +236,13 @@
     if (!yes) return;
     // Nothing may write the record back: not the autosave timer, not a save
     // already queued, not the unload save.
-    Orvel.editCore.state.saver.retire();
-    await Orvel.reports.remove(page.record.id);
+    const revive = Orvel.editCore.state.saver.retire();
+    try {
+      await Orvel.reports.remove(page.record.id);
+    } catch (e) {
+      revive();
+      throw e;
+    }
     if (page.embed && globalThis.parent !== globalThis) { postToParent('deleted'); return; }
     globalThis.location.href = Orvel.url('hub') + '#reports';
   }
@@ -267,7 +276,7 @@
       b.addEventListener('click', () => { sheet.close(); action(); });
       list.appendChild(b);
     }
-    sheet = Orvel.ui.sheet({ title: Orvel.esc(docName()), body: list });
+    sheet = Orvel.ui.sheet({ title: docName(), body: list });
   }
 
   // ---- loading -----------------------------------------------------------

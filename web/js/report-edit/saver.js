@@ -80,9 +80,19 @@
     return {
       changed,
       save,
-      // The record was deleted or reset: nothing is written any more, not
-      // even by a timer or the unload save that is already queued.
-      retire() { retired = true; dirty = false; stopTimer(); },
+      // The record is being deleted or reset: nothing is written any more,
+      // not even by a timer or the unload save that is already queued.
+      // Yields a function that takes this back when the deletion failed.
+      retire() {
+        const wasDirty = dirty;
+        retired = true;
+        dirty = false;
+        stopTimer();
+        return () => {
+          retired = false;
+          if (wasDirty) changed();
+        };
+      },
       get dirty() { return dirty; },
       get gen() { return gen; },
       get retired() { return retired; },
