@@ -98,7 +98,11 @@ void on_startup(GApplication* app, gpointer data) noexcept {
   test_hooks::app_started([host](const std::string& id) {
     if (!host->shell) return;
     auto label = focused_window(*host->shell);
-    if (GtkWindow* window = label ? host->shell->window(*label) : nullptr) activate_menu_item(GTK_WIDGET(window), id);
+    GtkWindow* window = label ? host->shell->window(*label) : nullptr;
+    if (!window) return;
+    // The window's close button, as a test presses it.
+    if (id == test_hooks::kCloseWindow) gtk_window_close(window);
+    else activate_menu_item(GTK_WIDGET(window), id);
   });
   set_default_icon();
   g_unix_signal_add(SIGTERM, on_terminate, host);

@@ -16,7 +16,9 @@ void paths_queued(const std::vector<std::string>& paths);
 void scheme_request(const std::string& label, const AppRequest& request, const Answer& answer);
 // Scripts the test adds to every top document at document start.
 void add_user_scripts(WebKitUserContentManager* content);
-// The program is up; `choose_menu_item` chooses a menu item by id as a click would.
+// The program is up; `choose_menu_item` chooses a menu item by id as a click would
+// (kCloseWindow: the focused window's close button).
+inline constexpr const char* kCloseWindow = "test:close-window";
 void app_started(std::function<void(const std::string& id)> choose_menu_item);
 // A page asked to print; true when the test build printed it itself.
 bool print_requested(WebKitPrintOperation* operation);

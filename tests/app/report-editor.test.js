@@ -140,6 +140,7 @@ const READ_BACK = `return (await Orvel.reports.get('rApp')).html;`;
 for (const [how, close] of [
   ['a termination request', (host) => host.stop()],
   ['File > Exit', (host) => { host.chooseMenu('quit'); return host.exited; }],
+  ['the window\'s close button', (host) => { host.chooseMenu('test:close-window'); return host.exited; }],
 ]) {
   test(`${how} saves the unsaved report before the window goes`, TIMEOUT, async () => {
     const { host, value } = await runScript(TESTHOOKS, { home, bus, script: TYPE_UNSAVED });
@@ -186,6 +187,20 @@ test('printing goes through WebKitGTK\'s print path on A4 with the report margin
     assert.ok(first, box.slice(0, 400));
     assert.ok(Math.abs(Number(first[1]) - 36) < 3, `left margin ${first[1]} pt`);
     assert.ok(Number(first[2]) > 33 && Number(first[2]) < 46, `top margin ${first[2]} pt`);
+  } finally {
+    await host.stop();
+  }
+});
+
+test('a window whose report cannot be saved stays open when its close button is pressed', TIMEOUT, async () => {
+  const script = TYPE_UNSAVED.replace("return win.__orvelDirty();",
+    "win.Orvel.reports.save = () => Promise.reject(new Error('The disk is full.'));\n  return win.__orvelDirty();");
+  const { host, value } = await runScript(TESTHOOKS, { home, bus, script });
+  try {
+    assert.equal(value, true);
+    host.chooseMenu('test:close-window');
+    await new Promise((r) => setTimeout(r, 2500));
+    assert.equal(host.running, true, 'the window did not go');
   } finally {
     await host.stop();
   }
