@@ -625,3 +625,47 @@ test('rename and delete failures are told to the user and change nothing', async
   assert.equal(await page.evaluate(() => __orvelDirty()), true, 'the report that was not deleted keeps its unsaved edit');
   await page.context().close();
 });
+
+test('the keyboard map reaches alignment, spacing, indents, lists, scripts and strikethrough', async () => {
+  const page = await openEditor();
+  // [keys, what the first paragraph (or its list) looks like afterwards]
+  const cases = [
+    ['Control+e', (p) => getComputedStyle(p).textAlign === 'center'],
+    ['Control+r', (p) => getComputedStyle(p).textAlign === 'right'],
+    ['Control+j', (p) => getComputedStyle(p).textAlign === 'justify'],
+    ['Control+5', (p) => p.style.lineHeight === '1.725'],
+    ['Control+2', (p) => parseFloat(p.style.lineHeight) === 2.3],
+    ['Control+m', (p) => p.style.marginLeft === '36pt'],
+    ['Control+Shift+7', () => !!document.querySelector('#ed ol li')],
+    ['Control+Shift+L', () => !!document.querySelector('#ed ul li')],
+    ['Alt+Shift+5', () => !!document.querySelector('#ed s, #ed strike, #ed [style*="line-through"]')],
+    ['Control+=', () => !!document.querySelector('#ed sub, #ed [style*="sub"]')],
+    ['Control+Shift+=', () => !!document.querySelector('#ed sup, #ed [style*="super"]')],
+  ];
+  for (const [keys, check] of cases) {
+    await setAndSelect(page, '<p>left kidney</p>', 'p');
+    await page.keyboard.press(keys);
+    assert.equal(await page.evaluate((fn) => (0, eval)('(' + fn + ')')(document.querySelector('#ed p, #ed li')), check.toString()),
+      true, keys);
+  }
+  await page.keyboard.press('F1');
+  assert.equal(await page.locator('#help').isVisible(), true);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.locator('#help').isVisible(), false);
+  await page.context().close();
+});
+
+test('a pasted screenshot (a picture and no text) goes in as a picture', async () => {
+  const page = await openEditor();
+  await setAndSelect(page, '<p>Key image</p>', 'p', true);
+  await page.evaluate(async () => {
+    const c = new OffscreenCanvas(40, 30);
+    c.getContext('2d').fillRect(0, 0, 40, 30);
+    const t = new DataTransfer();
+    t.items.add(new File([await c.convertToBlob({ type: 'image/png' })], 'shot.png', { type: 'image/png' }));
+    document.getElementById('ed').dispatchEvent(new ClipboardEvent('paste', { clipboardData: t, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => document.querySelector('#ed .keep img'));
+  assert.equal(await page.locator('#ed .keep img').evaluate((i) => i.style.width), '30pt');
+  await page.context().close();
+});
