@@ -4,6 +4,7 @@
 #include "main/document_start_script.h"
 #include "main/spell_languages.h"
 #include "platform/folders.h"
+#include "platform/gtk_print.h"
 #include "platform/scheme_handler.h"
 #include "platform/test_hooks.h"
 
@@ -56,6 +57,7 @@ GObjectPtr<WebKitUserContentManager> make_user_content() {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content.get(), bridge);
   webkit_user_script_unref(bridge);
+  watch_print_margins(content.get());
   test_hooks::add_user_scripts(content.get());
   return content;
 }

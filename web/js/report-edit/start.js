@@ -63,8 +63,21 @@
     else globalThis.location.href = S.ctx.home;
   }
 
+  // The report's page margins (top, right, bottom, left).
+  function pageMargins() {
+    const root = globalThis.getComputedStyle(doc().documentElement);
+    const m = (name) => root.getPropertyValue(name).trim() || '0pt';
+    return [m('--mt'), m('--mr'), m('--mb'), m('--ml')].join(' ');
+  }
+
+  // The desktop host's print path takes the page margins from the host, not
+  // from the page's print style: they are handed over just before printing.
   function print() {
     S.saver.save(true);
+    const handlers = globalThis.webkit && globalThis.webkit.messageHandlers;
+    if (handlers && handlers.orvelPrintMargins) {
+      try { handlers.orvelPrintMargins.postMessage(pageMargins()); } catch (_) { /* the dialog's own margins */ }
+    }
     globalThis.print();
   }
 
@@ -72,11 +85,9 @@
   // letterhead). Page margins cannot read custom properties, so the values
   // are written out.
   function addPageCss() {
-    const root = globalThis.getComputedStyle(doc().documentElement);
-    const m = (name) => root.getPropertyValue(name).trim() || '0pt';
     const style = doc().createElement('style');
     style.id = 'orvelPageCss';
-    style.textContent = '@media print{@page{size:A4;margin:' + [m('--mt'), m('--mr'), m('--mb'), m('--ml')].join(' ') + '}}';
+    style.textContent = '@media print{@page{size:A4;margin:' + pageMargins() + '}}';
     doc().head.appendChild(style);
   }
 
