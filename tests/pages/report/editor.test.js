@@ -22,7 +22,8 @@ const REPORT = {
 // Opens the editor on `record` (stored first); dialogs are answered by
 // `answer` and collected in page.dialogs.
 async function openEditor(record = REPORT, { query = '', answer = () => false, settings = null } = {}) {
-  const page = await session.open('/report/edit/?embed=1');
+  // The viewer page carries the report library and shows no dialog of its own.
+  const page = await session.open('/');
   page.dialogs = [];
   page.on('dialog', (d) => {
     page.dialogs.push(d.message());
@@ -40,6 +41,11 @@ async function openEditor(record = REPORT, { query = '', answer = () => false, s
 }
 
 const html = (page) => page.evaluate(() => __orvelHtml());
+
+// Waits (at most 5 s) until the page has shown `n` dialogs.
+async function dialogsShown(page, n) {
+  for (let i = 0; i < 100 && page.dialogs.length < n; i++) await page.waitForTimeout(50);
+}
 const stateText = (page) => page.locator('#state').textContent();
 
 // Replaces the content and selects the text of the first element matching
@@ -134,8 +140,8 @@ test('grow, shrink and the size box size each selected piece from its own size',
   await setAndSelect(page, '<p><span style="font-size:14pt">Title</span> <span style="font-size:11pt">body</span></p>', 'p');
   await page.locator('#bGrow').click();
   assert.deepEqual(await sizesOf(page, ['Title', 'body']), [16, 12]);
-  await page.waitForTimeout(50);
-  assert.equal(await page.locator('#sizeSel').inputValue(), '', 'mixed sizes leave the size box empty');
+  // mixed sizes leave the size box empty (at the next toolbar refresh)
+  await page.waitForFunction(() => document.getElementById('sizeSel').value === '', null, { timeout: 5000 });
   await page.keyboard.press('Control+]');
   assert.deepEqual(await sizesOf(page, ['Title', 'body']), [17, 13]);
   await page.keyboard.press('Control+Shift+<');
@@ -155,13 +161,13 @@ test('grow, shrink and the size box size each selected piece from its own size',
   assert.deepEqual(await sizesOf(page, ['big', 'Liver']), [18, 12]);
   // ... and a pending size left without typing leaves nothing behind.
   await page.keyboard.press('Home');
-  await page.waitForTimeout(50);
+  await page.waitForTimeout(150);
   await page.keyboard.press('End');
-  await page.waitForTimeout(50);
+  await page.waitForTimeout(150);
   await page.locator('#sizeSel').fill('20');
   await page.locator('#sizeSel').press('Enter');
   await page.keyboard.press('Home');
-  await page.waitForTimeout(50);
+  await page.waitForTimeout(150);
   const stored = await html(page);
   assert.deepEqual(await sizesOf(page, ['big']), [18], 'the typed text kept its size');
   assert.doesNotMatch(stored, /20pt|\u200B/);
@@ -507,7 +513,7 @@ test('Back waits for the save, and stays with a message when the save failed', a
   });
   await page.locator('#bBack').evaluate((b) => { b.parentNode.closest('body').classList.remove('embed'); });
   await page.locator('#bBack').click();
-  await page.waitForTimeout(300);
+  await dialogsShown(page, 1);
   assert.match(page.dialogs.join('|'), /could not be saved, so this page stays open: The disk is full\./);
   assert.match(page.url(), /id=rEdit/);
   assert.equal(await page.evaluate(() => __orvelDirty()), true);
@@ -534,15 +540,18 @@ test('the patient sheet adds the table, renames an unrenamed report and remember
 });
 
 test('a missing record is reported and no editor starts; a template address wins over a report id', async () => {
-  const page = await session.open('/report/edit/?embed=1');
+  const page = await session.open('/icons/icon-192.png'); // no page script: no dialog before the handler
   const dialogs = [];
   page.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss(); });
+  const dialogCount = async (n) => {
+    for (let i = 0; i < 100 && dialogs.length < n; i++) await page.waitForTimeout(50);
+  };
   await page.goto(session.url + '/report/edit/?id=nothing&embed=1');
-  await page.waitForTimeout(300);
+  await dialogCount(1);
   assert.deepEqual(dialogs, ['This report was not found.']);
   assert.equal(await page.evaluate(() => typeof window.__orvelHtml), 'undefined');
   await page.goto(session.url + '/report/edit/?id=nothing&tpl=unone&embed=1');
-  await page.waitForTimeout(300);
+  await dialogCount(2);
   assert.deepEqual(dialogs.slice(1), ['This template was not found.']);
   await page.context().close();
 });
@@ -613,12 +622,12 @@ test('rename and delete failures are told to the user and change nothing', async
   await page.locator('#bMore').click();
   await page.locator('.sheet button', { hasText: 'Delete this report' }).click();
   await page.locator('.sheet button', { hasText: /^Delete$/ }).click();
-  await page.waitForTimeout(200);
+  await dialogsShown(page, 1);
   await page.locator('#bMore').click();
   await page.locator('.sheet button', { hasText: 'Rename file' }).click();
   await page.locator('.sheet input[data-k="n"]').fill('New name');
   await page.locator('.sheet input[data-k="n"]').press('Enter');
-  await page.waitForTimeout(200);
+  await dialogsShown(page, 2);
   assert.deepEqual(page.dialogs, ['Could not delete: The report database refused the change.', 'Could not rename: The disk is full.']);
   assert.equal(await page.locator('#docName').textContent(), 'Jane_Roe_MRI_Brain');
   assert.match(page.url(), /id=rEdit/);
