@@ -678,3 +678,14 @@ test('a pasted screenshot (a picture and no text) goes in as a picture', async (
   assert.equal(await page.locator('#ed .keep img').evaluate((i) => i.style.width), '30pt');
   await page.context().close();
 });
+
+test('the Word button saves first, then hands the Word file over (a download outside the app)', async () => {
+  const page = await openEditor();
+  await page.evaluate(() => __orvelSetHtml('<p>Exported text.</p>'));
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#bDocx').click()]);
+  assert.equal(download.suggestedFilename(), 'Jane_Roe_MRI_Brain.docx');
+  assert.equal(await page.evaluate(async () => (await Orvel.reports.get('rEdit')).html), '<p>Exported text.</p>');
+  await page.waitForFunction(() => !document.getElementById('bDocx').disabled);
+  await page.waitForFunction(() => /Downloaded Jane_Roe_MRI_Brain\.docx/.test((document.getElementById('orvelToast') || {}).textContent || ''));
+  await page.context().close();
+});
