@@ -368,7 +368,7 @@ test('pictures are stored scaled, sized by the bar, and a picture too large to d
   await setAndSelect(page, '<p>Key image:</p>', 'p', true);
   const insert = (w, h, type) => page.evaluate(async ([args, make]) => {
     const file = await (0, eval)('(' + make + ')')(args);
-    await Orvel.editBlocks.insertPicture(file, null);
+    await Orvel.editPictures.insertPicture(file, null);
     const img = [...document.querySelectorAll('#ed .keep img')].pop();
     const probe = new Image();
     probe.src = img.src;
@@ -396,7 +396,7 @@ test('pictures are stored scaled, sized by the bar, and a picture too large to d
     bytes.set([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52]);
     new DataView(bytes.buffer).setUint32(16, 40000);
     new DataView(bytes.buffer).setUint32(20, 40000);
-    return Orvel.editBlocks.insertPicture(new File([bytes], 'huge.png', { type: 'image/png' }), null);
+    return Orvel.editPictures.insertPicture(new File([bytes], 'huge.png', { type: 'image/png' }), null);
   });
   assert.equal(refused, false);
   assert.deepEqual(page.dialogs, ['This picture could not be read. Use a JPEG or PNG.']);

@@ -272,10 +272,15 @@
     return cleanTree(state.ed.cloneNode(true));
   }
 
+  // Words of the report's visible text.
+  function wordCount() {
+    return T.wordCount(state.ed.innerText);
+  }
+
   Orvel.editCore = {
     state, BLOCK_SELECTOR, INLINE_TAGS,
     inEditor, rangeInEditor, liveRange, setRange, caretInto, selectNodes, focusEd, anchorEl, closest,
     currentBlock, selectedBlocks, topBlock, takeSnapshot, restoreSelection, record, markChanged, travel,
-    historyChanged, cleanHtml, cleanTree, nodeLength,
+    historyChanged, cleanHtml, cleanTree, nodeLength, wordCount,
   };
 })(globalThis.Orvel ??= {});

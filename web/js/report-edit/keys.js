@@ -7,6 +7,9 @@
   const C = Orvel.editCore;
   const F = Orvel.editFormat;
   const B = Orvel.editBlocks;
+  const Pic = Orvel.editPictures;
+  const Tab = Orvel.editTables;
+  const Paste = Orvel.editPaste;
   const Find = Orvel.editFind;
   const S = C.state;
   const TEXT_BOXES = new Set(['INPUT', 'SELECT', 'TEXTAREA']);
@@ -58,7 +61,7 @@
     if (key === 'Escape') {
       if (helpOpen()) toggleHelp(false);
       else if (Find.isOpen) Find.close();
-      else { B.closeTableMenu(); B.pick(null); }
+      else { Tab.closeTableMenu(); Pic.pick(null); }
       return undefined;
     }
     const lower = key.length === 1 ? key.toLowerCase() : key;
@@ -71,8 +74,8 @@
       return stop(() => C.travel(redo ? +1 : -1));
     }
     if (!C.inEditor(active)) return undefined;
-    if ((key === 'Delete' || key === 'Backspace') && B.picked) return stop(() => B.deletePicked());
-    if (ctrl && e.shiftKey && !e.altKey && lower === 'v') { B.setPlainNext(); return undefined; }
+    if ((key === 'Delete' || key === 'Backspace') && Pic.picked) return stop(() => Pic.deletePicked());
+    if (ctrl && e.shiftKey && !e.altKey && lower === 'v') { Paste.setPlainNext(); return undefined; }
     if (ctrl && !e.shiftKey && !e.altKey && CTRL_PLAIN[lower]) return stop(CTRL_PLAIN[lower]);
     if (ctrl && e.shiftKey && !e.altKey && lower === 'd') {
       const dictate = doc().getElementById('bDictate');
@@ -90,7 +93,7 @@
     if (key === 'Tab' && !ctrl && !e.altKey) {
       const cell = C.closest('td,th');
       const item = C.closest('li');
-      if (cell && !item) return stop(() => B.tabCell(cell, e.shiftKey ? -1 : +1));
+      if (cell && !item) return stop(() => Tab.tabCell(cell, e.shiftKey ? -1 : +1));
       if (item) return stop(() => F.exec(e.shiftKey ? 'outdent' : 'indent'));
       return stop(() => (e.shiftKey ? F.indent(-1) : typeTab()));
     }

@@ -7,6 +7,9 @@
   const C = Orvel.editCore;
   const F = Orvel.editFormat;
   const B = Orvel.editBlocks;
+  const Pic = Orvel.editPictures;
+  const Tab = Orvel.editTables;
+  const Paste = Orvel.editPaste;
   const Find = Orvel.editFind;
   const S = C.state;
 
@@ -157,9 +160,9 @@
     picFile.addEventListener('change', () => {
       const file = picFile.files && picFile.files[0];
       picFile.value = '';
-      if (file) B.insertPicture(file, null);
+      if (file) Pic.insertPicture(file, null);
     });
-    B.wireTableMenu($('bTable'), $('tableMenu'));
+    Tab.wireTableMenu($('bTable'), $('tableMenu'));
     on('bFind', 'click', () => Find.open());
     // A press on a toolbar button keeps the focus and selection in the
     // report; the colour pickers' own inputs still take theirs.
@@ -188,10 +191,10 @@
     const ed = S.ed;
     ed.addEventListener('beforeinput', onBeforeInput);
     ed.addEventListener('input', () => C.markChanged());
-    ed.addEventListener('click', B.onEditorClick);
-    ed.addEventListener('paste', B.onPaste);
-    ed.addEventListener('drop', B.onDrop);
-    ed.addEventListener('dragover', B.onDragOver);
+    ed.addEventListener('click', Pic.onEditorClick);
+    ed.addEventListener('paste', Paste.onPaste);
+    ed.addEventListener('drop', Paste.onDrop);
+    ed.addEventListener('dragover', Paste.onDragOver);
     doc().addEventListener('selectionchange', onSelectionChange);
     globalThis.addEventListener('beforeunload', () => { if (S.saver.dirty) S.saver.save(true); });
     doc().addEventListener('visibilitychange', () => {
@@ -234,7 +237,7 @@
         return true;
       },
       __orvelInsertPicture(blob) {
-        B.insertPicture(pictureFile(blob), null);
+        Pic.insertPicture(pictureFile(blob), null);
         return true;
       },
     });
@@ -242,7 +245,7 @@
 
   function showWords() {
     const el = $('words');
-    if (el) el.textContent = B.words() + ' words';
+    if (el) el.textContent = C.wordCount() + ' words';
   }
 
   // Starts the editor on #ed with the page's context (see the edit page).
@@ -269,7 +272,7 @@
     wireToolbar();
     wirePage(ctx);
     wireEditor();
-    B.makeBar();
+    Pic.makeBar();
     setGlobals();
     addPageCss();
     if (!S.ed.innerHTML.trim()) S.ed.innerHTML = '<p><br></p>';
