@@ -216,3 +216,11 @@ test('input types map to typing, deleting and ungrouped steps', () => {
   assert.equal(Orvel.editStart.silentError({ name: 'AbortError' }), true);
   assert.equal(Orvel.editStart.silentError(new Error('disk full')), false);
 });
+
+test('on a Mac the help names Ctrl as Command and Alt as Option, but keeps Control for the indent keys', () => {
+  const mac = Orvel.editKeys.macKeys;
+  assert.equal(mac('Ctrl+M · Ctrl+Shift+M'), '⌃M · ⌃⇧M');
+  assert.equal(mac('Ctrl+B · I · U'), '⌘B · I · U');
+  assert.equal(mac('Ctrl+Shift+L or 8'), '⌘Shift+L or 8');
+  assert.equal(mac('Alt+Shift+5'), '⌥Shift+5');
+});
