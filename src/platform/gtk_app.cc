@@ -36,8 +36,9 @@ class GtkMenuActions final : public MenuActions {
   GtkMenuActions(GApplication* app, GtkWindowShell& shell) : app_(app), shell_(shell), dialogs_(shell) {}
   void start_open_dialog(bool folder_mode) override { orvel::start_open_dialog(shell_, dialogs_, folder_mode); }
   void quit() override {
-    shell_.close_all();  // the web views write their storage out as they close
-    g_application_quit(app_);
+    // Unsaved reports are saved first; the web views write their storage
+    // out as they close.
+    shell_.close_all([app = app_] { g_application_quit(app); });
   }
   void show_about_box(const std::string& title, const std::string& text) override {
     // Owned by no window and not modal: the windows stay usable.
@@ -147,7 +148,11 @@ void on_startup(GApplication* app, gpointer data) noexcept {
   test_hooks::app_started([host](const std::string& id) {
     if (!host->shell) return;
     auto label = focused_window(*host->shell);
-    if (GtkWindow* window = label ? host->shell->window(*label) : nullptr) activate_menu_item(GTK_WIDGET(window), id);
+    GtkWindow* window = label ? host->shell->window(*label) : nullptr;
+    if (!window) return;
+    // The window's close button, as a test presses it.
+    if (id == test_hooks::kCloseWindow) gtk_window_close(window);
+    else activate_menu_item(GTK_WIDGET(window), id);
   });
   set_default_icon();
   // The menu bar sits above a dark page: a light bar would glare beside it.

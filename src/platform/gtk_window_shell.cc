@@ -1,8 +1,12 @@
 #include "platform/gtk_window_shell.h"
 
 #include <memory>
+#include <vector>
 
 #include "main/links.h"
+#include "main/page_save.h"
+#include "platform/gtk_page_save.h"
+#include "platform/gtk_print.h"
 #include "platform/main_thread.h"
 #include "platform/scheme_handler.h"
 #include "platform/test_hooks.h"
@@ -126,6 +130,7 @@ std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), static_cast<WindowShell*>(this));
   g_signal_connect(view, "create", G_CALLBACK(on_create), static_cast<WindowShell*>(this));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view, "print", G_CALLBACK(on_print_requested), nullptr);
 
   GtkAccelGroup* accel = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(window), accel);
@@ -139,6 +144,7 @@ std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) 
   windows_[spec.label] = window;
   g_object_set_data_full(G_OBJECT(window), "orvel-window-label", g_strdup(spec.label.c_str()), g_free);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(view, app_url(spec.path).c_str());
   return std::nullopt;
@@ -224,9 +230,63 @@ void GtkWindowShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
   if (event == WEBKIT_LOAD_FINISHED) test_hooks::page_loaded(view, label);
 }
 
-void GtkWindowShell::close_all() {
-  auto windows = windows_;
-  for (auto& [label, window] : windows) gtk_widget_destroy(window);
+namespace {
+constexpr const char* kClosingKey = "orvel-closing";  // a save before closing runs
+
+WebKitWebView* view_of(GtkWidget* window) {
+  return static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(window), kViewKey));
+}
+}  // namespace
+
+// The close button: the page saves first; a window whose report could not
+// be saved stays open and says so.
+gboolean GtkWindowShell::on_delete_event(GtkWidget* window, GdkEvent*, gpointer) noexcept {
+  WebKitWebView* view = view_of(window);
+  if (!view) return FALSE;
+  if (g_object_get_data(G_OBJECT(window), kClosingKey)) return TRUE;
+  g_object_set_data(G_OBJECT(window), kClosingKey, GINT_TO_POINTER(1));
+  std::shared_ptr<GtkWidget> kept(GTK_WIDGET(g_object_ref(window)), [](GtkWidget* w) { g_object_unref(w); });
+  save_page_then(view, [kept](bool saved) {
+    GtkWidget* w = kept.get();
+    g_object_set_data(G_OBJECT(w), kClosingKey, nullptr);
+    if (gtk_widget_in_destruction(w)) return;
+    if (saved) {
+      gtk_widget_destroy(w);
+    } else if (WebKitWebView* v = view_of(w)) {
+      webkit_web_view_evaluate_javascript(v, kPageNotSavedScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+  });
+  return TRUE;
+}
+
+void GtkWindowShell::close_all(std::function<void()> then) {
+  if (closing_all_) return;
+  closing_all_ = true;
+  std::vector<GObjectPtr<GtkWidget>> windows;
+  for (auto& [label, window] : windows_) windows.push_back(ref_object(window));
+  auto left = std::make_shared<std::size_t>(windows.size());
+  auto finish = [this, then = std::move(then)] {
+    auto open = windows_;
+    for (auto& [label, window] : open) gtk_widget_destroy(window);
+    closing_all_ = false;
+    if (then) then();
+  };
+  if (windows.empty()) {
+    finish();
+    return;
+  }
+  auto shared_finish = std::make_shared<std::function<void()>>(std::move(finish));
+  for (auto& window : windows) {
+    WebKitWebView* view = view_of(window.get());
+    if (!view || gtk_widget_in_destruction(window.get())) {
+      if (--*left == 0) (*shared_finish)();
+      continue;
+    }
+    // Closing goes on whatever the answer: the program is ending.
+    save_page_then(view, [left, shared_finish](bool) {
+      if (--*left == 0) (*shared_finish)();
+    });
+  }
 }
 
 void GtkWindowShell::on_window_destroyed(GtkWidget* window, gpointer self) noexcept {

@@ -38,8 +38,9 @@ class GtkWindowShell final : public WindowShell {
   // The window with the label, or null.
   GtkWindow* window(const std::string& label);
 
-  // Closes every window, as if the user had.
-  void close_all();
+  // Closes every window, as if the user had, once each page has saved its
+  // unsaved report (a bounded wait); then calls `then`.
+  void close_all(std::function<void()> then = {});
 
   // Called with a window's label when its page goes away: the window closes
   // or starts loading another page (a reload too). Set once, at start-up.
@@ -47,6 +48,7 @@ class GtkWindowShell final : public WindowShell {
 
  private:
   static void on_window_destroyed(GtkWidget* window, gpointer self) noexcept;
+  static gboolean on_delete_event(GtkWidget* window, GdkEvent* event, gpointer self) noexcept;
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept;
   WebKitWebView* view(const std::string& label);
 
@@ -58,6 +60,7 @@ class GtkWindowShell final : public WindowShell {
   std::set<std::string> ready_pages_;
   MenuHandler menu_;
   std::function<void(const std::string&)> page_gone_;
+  bool closing_all_ = false;
 };
 
 }  // namespace orvel

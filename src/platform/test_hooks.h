@@ -17,10 +17,14 @@ void paths_queued(const std::vector<std::string>& paths);
 void scheme_request(const std::string& label, const AppRequest& request, const Answer& answer);
 // Scripts the test adds to every top document at document start.
 void add_user_scripts(WebKitUserContentManager* content);
-// The program is up; `choose_menu_item` chooses a menu item by id as a click would.
+// The program is up; `choose_menu_item` chooses a menu item by id as a click would
+// (kCloseWindow: the focused window's close button).
+inline constexpr const char* kCloseWindow = "test:close-window";
 void app_started(std::function<void(const std::string& id)> choose_menu_item);
 // What the test answers the host's open dialogs with, as the user would in
 // them (an empty list cancels); none shows the real dialog.
 std::optional<std::vector<std::string>> open_dialog_answer(bool folder_mode);
+// A page asked to print; true when the test build printed it itself.
+bool print_requested(WebKitPrintOperation* operation);
 
 }  // namespace orvel::test_hooks

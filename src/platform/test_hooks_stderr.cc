@@ -132,6 +132,24 @@ std::optional<std::vector<std::string>> open_dialog_answer(bool folder_mode) {
   return file_choice();
 }
 
+// With ORVEL_TEST_PRINT_TO set, a print request goes through WebKitGTK's
+// print path to that PDF file (GTK's file printer) instead of the dialog.
+bool print_requested(WebKitPrintOperation* operation) {
+  const char* file = std::getenv("ORVEL_TEST_PRINT_TO");
+  if (!file) return false;
+  GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+  gtk_print_settings_set_printer(settings.get(), "Print to File");
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  GCharPtr uri(g_filename_to_uri(file, nullptr, nullptr));
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+  webkit_print_operation_set_print_settings(operation, settings.get());
+  g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer) noexcept {
+    report("printed", nullptr);
+  }), nullptr);
+  webkit_print_operation_print(operation);
+  return true;
+}
+
 void scheme_request(const std::string& label, const AppRequest& request, const Answer& answer) {
   auto header = [&](const char* name) {
     auto value = find_header(request.headers, name);

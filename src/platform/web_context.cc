@@ -2,11 +2,37 @@
 
 #include "main/bridge_script.h"
 #include "main/document_start_script.h"
+#include "main/spell_languages.h"
 #include "platform/folders.h"
+#include "platform/gtk_print.h"
 #include "platform/scheme_handler.h"
 #include "platform/test_hooks.h"
 
 namespace orvel {
+namespace {
+
+// Debian's Hunspell dictionaries (hunspell-en-us and friends), which the web
+// view reaches through Enchant.
+constexpr const char* kHunspellFolder = "/usr/share/hunspell/";
+
+// Marks misspelt words in the report editor, in the desktop's languages and
+// the report language.
+void enable_spell_checking(WebKitWebContext* context) {
+  std::vector<std::string> locales;
+  for (const char* const* name = g_get_language_names(); *name; ++name) locales.emplace_back(*name);
+  auto has_dictionary = [](const std::string& lang) {
+    return g_file_test((kHunspellFolder + lang + ".dic").c_str(), G_FILE_TEST_EXISTS);
+  };
+  std::vector<std::string> languages = spell_languages(locales, has_dictionary);
+  if (languages.empty()) return;
+  std::vector<const char*> names;
+  for (const std::string& lang : languages) names.push_back(lang.c_str());
+  names.push_back(nullptr);
+  webkit_web_context_set_spell_checking_languages(context, names.data());
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+}
+
+}  // namespace
 
 GObjectPtr<WebKitWebContext> make_web_context(std::string_view identifier) {
   std::string data = user_data_folder(identifier);
@@ -15,6 +41,7 @@ GObjectPtr<WebKitWebContext> make_web_context(std::string_view identifier) {
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(storage.get()));
   register_app_scheme(context.get());
+  enable_spell_checking(context.get());
   return context;
 }
 
@@ -30,6 +57,7 @@ GObjectPtr<WebKitUserContentManager> make_user_content() {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content.get(), bridge);
   webkit_user_script_unref(bridge);
+  watch_print_margins(content.get());
   test_hooks::add_user_scripts(content.get());
   return content;
 }

@@ -57,7 +57,24 @@ test('a cancelled save dialog fails with "cancelled" and a bridge failure with t
   assert.deepEqual(seen.downloads, []);
 });
 
-test('in a frame of the viewer (no bridge) saveFile downloads and says so', async (t) => {
+test('in the report panel\'s frame share and save go through the viewer window\'s bridge', async (t) => {
+  const mac = bridge({ share: '/home/dr/A.docx', save: '/home/dr/A.docx' });
+  const seen = page(t, { mac: { available: false } });
+  globalThis.parent = { OrvelMac: mac };
+  try {
+    assert.equal(await Orvel.native.saveFile(blob, 'A.docx'), 'Saved to /home/dr/A.docx');
+    assert.equal(await Orvel.native.shareFile(blob, 'A.docx'), 'shared');
+    assert.deepEqual(mac.calls.map(([name]) => name), ['save', 'share']);
+    assert.deepEqual(seen.downloads, []);
+    // a parent of another origin cannot be reached: the page downloads
+    globalThis.parent = { get OrvelMac() { throw new Error('SecurityError'); } };
+    assert.equal(await Orvel.native.saveFile(blob, 'A.docx'), 'Downloaded A.docx');
+  } finally {
+    delete globalThis.parent;
+  }
+});
+
+test('in a plain browser (no bridge anywhere) saveFile downloads and says so', async (t) => {
   for (const mac of [undefined, { available: false, save: () => assert.fail('no bridge in a frame') }]) {
     const seen = page(t, { mac });
     assert.equal(await Orvel.native.saveFile(blob, 'Smith_CT.docx'), 'Downloaded Smith_CT.docx');

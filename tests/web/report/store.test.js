@@ -174,3 +174,42 @@ test('url gives the configured page address with the query after "?" or "&"', ()
   }
   assert.throws(() => Orvel.url('nowhere'), /Unknown report page: nowhere/);
 });
+
+test('a save based on an older copy than the stored one is refused and leaves both copies as they were', async (t) => {
+  await emptyStores();
+  let now = 1000;
+  t.mock.method(Date, 'now', () => now);
+  await Orvel.reports.save({ id: 'r2', name: 'A', html: '<p>first</p>' });
+  // two pages load the same report
+  const panel = await Orvel.reports.get('r2');
+  const window2 = await Orvel.reports.get('r2');
+  now = 2000;
+  panel.html = '<p>from the panel</p>';
+  await Orvel.reports.save(panel);
+  now = 3000;
+  window2.html = '<p>from the window</p>';
+  await assert.rejects(Orvel.reports.save(window2), (e) => e.code === 'stale' && /Reload/.test(e.message));
+  assert.equal(window2.updated, 1000, 'the refused record keeps its base');
+  assert.equal((await Orvel.reports.get('r2')).html, '<p>from the panel</p>');
+  // the page that saved last goes on saving; a reloaded copy may save again
+  now = 4000;
+  panel.html = '<p>panel again</p>';
+  await Orvel.reports.save(panel);
+  const reloaded = await Orvel.reports.get('r2');
+  now = 5000;
+  reloaded.html = '<p>after reload</p>';
+  await Orvel.reports.save(reloaded);
+  assert.equal((await Orvel.reports.get('r2')).html, '<p>after reload</p>');
+});
+
+test('a report deleted by another page is not written back by a later save of an open copy', async () => {
+  await emptyStores();
+  const open = await Orvel.reports.save({ id: 'r3', name: 'A', html: '<p>x</p>' });
+  await Orvel.reports.remove('r3');
+  open.html = '<p>edited after the delete</p>';
+  await assert.rejects(Orvel.reports.save(open), (e) => e.code === 'gone');
+  assert.equal(await Orvel.reports.get('r3'), undefined);
+  // a new record (never saved, no base) is stored as before
+  await Orvel.reports.save({ id: 'r4', html: '<p>new</p>' });
+  assert.ok(await Orvel.reports.get('r4'));
+});

@@ -5,11 +5,23 @@
 
   const REVOKE_AFTER_MS = 5000;
 
-  // The desktop bridge of this window, or null (frames and plain browsers
-  // have none).
+  function available(win) {
+    try {
+      const mac = win && win.OrvelMac;
+      return mac && mac.available ? mac : null;
+    } catch (_) {
+      return null; // a parent of another origin
+    }
+  }
+
+  // The desktop bridge of this window, or of the viewer window around the
+  // report panel's frame (so Word export and Share there get the host's
+  // dialogs, not a silent download); null in a plain browser.
   function bridge() {
-    const mac = globalThis.OrvelMac;
-    return mac && mac.available ? mac : null;
+    const own = available(globalThis);
+    if (own) return own;
+    const parent = globalThis.parent;
+    return parent && parent !== globalThis ? available(parent) : null;
   }
 
   function download(blob, name) {

@@ -130,6 +130,51 @@
     save: (value) => kv.set('settings', value),
   };
 
+  const STALE = 'This report was changed in another window after it was opened here, so this copy was not saved ' +
+    'over the newer one. Reload to see the newer version.';
+  const GONE = 'This report was deleted in another window, so it was not saved again.';
+
+  function refusal(message, code) {
+    const e = new Error(message);
+    e.code = code;
+    return e;
+  }
+
+  // Puts the report in one read-write transaction after checking its base:
+  // a record that was saved before (it carries `updated`) is refused when
+  // the stored copy is newer (another page saved it since) or gone (another
+  // page deleted it). `stamp()` is called only once the check passed.
+  async function putReport(record, stamp) {
+    const database = await open();
+    return new Promise((resolve, reject) => {
+      let refused = null;
+      let tx;
+      try {
+        tx = database.transaction('reports', 'readwrite');
+        const store = tx.objectStore('reports');
+        const base = record.updated;
+        const read = store.get(record.id);
+        read.onsuccess = () => {
+          const stored = read.result;
+          if (typeof base === 'number' && base > 0) {
+            if (!stored) refused = refusal(GONE, 'gone');
+            else if (typeof stored.updated === 'number' && stored.updated > base) refused = refusal(STALE, 'stale');
+          }
+          if (refused) { tx.abort(); return; }
+          stamp();
+          store.put(record);
+        };
+      } catch (e) {
+        if (tx) try { tx.abort(); } catch (_) { /* already finished */ }
+        reject(e);
+        return;
+      }
+      tx.oncomplete = () => resolve(record);
+      tx.onerror = () => { if (!refused) reject(tx.error || new Error('The report database refused the change.')); };
+      tx.onabort = () => reject(refused || tx.error || new Error('The report database transaction was aborted.'));
+    });
+  }
+
   const reports = {
     // Every report, the most recently saved first.
     async list() {
@@ -145,13 +190,24 @@
     },
     // Stamps `updated` (and `created` on the first save), keeps only report
     // markup in `html`, stores the record whole and yields the same object.
+    // Never overwrites a newer save of another page: a record whose own
+    // `updated` is older than the stored one's is refused (error code
+    // "stale"), and so is one deleted meanwhile ("gone"); the record is then
+    // left as it was.
     async save(record) {
-      const now = Date.now();
-      record.updated = now;
-      if (!record.created) record.created = now;
       if (typeof record.html === 'string') record.html = Orvel.sanitize(record.html);
-      await db.put('reports', record);
-      return record;
+      const before = { updated: record.updated, created: record.created };
+      try {
+        return await putReport(record, () => {
+          const now = Math.max(Date.now(), typeof before.updated === 'number' ? before.updated : 0);
+          record.updated = now;
+          if (!record.created) record.created = now;
+        });
+      } catch (e) {
+        record.updated = before.updated;
+        record.created = before.created;
+        throw e;
+      }
     },
     remove: (id) => db.del('reports', id),
     uid: () => 'r' + Orvel.uid(''),
