@@ -31,7 +31,8 @@ const CONTRASTS = {
   ct: { bg: 1064, body: 1290, cortex: 1750, disc: 1105, canal: 1034, noise: 18 },
 };
 
-const TILTS = [['C2', -15], ['C4', 0], ['C7', 15], ['T1', 15], ['T7', 0], ['T12', -15], ['L1', -15], ['L3', 0], ['L5', 25], ['S1', 35]];
+const SACRAL_DISC = 4; // mm
+const TILTS = [['C2', -15], ['C4', 0], ['C7', 15], ['T1', 15], ['T7', 0], ['T12', -8], ['L1', -8], ['L3', 0], ['L5', 25], ['S1', 35]];
 
 function names(tc = 12, lc = 5) {
   const out = [];
@@ -74,8 +75,10 @@ function tissueAt(X, Y, bodies, last, C) {
       const un = (X - nb.x) * nb.tx + (Y - nb.y) * nb.ty;
       if (un < -nb.hh) return C.disc;
     }
-    if (b === last && u > b.hh + 2 && u < b.hh + 70 && Math.abs(n + 0.3 * (u - b.hh)) <= b.hw * (1 - (u - b.hh) / 90)) {
-      return C.body;
+    // Below S1 the sacrum: a rudimentary S1-S2 disc, then fused segments tapering and
+    // turning back.
+    if (b === last && u > b.hh && u < b.hh + 70 && Math.abs(n + 0.3 * (u - b.hh)) <= b.hw * (1 - (u - b.hh) / 90)) {
+      return u < b.hh + SACRAL_DISC ? C.disc : C.body;
     }
     if (Math.abs(u) <= b.hh + 3) {
       if (n > b.hw + 2 && n < b.hw + 14) v = C.canal;
