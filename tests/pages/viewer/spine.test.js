@@ -224,3 +224,54 @@ test('the Cobb tool measures the angle between the lines as drawn, past 90°, an
   await page.screenshot({ path: require('node:path').join(require('node:os').tmpdir(), 'orvel-spine-cobb.png') });
   assert.deepEqual(page.errors, []);
 });
+
+const { sagittalSeries } = require('../../web/spine/phantom');
+let sag = null;
+const sagStudy = sampleStudy(() => {
+  sag = sagittalSeries({ contrast: 'mr', first: 'T6', w: 384, h: 384, px: 1.2 });
+  return sag.files;
+});
+
+test('the tracker from one click on a sagittal MR labels the column, the panel lists it, and the levels go to the report', async () => {
+  const page = await session.open('/', { viewport: { width: 1400, height: 950 } });
+  await page.setInputFiles('#fZip', sagStudy.files());
+  await page.waitForFunction(() => Pexa_x.vp && Pexa_x.vp.vol && Pexa_x.vp.vol.done && document.getElementById('card').hidden, null, { timeout: 60000 });
+  await frames(page);
+  assert.equal(await page.evaluate(() => Pexa_x.vp.plane.name), 'Sagittal');
+  await page.click('#bSpine');
+  await page.click('#zxSpine .zxseg button:text("both")');
+  await page.click('#zxSpine .zxchips button:text("L1")');
+  const seed = await page.evaluate((P) => {
+    const vp = Pexa_x.vp;
+    const Q = [Pexa_x.planePoint(vp)[0], P[1], P[2]];
+    const s = Pexa_x.p2s(vp, Pexa_x.geom(vp), Q);
+    const r = vp.pane.canvas.getBoundingClientRect();
+    return [r.left + s[0], r.top + s[1]];
+  }, sag.P('L1'));
+  await page.mouse.click(seed[0], seed[1]);
+  assert.match(await toast(page), /^L1 placed · \d+ more levels labelled above and below\. Drag any label to correct it\.$/);
+  const placed = await page.evaluate(() => Pexa_x.spineLabels(Pexa_x.spineKey(Pexa_x.vp.vol)));
+  const want = sag.truth.map((t) => t.name);
+  assert.deepEqual(placed.map((l) => l.name), want);
+  for (const l of placed) {
+    const T = sag.P(l.name);
+    const off = Math.hypot(l.P[1] - T[1], l.P[2] - T[2]);
+    assert.ok(off <= 3, `${l.name} is ${off.toFixed(1)} mm from the body centre`);
+  }
+  const rows = await page.$$eval('#zxSpine table.zxt tr[data-i]', (trs) => trs.map((tr) => tr.textContent.replace('✕', '')));
+  assert.deepEqual(rows, want);
+  await page.screenshot({ path: require('node:path').join(require('node:os').tmpdir(), 'orvel-spine-auto.png') });
+
+  // Level measures on this sagittal, their table, and the table to the clipboard (no report open).
+  await page.click('#zxSpine button:text("Measure levels")');
+  assert.equal(await toast(page), (want.length - 1) + ' levels measured');
+  const table = await page.$$eval('#zxSpine table.zxt', (ts) => ts[1].rows.length);
+  assert.equal(table, want.length);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.click('#zxSpine button:text("Levels → report")');
+  await page.waitForFunction(() => /Copied|Could not copy/.test(document.getElementById('zxToast').textContent));
+  const text = await page.evaluate(() => navigator.clipboard.readText());
+  assert.match(text, /^Spine levels \(measured on /);
+  assert.match(text, /\nL5-S1\t\d+\.\d\t/);
+  assert.deepEqual(page.errors, []);
+});

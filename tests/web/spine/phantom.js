@@ -162,3 +162,41 @@ function sagittalSpine(opts = {}) {
 }
 
 module.exports = { sagittalSpine, rng, gauss, names };
+
+// The phantom as a sagittal MR series of Part 10 files (dicomgen's writer): `slices` images
+// 2 mm apart around x = 0, each the same spine. Returns {files, truth, P(name)}, where P
+// gives a body's true centre as a patient point.
+function sagittalSeries(opts = {}) {
+  const gen = require('../../../tools/dicomgen');
+  const sp = sagittalSpine(opts);
+  const study = opts.study || gen.makeStudy({ seed: 'spine-sag', studyDescription: 'MRI LUMBAR SPINE' });
+  const slices = opts.slices || 5;
+  const seriesUID = gen.uid(study.seed, 'sag');
+  const y0 = -sp.w * sp.px / 2, z0 = sp.h * sp.px / 2;
+  const pixels = new Uint16Array(sp.w * sp.h);
+  for (let i = 0; i < pixels.length; i++) pixels[i] = Math.max(0, Math.min(4095, Math.round(sp.vals[i])));
+  const files = [];
+  for (let k = 0; k < slices; k++) {
+    const x = (k - (slices - 1) / 2) * 2;
+    const sop = gen.uid(seriesUID, k);
+    const els = [
+      [0x00080016, 'UI', '1.2.840.10008.5.1.4.1.1.4'], [0x00080018, 'UI', sop], [0x00080020, 'DA', study.studyDate],
+      [0x00080030, 'TM', study.studyTime], [0x00080060, 'CS', 'MR'], [0x00081030, 'LO', study.studyDescription],
+      [0x0008103e, 'LO', 'SAG T2'], [0x00100010, 'PN', study.patientName], [0x00100020, 'LO', study.patientID],
+      [0x00180050, 'DS', 3], [0x0020000d, 'UI', study.studyUID], [0x0020000e, 'UI', seriesUID],
+      [0x00200011, 'IS', 5], [0x00200013, 'IS', k + 1], [0x00200032, 'DS', [x, y0, z0]],
+      [0x00200037, 'DS', [0, 1, 0, 0, 0, -1]], [0x00200052, 'UI', study.frameUID],
+      [0x00280002, 'US', 1], [0x00280004, 'CS', 'MONOCHROME2'], [0x00280010, 'US', sp.h], [0x00280011, 'US', sp.w],
+      [0x00280030, 'DS', [sp.px, sp.px]], [0x00280100, 'US', 16], [0x00280101, 'US', 12], [0x00280102, 'US', 11],
+      [0x00280103, 'US', 0], [0x7fe00010, 'OW', pixels],
+    ];
+    files.push({ name: `SAG/IM${String(k + 1).padStart(4, '0')}.dcm`, bytes: gen.writePart10(els) });
+  }
+  const P = (name) => {
+    const t = sp.truth.find((q) => q.name === name);
+    return t ? [0, y0 + t.x, z0 - t.y] : null;
+  };
+  return { files, truth: sp.truth, P };
+}
+
+module.exports.sagittalSeries = sagittalSeries;
