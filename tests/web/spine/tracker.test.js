@@ -51,11 +51,18 @@ test('an axial image is refused; a seed outside the sequence gives nothing; a ru
   assert.deepEqual(S.track(imageOf(sp), 40, 40, 'T13', 1, SEQ), { levels: [], seed: null });
   assert.deepEqual(S.track(imageOf(sp), 40, 40, 'S1', 1, SEQ).levels, [], 'nothing below S1');
   assert.deepEqual(S.track(imageOf(sp), 40, 40, 'C1', -1, SEQ).levels, [], 'nothing above C1');
-  // A long sequence on a featureless image: the score rule or the level cap ends the run.
-  const flat = new S.TrackImage(new Float32Array(400 * 400).fill(100), 400, 400, 4, 4, [0, 1, 0], [0, 0, -1], [0, 0, 0]);
+  // A column of 30 mm bodies longer than any spine, with a sequence to match: the run stops
+  // at 26 levels.
+  const w = 60, h = 520, px = 2;
+  const stripes = new Float32Array(w * h);
+  for (let r = 0; r < h; r++) {
+    for (let c = 0; c < w; c++) stripes[r * w + c] = Math.abs(c * px - 60) < 20 ? ((r * px) % 30 < 22 ? 400 : 100) : 200 + ((r * 7 + c * 13) % 11);
+  }
+  const column = new S.TrackImage(stripes, w, h, px, px, [0, 1, 0], [0, 0, -1], [0, 0, 0]);
   const long = Array.from({ length: 60 }, (_, i) => 'X' + i);
-  const r = S.track(flat, 200, 20, 'X0', 1, long);
-  assert.ok(r.levels.length <= 26);
+  const run = S.track(column, 30, 5.5, 'X0', 1, long);
+  assert.equal(run.levels.length, 26);
+  assert.equal(run.levels[25].name, 'X26');
 });
 
 test('pixels and patient points convert both ways on an oblique sagittal', () => {

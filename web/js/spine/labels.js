@@ -91,7 +91,8 @@
     if (studyUid) return studyUid;
     const T = header || {};
     const who = [T.patID, T.patName].map((v) => String(v || '').trim());
-    const when = [T.studyDate, T.studyTime, T.accession, T.studyDesc].map((v) => String(v || '').trim());
+    const time = T.studyTime || (T.pet && T.pet.studyTime);
+    const when = [T.studyDate, time, T.accession, T.studyDesc].map((v) => String(v || '').trim());
     if (!who.some(Boolean) || !when.some(Boolean)) return null;
     return 'case-' + digest(who.concat(when).join('\u0001'));
   }
