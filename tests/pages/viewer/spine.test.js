@@ -92,7 +92,6 @@ test('labels by hand on a sagittal, stored per study, shown as levels on the axi
   assert.equal(stored.keys.length, 1);
   assert.deepEqual(stored.list.map((l) => l.name), ['L3', 'L4', 'L5']);
   assert.equal(stored.set.mode, 'manual');
-  await page.screenshot({ path: require('node:path').join(require('node:os').tmpdir(), 'orvel-spine-sagittal.png') });
 
   // The axial through L4 reads "L4"; halfway between L4 and L5 it reads "L4-5".
   const levels = await page.evaluate(() => {
@@ -105,12 +104,17 @@ test('labels by hand on a sagittal, stored per study, shown as levels on the axi
   await showPlane(page, 0, 'Axial');
   const axial = await page.evaluate(() => {
     const vp = Pexa_x.vp;
-    const key = Pexa_x.spineKey(vp.vol);
-    const l4 = Pexa_x.spineLabels(key).find((l) => l.name === 'L4');
-    const v = Pexa_x.mm2vox(vp.vol, l4.P);
-    return { level: (() => { Pexa_x.locate(vp, l4.P); return Pexa_x.spineLevel(vp); })() };
+    const l4 = Pexa_x.spineLabels(Pexa_x.spineKey(vp.vol)).find((l) => l.name === 'L4');
+    Pexa_x.locate(vp, l4.P);
+    return { level: Pexa_x.spineLevel(vp) };
   });
   assert.equal(axial.level, 'L4');
+  // The labelling tool on an axial says where labels go, and places nothing.
+  await page.evaluate(() => Pexa_x.setTool('spine'));
+  const [ax, ay] = await at(page, 0.5, 0.5);
+  await page.mouse.click(ax, ay);
+  assert.equal(await toast(page), 'Labels go on a sagittal or coronal image of the spine (or a sagittal reformat, V)');
+  assert.deepEqual(await names(page), ['L3', 'L4', 'L5']);
 
   // The repeat series has another frame of reference: no labels, no level there.
   await showPlane(page, 1, 'Axial');
@@ -221,7 +225,6 @@ test('the Cobb tool measures the angle between the lines as drawn, past 90°, an
   await page.mouse.move(sx, sy, { steps: 3 });
   await page.mouse.up();
   assert.match(await toast(page), /needs two different ends/);
-  await page.screenshot({ path: require('node:path').join(require('node:os').tmpdir(), 'orvel-spine-cobb.png') });
   assert.deepEqual(page.errors, []);
 });
 
@@ -260,7 +263,6 @@ test('the tracker from one click on a sagittal MR labels the column, the panel l
   }
   const rows = await page.$$eval('#zxSpine table.zxt tr[data-i]', (trs) => trs.map((tr) => tr.textContent.replace('✕', '')));
   assert.deepEqual(rows, want);
-  await page.screenshot({ path: require('node:path').join(require('node:os').tmpdir(), 'orvel-spine-auto.png') });
 
   // Level measures on this sagittal, their table, and the table to the clipboard (no report open).
   await page.click('#zxSpine button:text("Measure levels")');
