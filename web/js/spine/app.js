@@ -1,7 +1,7 @@
 // The spine add-on on the viewer page: the labelling tool, the tracker run from a click,
-// dragging and removing labels, undo, the Cobb angle tool, the level measures, their
-// drawings on the images and the keys. The panel is panel.js; the logic it calls is in
-// labels.js, tracker.js and levels.js.
+// dragging and removing labels, undo, the level measures, the keys, the toolbar button and
+// the case's life. The panel is panel.js, the Cobb tool cobb.js and the drawings draw.js;
+// the logic they call is in labels.js, tracker.js and levels.js.
 //
 // Reaches the page only through `Pexa_x` (its state, geometry, hooks and the add-on kit).
 (function (spine) {
@@ -13,14 +13,6 @@
   const HIT_TOUCH_PX = 20;
   const DRAG_TOOLS = ['spine', 'wl', 'cross', 'scroll', 'pan', 'zoom'];
   const SUMMARY_MS = 4200;
-  const LABEL = '#ffd54a';
-  const DISC = '#7fe3ff';
-  const SELECTED = '#35c9a4';
-  const LEADER = 'rgba(255,213,74,.55)';
-  const COBB = '#ffe24d';
-  const COBB_SELECTED = '#7df9ff';
-  const CANAL = '#4ade80';
-  const SAME_PLANE = 0.99;
 
   const UNSUITABLE = 'This image is not suitable: use a sagittal (or coronal) image of the spine';
   const ON_STACK = 'Label on the sagittal; the axials show the levels by themselves';
@@ -28,8 +20,6 @@
   const NOTHING_TO_UNDO = 'Nothing to undo';
   const NO_SAGITTAL = 'Show a sagittal of the spine first';
   const LABEL_FIRST = 'Label the spine first';
-  const SECOND_LINE = 'Now drag the second line, along the other end plate';
-  const NO_LENGTH = 'A Cobb line needs two different ends: drag along the end plate';
   const NOT_SAVED = 'The spine labels could not be saved on this computer: they last only until the viewer closes';
   const NOT_STORED = 'This case has no study identity: its spine labels last only until it is closed';
 
@@ -211,70 +201,10 @@
       };
     });
 
-    // ---- Cobb angles ----
+    // ---- Cobb angles (after the label handles, so those are tested first) ----
 
-    const cobbShows = (vp, c) => x.onPlane(vp, c.si, c.N, c.pts[0]);
+    const { cobbShows, dropCobb } = spine.installCobb(x, st, hitRadius);
 
-    function dropCobb(c) {
-      const i = st.cobbs.indexOf(c);
-      if (i >= 0) st.cobbs.splice(i, 1);
-      if (st.cobbSel === c.id) st.cobbSel = null;
-      if (st.cobbPend === c) st.cobbPend = null;
-    }
-
-    x.tools.cobb = (vp, g, sx, sy) => {
-      if (!vp || !vp.vol || !vp.plane) return null;
-      const P = x.s2p(vp, g, sx, sy);
-      const pend = st.cobbPend;
-      if (pend && pend.si === vp.si && cobbShows(vp, pend)) {
-        pend.pts.length = 2;
-        pend.pts.push(P.slice(), P.slice());
-        st.cobbSel = pend.id;
-        return {
-          move(Q) { pend.pts[3] = Q.slice(); },
-          up(moved) {
-            if (!moved || !spine.hasLength(pend.pts[2], pend.pts[3])) {
-              pend.pts.length = 2;
-              if (moved) x.toast(NO_LENGTH);
-              return;
-            }
-            st.cobbPend = null;
-            x.toast('Cobb angle ' + x.fmt(spine.cobbAngle(pend.pts), 1) + '°');
-          },
-        };
-      }
-      if (pend) dropCobb(pend);
-      const c = { id: Date.now() + Math.random(), si: vp.si, N: vp.plane.N.slice(), pts: [P.slice(), P.slice()] };
-      st.cobbs.push(c);
-      st.cobbSel = c.id;
-      return {
-        move(Q) { c.pts[1] = Q.slice(); },
-        up(moved) {
-          if (!moved || !spine.hasLength(c.pts[0], c.pts[1])) {
-            dropCobb(c);
-            if (moved) x.toast(NO_LENGTH);
-            return;
-          }
-          st.cobbPend = c;
-          x.toast(SECOND_LINE);
-        },
-      };
-    };
-
-    x.hit.push((vp, g, sx, sy, ev) => {
-      if (!st.cobbs.length || !vp.vol) return null;
-      for (const c of st.cobbs) {
-        if (!cobbShows(vp, c)) continue;
-        for (let i = 0; i < c.pts.length; i++) {
-          const s = x.p2s(vp, g, c.pts[i]);
-          if (Math.hypot(s[0] - sx, s[1] - sy) > hitRadius(ev)) continue;
-          st.cobbSel = c.id;
-          const k = i;
-          return { move(P) { c.pts[k] = P.slice(); } };
-        }
-      }
-      return null;
-    });
 
     // ---- Levels ----
 
@@ -318,161 +248,8 @@
 
     // ---- Drawing ----
 
-    function paneWidth(ctx, vp) {
-      return (ctx.canvas && ctx.canvas.clientWidth) || (vp.pane && vp.pane.W) || 0;
-    }
+    spine.installDrawing({ x, set, store, st, seq, sorted, spineKey, keyOf, spineLevel, planeDistance, cobbShows });
 
-    function drawLevel(ctx, vp, fs) {
-      const level = spineLevel(vp);
-      if (!level) return;
-      ctx.font = 'bold ' + Math.round(1.25 * fs) + 'px ' + x.fonts.ui;
-      x.text(ctx, level, paneWidth(ctx, vp) / 2, 56, LABEL, 'center');
-    }
-
-    function drawLabels(ctx, vp, g, opts) {
-      if (!set.show || (opts && opts.labels === false)) return;
-      const vol = vp.vol;
-      if (!vol || !(vol.oriented || isStack(vol))) return;
-      const key = spineKey(vol);
-      const list = store.list(key);
-      if (!list.length) return;
-      const fs = Math.max(11, Math.min(18, 13 * Math.max(0.85, paneWidth(ctx, vp) / 420)));
-      ctx.save();
-      if (isStack(vol) || axialLike(vp.plane.N)) {
-        drawLevel(ctx, vp, fs);
-        ctx.restore();
-        return;
-      }
-      const U = vp.plane.U, Vv = vp.plane.V;
-      let ax = -U[1], ay = -Vv[1];
-      const al = Math.hypot(ax, ay);
-      if (al < 0.3) { ax = -1; ay = 0; } else { ax /= al; ay /= al; }
-      const off = set.side === 'ant' ? 22 : set.side === 'post' ? -22 : 0;
-      const ox = ax * off, oy = ay * off;
-      const align = ox < 0 ? 'right' : 'left';
-      const gap = set.side === 'on' ? 9 : 0;
-      const near = (P) => planeDistance(vp, P) <= NEAR_PLANE_MM;
-      if (set.discs) {
-        ctx.font = '600 ' + (0.78 * fs).toFixed(1) + 'px ' + x.fonts.ui;
-        for (const d of spine.discPoints(sorted(key), seq())) {
-          if (!near(d.P)) continue;
-          const s = x.p2s(vp, g, d.P);
-          ctx.beginPath();
-          ctx.arc(s[0], s[1], 2.5, 0, 2 * Math.PI);
-          ctx.strokeStyle = DISC;
-          ctx.lineWidth = 1.5;
-          ctx.stroke();
-          x.text(ctx, d.name, s[0] + ox + gap, s[1] + oy + 4, DISC, align);
-        }
-      }
-      ctx.font = 'bold ' + fs.toFixed(1) + 'px ' + x.fonts.ui;
-      for (const l of list) {
-        if (!near(l.P)) continue;
-        const s = x.p2s(vp, g, l.P);
-        if (off) {
-          ctx.beginPath();
-          ctx.moveTo(s[0], s[1]);
-          ctx.lineTo(s[0] + 0.82 * ox, s[1] + 0.82 * oy);
-          ctx.strokeStyle = LEADER;
-          ctx.lineWidth = 1;
-          ctx.stroke();
-        }
-        ctx.beginPath();
-        ctx.arc(s[0], s[1], 3.6, 0, 2 * Math.PI);
-        ctx.fillStyle = LABEL;
-        ctx.fill();
-        ctx.strokeStyle = '#000';
-        ctx.lineWidth = 1;
-        ctx.stroke();
-        if (!vp.film && store.sel === l.name) {
-          ctx.beginPath();
-          ctx.arc(s[0], s[1], 9, 0, 2 * Math.PI);
-          ctx.strokeStyle = SELECTED;
-          ctx.lineWidth = 2;
-          ctx.stroke();
-        }
-        x.text(ctx, l.name, s[0] + ox + gap, s[1] + oy + 5, LABEL, align);
-      }
-      ctx.restore();
-    }
-
-    function drawCobbs(ctx, vp, g) {
-      if (!st.cobbs.length) return;
-      ctx.save();
-      for (const c of st.cobbs) {
-        if (!cobbShows(vp, c)) continue;
-        const colour = !vp.film && st.cobbSel === c.id ? COBB_SELECTED : COBB;
-        const s = c.pts.map((P) => x.p2s(vp, g, P));
-        ctx.strokeStyle = colour;
-        ctx.fillStyle = colour;
-        ctx.lineWidth = 1.6;
-        ctx.setLineDash([]);
-        for (let i = 0; i + 1 < s.length; i += 2) {
-          const a = s[i], b = s[i + 1];
-          const ex = (b[0] - a[0]) * 0.15, ey = (b[1] - a[1]) * 0.15;
-          ctx.beginPath();
-          ctx.moveTo(a[0] - ex, a[1] - ey);
-          ctx.lineTo(b[0] + ex, b[1] + ey);
-          ctx.stroke();
-        }
-        if (!vp.film) {
-          for (const p of s) {
-            ctx.beginPath();
-            ctx.arc(p[0], p[1], 3, 0, 2 * Math.PI);
-            ctx.fill();
-          }
-        }
-        if (s.length === 4) {
-          ctx.beginPath();
-          ctx.setLineDash([4, 4]);
-          ctx.lineWidth = 1;
-          ctx.moveTo((s[0][0] + s[1][0]) / 2, (s[0][1] + s[1][1]) / 2);
-          ctx.lineTo((s[2][0] + s[3][0]) / 2, (s[2][1] + s[3][1]) / 2);
-          ctx.stroke();
-          ctx.setLineDash([]);
-          const angle = spine.cobbAngle(c.pts);
-          if (angle !== null) {
-            const mx = (s[0][0] + s[1][0] + s[2][0] + s[3][0]) / 4, my = (s[0][1] + s[1][1] + s[2][1] + s[3][1]) / 4;
-            ctx.font = 'bold 14px ' + x.fonts.ui;
-            x.text(ctx, 'Cobb ' + x.fmt(angle, 1) + '°', mx + 10, my, colour, 'left');
-          }
-        }
-      }
-      ctx.restore();
-    }
-
-    function drawMeasures(ctx, vp, g, opts) {
-      const m = st.measures;
-      if (!m || !m.rows.length || (opts && opts.labels === false) || !vp.vol || isStack(vp.vol)) return;
-      if (axialLike(vp.plane.N) || keyOf(vp) !== m.key || Math.abs(V.dot(vp.plane.N, m.N)) < SAME_PLANE) return;
-      ctx.save();
-      ctx.lineWidth = 1.6;
-      ctx.font = '600 11px ' + x.fonts.ui;
-      const seg = (P, Q, colour) => {
-        const a = x.p2s(vp, g, P), b = x.p2s(vp, g, Q);
-        ctx.beginPath();
-        ctx.moveTo(a[0], a[1]);
-        ctx.lineTo(b[0], b[1]);
-        ctx.strokeStyle = colour;
-        ctx.stroke();
-        return b;
-      };
-      const at = (P, d, t) => V.add(P, V.mul(d, t));
-      for (const r of m.rows) {
-        if (r.disc != null) seg(at(r.A, r.d, r.h0), at(r.A, r.d, r.h1), DISC);
-        if (r.canal != null) {
-          const end = seg(at(r.Pd, r.p, r.c0), at(r.Pd, r.p, r.c1), CANAL);
-          x.text(ctx, x.fmt(r.canal, 1), end[0] + 5, end[1] + 4, CANAL, 'left');
-        }
-      }
-      ctx.restore();
-    }
-
-    x.draw.push((ctx, vp, g, opts) => {
-      drawLabels(ctx, vp, g, opts);
-    });
-    x.draw.push(drawCobbs);
-    x.draw.push(drawMeasures);
 
     // ---- Keys ----
 
@@ -589,5 +366,5 @@
     return api;
   }
 
-  spine.install = install;
+  Object.assign(spine, { install, isStack, axialLike });
 })(globalThis.PexaSpine ??= {});
