@@ -1,0 +1,76 @@
+'use strict';
+// The tracker on synthetic sagittal spines (phantom.js): bodies 25 to 36 mm apart with dark
+// discs, a thoracic kyphosis and a lumbar lordosis, noise, in MR-like and CT-like contrast.
+// From a click near the centre of one body every level lands within 3 mm of its true
+// centre and the run downwards ends at S1.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { loadPage } = require('../lib/page');
+const { sagittalSpine } = require('./phantom');
+
+const S = loadPage(['js/spine.js']).PexaSpine;
+const SEQ = S.sequence(12, 5);
+const TOLERANCE_MM = 3;
+
+const imageOf = (sp, U = [0, 1, 0], V = [0, 0, -1]) => new S.TrackImage(sp.vals, sp.w, sp.h, sp.px, sp.px, U, V, [0, 0, 0]);
+
+// [contrast, curve scale, noise seed, clicked vertebra]
+const CASES = [
+  ['mr', 1, 7, 'L1'],
+  ['ct', 1, 7, 'L1'],
+  ['mr', 0.6, 2, 'T10'],
+  ['ct', 0.8, 3, 'T10'],
+];
+
+for (const [contrast, bend, seed, click] of CASES) {
+  test(`${contrast.toUpperCase()}-like spine, curves x${bend}, clicked at ${click}: every level within ${TOLERANCE_MM} mm, down to S1`, () => {
+    const sp = sagittalSpine({ contrast, first: 'T6', bend, seed });
+    const img = imageOf(sp);
+    const truth = new Map(sp.truth.map((t) => [t.name, t]));
+    const c = truth.get(click);
+    // A click a little off the centre, as a hand places it.
+    const col = (c.x + 0.3) / sp.px, row = (c.y - 1.5) / sp.px;
+    const down = S.track(img, col, row, click, 1, SEQ);
+    const up = S.track(img, col, row, click, -1, SEQ);
+    const placed = [...down.levels, ...up.levels];
+    const err = (name, cc, rr) => Math.hypot(cc * sp.px - truth.get(name).x, rr * sp.px - truth.get(name).y);
+    assert.ok(err(click, down.seed.c, down.seed.r) <= TOLERANCE_MM, 'the centred seed');
+    for (const l of placed) {
+      assert.ok(err(l.name, l.c, l.r) <= TOLERANCE_MM, `${l.name} is ${err(l.name, l.c, l.r).toFixed(1)} mm off`);
+      assert.equal(typeof l.score, 'number');
+    }
+    const names = placed.map((l) => l.name).sort();
+    assert.deepEqual(names, sp.truth.map((t) => t.name).filter((n) => n !== click).sort(), 'every level of the image');
+    assert.equal(down.levels[down.levels.length - 1].name, 'S1', 'the run down ends at S1');
+  });
+}
+
+test('an axial image is refused; a seed outside the sequence gives nothing; a run never passes C1 or S1 nor places more than 26', () => {
+  const sp = sagittalSpine({ contrast: 'mr', first: 'T6', w: 96, h: 96, px: 5 });
+  assert.equal(S.track(imageOf(sp, [1, 0, 0], [0, 1, 0]), 40, 40, 'L1', 1, SEQ), null, 'no head-to-feet direction on an axial');
+  assert.deepEqual(S.track(imageOf(sp), 40, 40, 'T13', 1, SEQ), { levels: [], seed: null });
+  assert.deepEqual(S.track(imageOf(sp), 40, 40, 'S1', 1, SEQ).levels, [], 'nothing below S1');
+  assert.deepEqual(S.track(imageOf(sp), 40, 40, 'C1', -1, SEQ).levels, [], 'nothing above C1');
+  // A column of 30 mm bodies longer than any spine, with a sequence to match: the run stops
+  // at 26 levels.
+  const w = 60, h = 520, px = 2;
+  const stripes = new Float32Array(w * h);
+  for (let r = 0; r < h; r++) {
+    for (let c = 0; c < w; c++) stripes[r * w + c] = Math.abs(c * px - 60) < 20 ? ((r * px) % 30 < 22 ? 400 : 100) : 200 + ((r * 7 + c * 13) % 11);
+  }
+  const column = new S.TrackImage(stripes, w, h, px, px, [0, 1, 0], [0, 0, -1], [0, 0, 0]);
+  const long = Array.from({ length: 60 }, (_, i) => 'X' + i);
+  const run = S.track(column, 30, 5.5, 'X0', 1, long);
+  assert.equal(run.levels.length, 26);
+  assert.equal(run.levels[25].name, 'X26');
+});
+
+test('pixels and patient points convert both ways on an oblique sagittal', () => {
+  const U = [0, Math.cos(0.3), Math.sin(0.3)], V = [0, Math.sin(0.3), -Math.cos(0.3)];
+  const img = new S.TrackImage(new Float32Array(100), 10, 10, 0.8, 1.2, U, V, [5, -3, 40]);
+  const P = img.toP(3.25, 7.5);
+  const [c, r] = img.toCR(P);
+  assert.ok(Math.abs(c - 3.25) < 1e-9 && Math.abs(r - 7.5) < 1e-9);
+  const d = img.caudal();
+  assert.ok(Math.abs(Math.hypot(d.x, d.y) - 1) < 1e-12 && d.y > 0.9);
+});

@@ -1,0 +1,395 @@
+// The automatic tracker: from one clicked vertebral body on a sagittal (or coronal) image it
+// follows the column up or down, placing the next bodies at the expected spacing.
+//
+// Everything here works on the window's current slice bitmap (no volume access), in mm on
+// the image: x = column × su, y = row × sv. Each candidate body is scored on how much it
+// looks like the previous one (normalised cross-correlation of smoothed and gradient
+// patches) and how well a body-sized box stands out from the bands above and below it (the
+// discs), less a penalty for straying from the expected position and turning.
+(function (spine) {
+  'use strict';
+
+  // Vertebral spacing per region letter: [minimum, maximum, typical] in mm.
+  const RANGE = { C: [12, 24, 17], T: [17, 34, 25], L: [25, 46, 36], S: [25, 46, 36] };
+  const OTHER_RANGE = [14, 46, 30];
+  const MAX_LEVELS = 26;
+  const MIN_SCORE = 0.2;
+  const PERIOD_STEP = 0.5;
+  const PERIOD_MIN_CORR = 0.08;
+  const CAUDAL_MIN = 0.3;
+  const NCC_MIN_CELLS = 0.7;
+  const DEG = Math.PI / 180;
+
+  const rangeOf = (name) => RANGE[name[0]] || OTHER_RANGE;
+
+  // ---- The image model ----
+
+  // Separable moving mean (rows, then columns); at the borders only samples inside count.
+  function boxBlur(src, w, h, hx, hy) {
+    const tmp = new Float32Array(w * h);
+    const out = new Float32Array(w * h);
+    const pre = new Float64Array(Math.max(w, h) + 1);
+    for (let r = 0; r < h; r++) {
+      const o = r * w;
+      for (let c = 0; c < w; c++) pre[c + 1] = pre[c] + src[o + c];
+      for (let c = 0; c < w; c++) {
+        const lo = c - hx < 0 ? 0 : c - hx;
+        const hi = c + hx > w - 1 ? w - 1 : c + hx;
+        tmp[o + c] = (pre[hi + 1] - pre[lo]) / (hi - lo + 1);
+      }
+    }
+    for (let c = 0; c < w; c++) {
+      for (let r = 0; r < h; r++) pre[r + 1] = pre[r] + tmp[r * w + c];
+      for (let r = 0; r < h; r++) {
+        const lo = r - hy < 0 ? 0 : r - hy;
+        const hi = r + hy > h - 1 ? h - 1 : r + hy;
+        out[r * w + c] = (pre[hi + 1] - pre[lo]) / (hi - lo + 1);
+      }
+    }
+    return out;
+  }
+
+  function gradientOf(s, w, h, su, sv) {
+    const g = new Float32Array(w * h);
+    for (let r = 1; r < h - 1; r++) {
+      for (let c = 1; c < w - 1; c++) {
+        const i = r * w + c;
+        const gx = (s[i + 1] - s[i - 1]) / su;
+        const gy = (s[i + w] - s[i - w]) / sv;
+        g[i] = Math.sqrt(gx * gx + gy * gy);
+      }
+    }
+    return g;
+  }
+
+  // One slice as the tracker sees it. `vals` are stored values; NaN (outside the volume)
+  // becomes the smallest value present. `origin` is the patient point of the bitmap's corner
+  // (plane point + U umin + V vmin).
+  class TrackImage {
+    constructor(vals, w, h, su, sv, U, V, origin) {
+      let min = Infinity;
+      for (let i = 0; i < vals.length; i++) if (vals[i] < min) min = vals[i];
+      if (min === Infinity) min = 0;
+      const v = new Float32Array(w * h);
+      for (let i = 0; i < v.length; i++) v[i] = vals[i] === vals[i] ? vals[i] : min;
+      this.vals = v;
+      this.w = w;
+      this.h = h;
+      this.su = su;
+      this.sv = sv;
+      this.U = U.slice();
+      this.V = V.slice();
+      this.origin = origin.slice();
+      this._smooth = null;
+      this._grad = null;
+    }
+
+    get smooth() {
+      if (!this._smooth) {
+        const hx = Math.max(1, Math.round(0.9 / this.su));
+        const hy = Math.max(1, Math.round(0.9 / this.sv));
+        this._smooth = boxBlur(this.vals, this.w, this.h, hx, hy);
+      }
+      return this._smooth;
+    }
+
+    get grad() {
+      if (!this._grad) this._grad = gradientOf(this.smooth, this.w, this.h, this.su, this.sv);
+      return this._grad;
+    }
+
+    /** Patient point of pixel (column c, row r). */
+    toP(c, r) {
+      const u = (c + 0.5) * this.su, v = (r + 0.5) * this.sv;
+      const o = this.origin, U = this.U, V = this.V;
+      return [o[0] + U[0] * u + V[0] * v, o[1] + U[1] * u + V[1] * v, o[2] + U[2] * u + V[2] * v];
+    }
+
+    /** Pixel [column, row] of a patient point (projected on the image). */
+    toCR(P) {
+      const d = [P[0] - this.origin[0], P[1] - this.origin[1], P[2] - this.origin[2]];
+      const U = this.U, V = this.V;
+      return [(d[0] * U[0] + d[1] * U[1] + d[2] * U[2]) / this.su - 0.5, (d[0] * V[0] + d[1] * V[1] + d[2] * V[2]) / this.sv - 0.5];
+    }
+
+    /** Unit direction towards the feet on the image, or null when the image barely shows it (an axial). */
+    caudal() {
+      const x = -this.U[2], y = -this.V[2];
+      const len = Math.hypot(x, y);
+      return len < CAUDAL_MIN ? null : { x: x / len, y: y / len };
+    }
+  }
+
+  /** Bilinear sample of arr at (x, y) mm; NaN outside the image. */
+  function samp(img, arr, x, y) {
+    const c = x / img.su, r = y / img.sv;
+    const w = img.w, h = img.h;
+    if (!(c >= 0 && r >= 0 && c <= w - 1 && r <= h - 1)) return NaN;
+    const c0 = c | 0, r0 = r | 0;
+    const fc = c - c0, fr = r - r0;
+    const i = r0 * w + c0;
+    const dc = c0 < w - 1 ? 1 : 0;
+    const dr = r0 < h - 1 ? w : 0;
+    const a = arr[i], b = arr[i + dc], e = arr[i + dr], f = arr[i + dr + dc];
+    return a + (b - a) * fc + (e - a) * fr + (a - b - e + f) * fc * fr;
+  }
+
+  // ---- Period ----
+
+  /** The vertebral spacing (mm) along d through (x, y), from the autocorrelation of a profile. */
+  function estPeriod(img, x, y, d, letter) {
+    const [lo, hi, typical] = RANGE[letter] || OTHER_RANGE;
+    const s = img.smooth;
+    const half = 2.4 * hi;
+    const n = Math.round(2 * half / PERIOD_STEP) + 1;
+    const nx = -d.y, ny = d.x;
+    const prof = new Float64Array(n);
+    const has = new Uint8Array(n);
+    for (let i = 0; i < n; i++) {
+      const t = -half + i * PERIOD_STEP;
+      const px = x + d.x * t, py = y + d.y * t;
+      let sum = 0, cnt = 0;
+      for (let k = 0; k < 9; k++) {
+        const o = -6 + 1.5 * k;
+        const v = samp(img, s, px + nx * o, py + ny * o);
+        if (v === v) { sum += v; cnt++; }
+      }
+      if (cnt) { prof[i] = sum / cnt; has[i] = 1; }
+    }
+    // Detrend against the local mean of the present samples.
+    const win = Math.round(0.7 * hi / PERIOD_STEP);
+    const ps = new Float64Array(n + 1), pc = new Float64Array(n + 1);
+    for (let i = 0; i < n; i++) { ps[i + 1] = ps[i] + (has[i] ? prof[i] : 0); pc[i + 1] = pc[i] + has[i]; }
+    const det = new Float64Array(n);
+    for (let i = 0; i < n; i++) {
+      if (!has[i]) continue;
+      const a = Math.max(0, i - win), b = Math.min(n - 1, i + win);
+      det[i] = prof[i] - (ps[b + 1] - ps[a]) / (pc[b + 1] - pc[a]);
+    }
+    let best = -Infinity, bestLag = 0;
+    const lag0 = Math.round(lo / PERIOD_STEP), lag1 = Math.round(hi / PERIOD_STEP);
+    for (let lag = lag0; lag <= lag1; lag++) {
+      let ab = 0, aa = 0, bb = 0, pairs = 0;
+      for (let i = 0; i + lag < n; i++) {
+        if (!has[i] || !has[i + lag]) continue;
+        const a = det[i], b = det[i + lag];
+        ab += a * b; aa += a * a; bb += b * b; pairs++;
+      }
+      if (pairs < n / 4) continue;
+      const den = Math.sqrt(aa * bb) || 1;
+      const corr = ab / den;
+      if (corr > best) { best = corr; bestLag = lag; }
+    }
+    return best > PERIOD_MIN_CORR ? bestLag * PERIOD_STEP : typical;
+  }
+
+  // ---- Patches, correlation, contrast ----
+
+  class Patch {
+    constructor(rows, cols) {
+      this.rows = rows;
+      this.cols = cols;
+      this.v = new Float64Array(rows * cols);
+    }
+  }
+
+  function patchSize(P, h) {
+    return [Math.round(P / h) + 1, Math.round(1.2 * P / h) + 1];
+  }
+
+  /** Samples arr on a grid along d (rows) and across (columns) around (cx, cy) into buf. */
+  function patch(img, arr, cx, cy, d, P, h, buf) {
+    const [rows, cols] = patchSize(P, h);
+    const out = buf && buf.rows === rows && buf.cols === cols ? buf : new Patch(rows, cols);
+    const v = out.v;
+    const nx = -d.y, ny = d.x;
+    const t0 = -P / 2, s0 = -0.6 * P;
+    let k = 0;
+    for (let i = 0; i < rows; i++) {
+      const t = t0 + i * h;
+      const bx = cx + d.x * t, by = cy + d.y * t;
+      for (let j = 0; j < cols; j++) {
+        const s = s0 + j * h;
+        v[k++] = samp(img, arr, bx + nx * s, by + ny * s);
+      }
+    }
+    return out;
+  }
+
+  /** Normalised cross-correlation over the cells both patches have; -1 when under 70 % qualify. */
+  function ncc(a, b) {
+    const va = a.v, vb = b.v, n = va.length;
+    if (vb.length !== n) return -1;
+    let cnt = 0, sa = 0, sb = 0;
+    for (let i = 0; i < n; i++) {
+      const x = va[i], y = vb[i];
+      if (x === x && y === y) { cnt++; sa += x; sb += y; }
+    }
+    if (cnt < NCC_MIN_CELLS * n) return -1;
+    const ma = sa / cnt, mb = sb / cnt;
+    let ab = 0, aa = 0, bb = 0;
+    for (let i = 0; i < n; i++) {
+      const x = va[i], y = vb[i];
+      if (x === x && y === y) {
+        const p = x - ma, q = y - mb;
+        ab += p * q; aa += p * p; bb += q * q;
+      }
+    }
+    const den = Math.sqrt(aa * bb) || 1;
+    return ab / den;
+  }
+
+  /** How a box of height hb and width w stands out from the bands of height bt above and below it; -1 when any is empty. */
+  function boxC(img, cx, cy, d, hb, w, bt) {
+    const s = img.smooth;
+    const nx = -d.y, ny = d.x;
+    let inS = 0, inN = 0, upS = 0, upN = 0, dnS = 0, dnN = 0;
+    for (let o = -w / 2; o <= w / 2 + 1e-9; o += 1.2) {
+      const bx = cx + nx * o, by = cy + ny * o;
+      for (let t = -hb / 2 + 1; t <= hb / 2 - 1 + 1e-9; t += 1.2) {
+        const v = samp(img, s, bx + d.x * t, by + d.y * t);
+        if (v === v) { inS += v; inN++; }
+      }
+      for (let t = hb / 2 + 0.6; t <= hb / 2 + bt + 1e-9; t += 1) {
+        const v = samp(img, s, bx + d.x * t, by + d.y * t);
+        if (v === v) { dnS += v; dnN++; }
+        const u = samp(img, s, bx - d.x * t, by - d.y * t);
+        if (u === u) { upS += u; upN++; }
+      }
+    }
+    if (!inN || !upN || !dnN) return -1;
+    const m = inS / inN;
+    return Math.min(Math.abs(m - upS / upN), Math.abs(m - dnS / dnN));
+  }
+
+  const BOX_HEIGHTS = [0.64, 0.70, 0.76, 0.82];
+
+  /** Moves (x, y) along d to where a body-sized box stands out best, within ±l P. */
+  function refine(img, x, y, d, P, l) {
+    const w = 0.55 * P, bt = Math.max(2.5, 0.16 * P);
+    let best = -1, bestT = 0;
+    for (const f of BOX_HEIGHTS) {
+      const hb = f * P;
+      for (let t = -l * P; t <= l * P + 1e-9; t += 0.6) {
+        const c = boxC(img, x + d.x * t, y + d.y * t, d, hb, w, bt);
+        if (c > best) { best = c; bestT = t; }
+      }
+    }
+    if (best > 0) { x += d.x * bestT; y += d.y * bestT; }
+    if (l > 0.1) return refine(img, x, y, d, P, 0.08);
+    return { x, y };
+  }
+
+  function rotate(d, deg) {
+    const a = deg * DEG, c = Math.cos(a), s = Math.sin(a);
+    return { x: d.x * c - d.y * s, y: d.x * s + d.y * c };
+  }
+
+  function spread(img, cx, cy, d, P) {
+    const s = img.smooth;
+    const nx = -d.y, ny = d.x;
+    let sum = 0, sq = 0, n = 0;
+    for (let t = -P; t <= P + 1e-9; t += 2) {
+      for (let o = -0.6 * P; o <= 0.6 * P + 1e-9; o += 2) {
+        const v = samp(img, s, cx + d.x * t + nx * o, cy + d.y * t + ny * o);
+        if (v === v) { sum += v; sq += v * v; n++; }
+      }
+    }
+    if (!n) return 1;
+    const mean = sum / n;
+    return Math.max(Math.sqrt(1e-6), Math.sqrt(Math.max(0, sq / n - mean * mean)));
+  }
+
+  // Blends the patch at the new centre (0.6) with the one at the previous centre (0.4).
+  function blend(a, b) {
+    const out = new Patch(a.rows, a.cols);
+    for (let i = 0; i < out.v.length; i++) {
+      const x = a.v[i], y = b.v[i];
+      out.v[i] = x === x ? (y === y ? 0.6 * x + 0.4 * y : x) : y;
+    }
+    return out;
+  }
+
+  /**
+   * Follows the column from the clicked pixel (column, row) of the seed vertebra, one step
+   * (+1 down, -1 up) at a time. Returns {levels: [{name, c, r, score}], seed: {c, r}}; an
+   * empty result when the seed is not in the sequence; null when the image shows no
+   * head-to-feet direction (an axial).
+   */
+  function track(img, col, row, seedName, step, seq) {
+    const i0 = seq.indexOf(seedName);
+    if (i0 < 0) return { levels: [], seed: null };
+    const caudal = img.caudal();
+    if (!caudal) return null;
+    let d = step < 0 ? { x: -caudal.x, y: -caudal.y } : caudal;
+    const su = img.su, sv = img.sv;
+    const S = img.smooth, G = img.grad;
+    let P = estPeriod(img, col * su, row * sv, d, seedName[0]);
+    let cur = refine(img, col * su, row * sv, d, P, 0.22);
+    const seed = { c: cur.x / su, r: cur.y / sv };
+    const h = Math.max(0.9, Math.min(su, sv), P / 34);
+    let tS = patch(img, S, cur.x, cur.y, d, P, h, null);
+    let tG = patch(img, G, cur.x, cur.y, d, P, h, null);
+    let bufS = null, bufG = null;
+    const levels = [];
+    for (let i = i0 + step; i >= 0 && i < seq.length && levels.length < MAX_LEVELS; i += step) {
+      const name = seq[i];
+      const px = cur.x + d.x * P, py = cur.y + d.y * P;
+      const turn = name === 'S1' ? 33 : 15;
+      const sd = spread(img, px, py, d, P);
+      const bw = 0.55 * P, bt = Math.max(2.5, 0.16 * P), bh = 0.74 * P;
+      const tMax = 0.32 * P, sMax = 0.28 * P;
+      let best = -9, bx = 0, by = 0, bd = d, bt0 = 0, bs0 = 0, ba = 0, scored = false;
+      const score = (t, s, a) => {
+        const dd = a ? rotate(d, a) : d;
+        const cx = px + d.x * t - d.y * s, cy = py + d.y * t + d.x * s;
+        bufS = patch(img, S, cx, cy, dd, P, h, bufS);
+        const cs = ncc(bufS, tS);
+        if (cs === -1) return;
+        bufG = patch(img, G, cx, cy, dd, P, h, bufG);
+        const cg = ncc(bufG, tG);
+        if (cg === -1) return;
+        const contrast = boxC(img, cx, cy, dd, bh, bw, bt) / sd;
+        const v = 0.5 * (0.35 * cs + 0.65 * cg) + 0.5 * Math.min(1.2, contrast)
+          - 0.18 * ((t / tMax) * (t / tMax) + (s / sMax) * (s / sMax)) - 0.002 * Math.abs(a);
+        scored = true;
+        if (v > best) { best = v; bx = cx; by = cy; bd = dd; bt0 = t; bs0 = s; ba = a; }
+      };
+      const g = Math.max(1.2, P / 22);
+      for (let a = -turn; a <= turn + 1e-9; a += 3) {
+        for (let t = -tMax; t <= tMax + 1e-9; t += g) {
+          for (let s = -sMax; s <= sMax + 1e-9; s += g) score(t, s, a);
+        }
+      }
+      if (scored) {
+        const ca = ba, ct = bt0, cs = bs0;
+        for (let a = ca - 2; a <= ca + 2 + 1e-9; a += 1) {
+          for (let t = ct - g; t <= ct + g + 1e-9; t += g / 3) {
+            for (let s = cs - g; s <= cs + g + 1e-9; s += g / 3) score(t, s, a);
+          }
+        }
+      }
+      if (!scored || (best < MIN_SCORE && name !== 'S1')) break;
+      const at = refine(img, bx, by, bd, P, 0.3);
+      levels.push({ name, c: at.x / su, r: at.y / sv, score: Math.round(best * 100) / 100 });
+      if (name === 'S1' || name === 'C1') break;
+      const mx = at.x - cur.x, my = at.y - cur.y;
+      const dist = Math.hypot(mx, my);
+      let nd = { x: bd.x + (dist ? mx / dist : 0), y: bd.y + (dist ? my / dist : 0) };
+      const nl = Math.hypot(nd.x, nd.y) || 1;
+      nd = { x: nd.x / nl, y: nd.y / nl };
+      const r = RANGE[name[0]];
+      const hiCap = r ? 1.1 * r[1] : 60, loCap = r ? 0.9 * r[0] : 10;
+      const nP = Math.min(hiCap, Math.max(loCap, 0.6 * P + 0.4 * dist));
+      const prev = cur;
+      cur = at;
+      d = nd;
+      P = nP;
+      tS = blend(patch(img, S, cur.x, cur.y, d, P, h, null), patch(img, S, prev.x, prev.y, d, P, h, null));
+      tG = blend(patch(img, G, cur.x, cur.y, d, P, h, null), patch(img, G, prev.x, prev.y, d, P, h, null));
+    }
+    return { levels, seed };
+  }
+
+  Object.assign(spine, { RANGE, MAX_LEVELS, rangeOf, TrackImage, samp, estPeriod, patch, ncc, boxC, refine, track });
+})(globalThis.PexaSpine ??= {});
