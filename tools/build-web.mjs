@@ -24,6 +24,30 @@ const VENDORED = [
   ['jszip/dist/jszip.min.js', 'assets/jszip.min.js'],
 ];
 
+// Fixes applied to a vendored file as it is copied: [served path, why, text to
+// find, its replacement, how many times the text must occur]. A library update
+// that moves the text fails the build here rather than shipping unpatched.
+const PATCHES = [
+  // The lossless JPEG decoder's bit reader: after it has taken the 0xFF of a
+  // marker into its bit buffer as 8 placeholder bits, it reports the marker as
+  // soon as fewer than 9 bits are left, one too early: a code that ends exactly
+  // on the last byte of the scan is taken for the marker, so the last sample
+  // of such a frame (often the bottom-right corner) was never written and read
+  // 0. The placeholder bits are consumed only once fewer than 8 bits are left.
+  ['codecs/jpeg-lossless.js', 'marker seen one bit early',
+    'this.markerIndex = 9;', 'this.markerIndex = 8;', 4],
+];
+
+function applyPatches(to, text) {
+  for (const [file, why, from, into, count] of PATCHES) {
+    if (file !== to) continue;
+    const found = text.split(from).length - 1;
+    if (found !== count) throw new Error(`patch of ${file} (${why}): found ${found} of ${count}; check the pinned version`);
+    text = text.split(from).join(into);
+  }
+  return text;
+}
+
 // A CommonJS module without require() calls becomes a classic script that sets
 // one global. The newline before the tail matters: the file ends in a
 // source-map comment without a line break.
@@ -43,7 +67,7 @@ function vendor() {
     const src = path.join(modules, from);
     if (!fs.existsSync(src)) throw new Error(`missing ${from}: run npm ci`);
     let data = fs.readFileSync(src);
-    if (how && how.startsWith('cjs:')) data = wrapCommonJs(data.toString('utf8'), how.slice(4));
+    if (how && how.startsWith('cjs:')) data = wrapCommonJs(applyPatches(to, data.toString('utf8')), how.slice(4));
     writeIfChanged(path.join(web, to), data);
   }
 }
