@@ -64,7 +64,13 @@ void flush_pending_files(WindowShell& shell) {
   for (const std::string& path : paths) {
     std::string token = random_token();
     std::string name = display_name(path);
-    files.push_back({{"url", "/__file/" + token + "/" + percent_encode(name)}, {"name", name}});
+    nlohmann::json file = {{"url", "/__file/" + token + "/" + percent_encode(name)}, {"name", name}};
+    // The page reads the file by ranges and needs its length; a file that is
+    // already gone goes without one and the page reports it by name.
+    std::error_code error;
+    auto size = std::filesystem::file_size(path, error);
+    if (!error) file["size"] = size;
+    files.push_back(std::move(file));
     FILE_TOKENS.insert(std::move(token), path);
   }
   shell.evaluate_script(kMainLabel, opened_files_script(files.dump()));
