@@ -36,6 +36,19 @@ const PATCHES = [
   // 0. The placeholder bits are consumed only once fewer than 8 bits are left.
   ['codecs/jpeg-lossless.js', 'marker seen one bit early',
     'this.markerIndex = 9;', 'this.markerIndex = 8;', 4],
+  // Speed: the common scan (one component, no restart interval) goes through
+  // one loop, tools/patches/jpeg-lossless-scan.js, instead of several method
+  // calls per sample; the general path stays for colour and restart intervals.
+  ['codecs/jpeg-lossless.js', 'one-loop scan',
+    '  decodeUnit(prev, temp, index) {\n', () => fs.readFileSync(path.join(root, 'tools/patches/jpeg-lossless-scan.js'), 'utf8') +
+      '  decodeUnit(prev, temp, index) {\n', 1],
+  ['codecs/jpeg-lossless.js', 'one-loop scan taken',
+    '        if (this.restartInterval === 0) {\n',
+    '        if (this.restartInterval === 0) {\n' +
+    '          if (this.numComp === 1 && this.nBlock[0] === 1 && littleEndian) {\n' +
+    '            current = this.decodeSingleScan();\n' +
+    '            break;\n' +
+    '          }\n', 1],
 ];
 
 function applyPatches(to, text) {
@@ -43,7 +56,7 @@ function applyPatches(to, text) {
     if (file !== to) continue;
     const found = text.split(from).length - 1;
     if (found !== count) throw new Error(`patch of ${file} (${why}): found ${found} of ${count}; check the pinned version`);
-    text = text.split(from).join(into);
+    text = text.split(from).join(typeof into === 'function' ? into() : into);
   }
   return text;
 }

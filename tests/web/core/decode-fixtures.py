@@ -136,6 +136,9 @@ def make(out):
     run('dcmcjpeg', g('corner.dcm'), g('corner_jpll_sv1.dcm'))
     run('dcmcjpeg', '+el', g('corner.dcm'), g('corner_jpll_p14.dcm'))
     run('dcmcjpeg', '+el', '+fs', '1', '-ot', g('corner.dcm'), g('corner_jpll_p14_split.dcm'))
+    for sv in (2, 3, 4, 5, 7):
+        run('dcmcjpeg', '+el', '+sv', str(sv), g('corner.dcm'), g(f'corner_jpll_sv{sv}.dcm'))
+    run('dcmcjpeg', '+el', '+pt', '2', g('corner.dcm'), g('corner_jpll_pt2.dcm'))
     run('dcmcjpeg', '+ee', g('ct.dcm'), g('ct_jpeg_12bit.dcm'))
     run('dcmcjpeg', '+eb', g('grey8.dcm'), g('grey8_baseline.dcm'))
     run('dcmcjpeg', '+ee', g('grey8.dcm'), g('grey8_extended.dcm'))
@@ -280,7 +283,9 @@ def finish(out):
     add('JPEG lossless P14 split fragments, empty offsets table', g('ct_jpll_p14_split_nobot.dcm'),
         decoded('dcmdjpeg', g('ct_jpll_p14_split_nobot.dcm')), frames=(0, 1, 2))
     for name, label in (('corner_jpll_sv1.dcm', 'SV1'), ('corner_jpll_p14.dcm', 'P14'),
-                        ('corner_jpll_p14_split.dcm', 'P14 split fragments')):
+                        ('corner_jpll_p14_split.dcm', 'P14 split fragments'),
+                        *((f'corner_jpll_sv{sv}.dcm', f'P14 predictor {sv}') for sv in (2, 3, 4, 5, 7)),
+                        ('corner_jpll_pt2.dcm', 'P14 point transform 2')):
         add(f'JPEG lossless {label}, last code on the scan\'s last byte', g(name), decoded('dcmdjpeg', g(name)),
             frames=tuple(range(24)))
     add('JPEG lossless XA split fragments with offsets table', g('xa_jpll_split_bot.dcm'),
