@@ -207,10 +207,11 @@
   // Resolves to the flat FileEntry list of the opened files, archives (and the
   // archives directly inside them) replaced by their entries. An unreadable outer
   // archive rejects the whole list; an unreadable inner one is reported to `warn`.
-  async function expandFiles(files, warn) {
+  // Files in the set `archives` are known to be archives and are not looked at.
+  async function expandFiles(files, warn, archives) {
     const out = [];
     for (const file of files) {
-      if (!(await isArchive(file))) {
+      if (!(archives && archives.has(file)) && !(await isArchive(file))) {
         out.push(new FileEntry(file));
         continue;
       }
