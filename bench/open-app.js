@@ -25,16 +25,20 @@ function option(name, fallback) {
 }
 
 // Resident memory (MB) of a process and everything it started, leaving out
-// the processes whose command name `skip` accepts (and what they started).
-function treeRssMB(rootPid, skip = () => false) {
+// the processes whose command name `skip` accepts (and what they started);
+// `byName` receives each command name's share.
+function treeRssMB(rootPid, skip = () => false, byName = {}) {
   const children = new Map();
   const rss = new Map();
+  const names = new Map();
   for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
       const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
       const ppid = Number(/^PPid:\s+(\d+)/m.exec(status)[1]);
       const kb = /^VmRSS:\s+(\d+)/m.exec(status);
-      rss.set(Number(pid), kb && !skip(/^Name:\s+(.*)$/m.exec(status)[1]) ? Number(kb[1]) : 0);
+      const name = /^Name:\s+(.*)$/m.exec(status)[1];
+      names.set(Number(pid), name);
+      rss.set(Number(pid), kb && !skip(name) ? Number(kb[1]) : 0);
       if (!children.has(ppid)) children.set(ppid, []);
       children.get(ppid).push(Number(pid));
     } catch (e) {
@@ -45,6 +49,7 @@ function treeRssMB(rootPid, skip = () => false) {
   const walk = (pid) => {
     if (!rss.get(pid) && pid !== rootPid) return;
     total += rss.get(pid) || 0;
+    byName[names.get(pid)] = (byName[names.get(pid)] || 0) + (rss.get(pid) || 0) / 1024;
     for (const c of children.get(pid) || []) walk(c);
   };
   walk(rootPid);
@@ -117,7 +122,9 @@ async function program(folder) {
       host.waitFor('script-error', () => true, 1200000).then((error) => ({ error })),
     ]);
     if (outcome.error) throw new Error(`page script failed: ${outcome.error}`);
-    return { ...outcome.value, memMB: treeRssMB(host.child.pid) };
+    const byName = {};
+    const memMB = treeRssMB(host.child.pid, () => false, byName);
+    return { ...outcome.value, memMB, byName };
   } finally {
     await host.stop();
     bus.stop();
@@ -142,6 +149,8 @@ async function main() {
       console.log(`${name.padEnd(18)} ${r.firstChunk.toFixed(0).padStart(8)} ms ${r.loaded.toFixed(0).padStart(10)} ms ${r.memMB.toFixed(0).padStart(7)} MB   `
         + `${(r.firstChunk / ref.firstChunk).toFixed(2)}  ${(r.loaded / ref.loaded).toFixed(2)}  ${(r.memMB / ref.memMB).toFixed(2)}`);
     }
+    const parts = Object.entries(rows[2][1].byName).map(([name, mb]) => `${name} ${mb.toFixed(0)} MB`);
+    console.log(`real program by process: ${parts.join(', ')}`);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
