@@ -65,7 +65,8 @@ const COMPARE = HELPERS + `
   };
   const handed = await shown(null);
   const files = [];
-  for (const f of seen.opened[0]) files.push(new File([await f.arrayBuffer()], f.name));
+  // The test's own copies: plain requests, told from the viewer's ranges by their status.
+  for (const f of seen.opened[0]) files.push(new File([await (await fetch(f.href)).arrayBuffer()], f.name));
   host.open(files);
   const picked = await shown(handed.vol);
   delete handed.vol;
@@ -99,10 +100,14 @@ test('a 300-slice CT handed over on the command line opens to the same series an
     assert.deepEqual(handed.dims, [192, 192, 300]);
     assert.equal(handed.loaded, 300);
     assert.deepEqual(handed, picked);
-    // Each file is read through ranges: the first bytes once, the whole file once.
-    const reads = host.events.filter((e) => e.kind === 'request' && e.value.target.startsWith('/__file/'))
+    // The viewer reads each file by ranges: its first bytes once, the whole of it once.
+    const reads = host.events.filter((e) => e.kind === 'request' && e.value.target.startsWith('/__file/') && e.value.status !== 200)
       .map((e) => e.value);
-    assert.ok(reads.every((r) => r.status === 206), 'every read is a range');
+    assert.ok(reads.every((r) => r.status === 206), 'every read of the viewer is a range');
+    const perFile = new Map();
+    for (const r of reads) perFile.set(r.target, (perFile.get(r.target) || 0) + 1);
+    assert.equal(perFile.size, 300);
+    assert.deepEqual([...new Set(perFile.values())], [2], 'two reads of each file: the header pass, the loader');
   } finally {
     await host.stop();
   }
