@@ -14,7 +14,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { loadPage, WEB } = require('../tests/web/lib/page');
 
-const FRAMES = 16;
+const FRAMES = 32;
 const ROUNDS = 3;
 
 const MAKE_CT = `

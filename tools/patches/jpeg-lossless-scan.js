@@ -25,6 +25,7 @@
     // Bits at the low end of `acc` that come from past the end of the scan.
     let fake = 0;
     let marker = 0;
+    let last = 0;
     let i = 0;
     for (let x = 0; i < total; i++, x = x + 1 === w ? 0 : x + 1) {
       while (bits <= 24) {
@@ -86,26 +87,26 @@
       }
       // A sample that needs bits from past the scan's end is not in it.
       if (bits < fake) break;
+      // Predictors 2 to 7 read the row above only when they need it; `last`
+      // is the sample just written, to the left.
       let p;
       if (i < w) {
-        p = x === 0 ? first : out[i - 1];
+        p = x === 0 ? first : last;
       } else if (x === 0) {
         p = out[i - w];
       } else {
-        const a = out[i - 1];
-        const b = out[i - w];
-        const c = out[i - w - 1];
         switch (sel) {
-          case 2: p = b; break;
-          case 3: p = c; break;
-          case 4: p = a + b - c; break;
-          case 5: p = a + ((b - c) >> 1); break;
-          case 6: p = b + ((a - c) >> 1); break;
-          case 7: p = (a + b) >> 1; break;
-          default: p = a;
+          case 2: p = out[i - w]; break;
+          case 3: p = out[i - w - 1]; break;
+          case 4: p = last + out[i - w] - out[i - w - 1]; break;
+          case 5: p = last + ((out[i - w] - out[i - w - 1]) >> 1); break;
+          case 6: p = out[i - w] + ((last - out[i - w - 1]) >> 1); break;
+          case 7: p = (last + out[i - w]) >> 1; break;
+          default: p = last;
         }
       }
-      out[i] = (p + diff) & mask;
+      last = (p + diff) & mask;
+      out[i] = last;
     }
     if (pt > 0) for (let k = 0; k < i; k++) out[k] <<= pt;
     this.xLoc = i % w;
