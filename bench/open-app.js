@@ -10,7 +10,9 @@
 // processes once the volume is full (Node: its peak). Ratios against Node; the goals
 // are first image within 2x, full volume within 1.5x, memory within 1.3x.
 //
-//   node bench/open-app.js [--slices 500] [--size 512]   (starts its own display and bus when it has none)
+//   node bench/open-app.js [--slices 500] [--size 512] [--settle 1500]
+// (--settle: milliseconds between the full volume and the memory reading; the script
+// starts its own display and session bus when it has none)
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -58,7 +60,8 @@ function treeRssMB(rootPid, skip = () => false, byName = {}) {
 
 // In the page: from marks.start, waits for the default window's volume and
 // records when its first chunk and its last arrived.
-const MEASURE = `
+const MEASURE = () => `
+  const SETTLE_MS = ${option('settle', 1500)};
   const marks = window.__marks;
   const until = async (ok, ms, what) => {
     for (const t0 = performance.now(); !ok(); await new Promise((r) => setTimeout(r, 2))) {
@@ -72,7 +75,7 @@ const MEASURE = `
   await until(() => vol().done, 600000, 'the full volume');
   marks.loaded = performance.now() - marks.start;
   if (vol().error || vol().nLoaded !== vol().n[2]) throw new Error('the volume did not load: ' + vol().error);
-  await new Promise((r) => setTimeout(r, 1500));
+  await new Promise((r) => setTimeout(r, SETTLE_MS));
   return { firstChunk: marks.firstChunk, loaded: marks.loaded, dims: vol().n };`;
 
 function node(folder) {
@@ -94,7 +97,7 @@ async function chromium(files) {
     });
     const chooser = page.waitForEvent('filechooser');
     await page.evaluate(() => window.Pexa_host.openPicker(false));
-    const result = page.evaluate(`(async () => {${MEASURE}})()`);
+    const result = page.evaluate(`(async () => {${MEASURE()}})()`);
     await (await chooser).setFiles(files);
     const r = await result;
     // The browser's processes are children of this one, as is the test server.
@@ -114,7 +117,7 @@ async function program(folder) {
     set: (f) => { fn = (list) => { window.__marks.start ??= performance.now(); return f(list); }; } }); })();`;
   const host = launch(TESTHOOKS, {
     args: [folder], cwd: home,
-    env: userEnv(home, bus.address, { ORVEL_TEST_EARLY_SCRIPT: early, ORVEL_TEST_SCRIPT: MEASURE }),
+    env: userEnv(home, bus.address, { ORVEL_TEST_EARLY_SCRIPT: early, ORVEL_TEST_SCRIPT: MEASURE() }),
   });
   try {
     const outcome = await Promise.race([
