@@ -1,8 +1,10 @@
 'use strict';
 // Frame decoding speed per transfer syntax on 512 x 512 CT-like frames: the
-// median time of decodeFrame per frame, beside Debian's C decoders on the same
-// files (their per-frame time is (time for N frames - time for 1 frame) / (N - 1),
-// which leaves out process start-up but keeps writing the output file). A
+// median user CPU time of decodeFrame per frame (CPU time, not wall time, so
+// that a busy machine slows both sides alike), beside Debian's C decoders on the same
+// files. Their per-frame figure is the user CPU time of (N frames - 1 frame) /
+// (N - 1): process start-up and the writing of the output file (system time,
+// waiting for the disk) are left out; the best of ROUNDS runs. A
 // deflated file is inflated once when it is read, so its frames cost what
 // uncompressed ones do. Needs dcmtk, libgdcm-tools, python3-pydicom
 // and the built codecs (node tools/build-web.mjs).
@@ -12,7 +14,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { loadPage, WEB } = require('../tests/web/lib/page');
 
-const FRAMES = 16;
+const FRAMES = 32;
 const ROUNDS = 3;
 
 const MAKE_CT = `
@@ -38,12 +40,17 @@ function sh(cmd, args) {
   execFileSync(cmd, args, { stdio: ['ignore', 'ignore', 'inherit'], timeout: 300000 });
 }
 
+// User CPU milliseconds of one run of the command, the best of ROUNDS.
+const USER_CPU = `
+import resource, subprocess, sys
+subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime * 1000)
+`;
+
 function timeMs(cmd, args) {
   const best = [];
   for (let r = 0; r < ROUNDS; r++) {
-    const t = process.hrtime.bigint();
-    sh(cmd, args);
-    best.push(Number(process.hrtime.bigint() - t) / 1e6);
+    best.push(Number(execFileSync('/usr/bin/python3', ['-c', USER_CPU, cmd, ...args], { encoding: 'utf8', timeout: 300000 })));
   }
   return Math.min(...best);
 }
@@ -76,7 +83,7 @@ async function main() {
     ['JPEG 2000 lossless', 'gdcmconv', ['--j2k'], 'gdcmconv', ['--raw']],
   ];
   console.log(`${FRAMES} frames of 512 x 512, 12 bits stored; ms per frame`);
-  console.log('syntax'.padEnd(24) + 'web (median)'.padStart(14) + 'C reference'.padStart(14) + 'ratio'.padStart(8));
+  console.log('syntax'.padEnd(24) + 'web (median)'.padStart(14) + 'C, user CPU'.padStart(14) + 'ratio'.padStart(8));
   for (const [label, enc, encOpts, dec, decOpts] of rows) {
     const file = enc ? f(label.replace(/\W+/g, '_') + '.dcm') : f('ct.dcm');
     const one = enc ? f(label.replace(/\W+/g, '_') + '_1.dcm') : f('ct1.dcm');
@@ -91,9 +98,9 @@ async function main() {
     const times = [];
     for (let r = 0; r < ROUNDS; r++) {
       for (let k = 0; k < FRAMES; k++) {
-        const t = process.hrtime.bigint();
+        const t = process.cpuUsage();
         await core.decodeFrame(source, k);
-        times.push(Number(process.hrtime.bigint() - t) / 1e6);
+        times.push(process.cpuUsage(t).user / 1000);
       }
     }
     const web = median(times);
@@ -124,9 +131,9 @@ async function main() {
   const times = [];
   for (let r = 0; r < ROUNDS; r++) {
     for (const s of streams) {
-      const t = process.hrtime.bigint();
+      const t = process.cpuUsage();
       await core.codecDecode('openjph', 'HTJ2KDecoder', s);
-      times.push(Number(process.hrtime.bigint() - t) / 1e6);
+      times.push(process.cpuUsage(t).user / 1000);
     }
   }
   console.log('HTJ2K'.padEnd(24) + median(times).toFixed(2).padStart(14) + '-'.padStart(14) + '-'.padStart(8));

@@ -24,6 +24,43 @@ const VENDORED = [
   ['jszip/dist/jszip.min.js', 'assets/jszip.min.js'],
 ];
 
+// Fixes applied to a vendored file as it is copied: [served path, why, text to
+// find, its replacement, how many times the text must occur]. A library update
+// that moves the text fails the build here rather than shipping unpatched.
+const PATCHES = [
+  // The lossless JPEG decoder's bit reader: after it has taken the 0xFF of a
+  // marker into its bit buffer as 8 placeholder bits, it reports the marker as
+  // soon as fewer than 9 bits are left, one too early: a code that ends exactly
+  // on the last byte of the scan is taken for the marker, so the last sample
+  // of such a frame (often the bottom-right corner) was never written and read
+  // 0. The placeholder bits are consumed only once fewer than 8 bits are left.
+  ['codecs/jpeg-lossless.js', 'marker seen one bit early',
+    'this.markerIndex = 9;', 'this.markerIndex = 8;', 4],
+  // Speed: the common scan (one component, no restart interval) goes through
+  // one loop, tools/patches/jpeg-lossless-scan.js, instead of several method
+  // calls per sample; the general path stays for colour and restart intervals.
+  ['codecs/jpeg-lossless.js', 'one-loop scan',
+    '  decodeUnit(prev, temp, index) {\n', () => fs.readFileSync(path.join(root, 'tools/patches/jpeg-lossless-scan.js'), 'utf8') +
+      '  decodeUnit(prev, temp, index) {\n', 1],
+  ['codecs/jpeg-lossless.js', 'one-loop scan taken',
+    '        if (this.restartInterval === 0) {\n',
+    '        if (this.restartInterval === 0) {\n' +
+    '          if (this.numComp === 1 && this.nBlock[0] === 1 && littleEndian) {\n' +
+    '            current = this.decodeSingleScan();\n' +
+    '            break;\n' +
+    '          }\n', 1],
+];
+
+function applyPatches(to, text) {
+  for (const [file, why, from, into, count] of PATCHES) {
+    if (file !== to) continue;
+    const found = text.split(from).length - 1;
+    if (found !== count) throw new Error(`patch of ${file} (${why}): found ${found} of ${count}; check the pinned version`);
+    text = text.split(from).join(typeof into === 'function' ? into() : into);
+  }
+  return text;
+}
+
 // A CommonJS module without require() calls becomes a classic script that sets
 // one global. The newline before the tail matters: the file ends in a
 // source-map comment without a line break.
@@ -43,7 +80,7 @@ function vendor() {
     const src = path.join(modules, from);
     if (!fs.existsSync(src)) throw new Error(`missing ${from}: run npm ci`);
     let data = fs.readFileSync(src);
-    if (how && how.startsWith('cjs:')) data = wrapCommonJs(data.toString('utf8'), how.slice(4));
+    if (how && how.startsWith('cjs:')) data = wrapCommonJs(applyPatches(to, data.toString('utf8')), how.slice(4));
     writeIfChanged(path.join(web, to), data);
   }
 }

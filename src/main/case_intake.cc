@@ -47,7 +47,13 @@ nlohmann::json register_files(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     std::string token = random_token();
     std::string name = display_name(path);
-    files.push_back({{"url", "/__file/" + token + "/" + percent_encode(name)}, {"name", name}});
+    nlohmann::json file = {{"url", "/__file/" + token + "/" + percent_encode(name)}, {"name", name}};
+    // The page reads the file by ranges and needs its length; a file that is
+    // already gone goes without one and the page reports it by name.
+    std::error_code error;
+    auto size = std::filesystem::file_size(path, error);
+    if (!error) file["size"] = size;
+    files.push_back(std::move(file));
     FILE_TOKENS.insert(std::move(token), path);
   }
   return files;

@@ -125,6 +125,19 @@ TEST_F(CaseIntake, EachFileGetsAFreshRandomTokenThatServesItsPath) {
   EXPECT_EQ(FILE_TOKENS.path_of(token_of(files[1])), "/cd/IM 1.dcm");
 }
 
+TEST_F(CaseIntake, EachFileCarriesItsSizeWhenItExists) {
+  auto path = std::filesystem::temp_directory_path() / ("orvel-intake-" + std::to_string(::getpid()) + ".dcm");
+  std::ofstream(path, std::ios::binary) << "0123456789";
+  open_main_window(shell);
+  shell.mark_page_ready("main");
+  hand_over_paths(shell, {path.string(), "/cd/gone.dcm"});
+  std::filesystem::remove(path);
+  auto files = handed_over().at(0);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0]["size"], 10);
+  EXPECT_FALSE(files[1].contains("size")) << "a missing file goes without a size";
+}
+
 TEST(RandomToken, Is32LowerCaseHexDigitsAndNeverRepeats) {
   std::set<std::string> seen;
   for (int i = 0; i < 1000; ++i) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,5 +31,16 @@ Answer route_app_request(const RouterDeps& deps, std::string_view label, const A
 // The decoded path of a request target, or none when decoding it would reach
 // outside the scheme root or smuggle a separator (.., %2F, backslash, NUL).
 std::optional<std::string> decoded_request_path(std::string_view target);
+
+// One byte range of a file, both ends included.
+struct ByteRange {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+};
+
+// The range a "Range: bytes=..." header asks of a file of `size` bytes (an
+// end past the file is cut to it), or none when the header is malformed,
+// asks for several ranges or for none that the file holds.
+std::optional<ByteRange> parse_byte_range(std::string_view header, std::uint64_t size);
 
 }  // namespace orvel

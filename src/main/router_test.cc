@@ -300,6 +300,68 @@ TEST_F(FileRoute, DoesNotReadAHugeFileIntoMemory) {
   EXPECT_TRUE(std::holds_alternative<FileBody>(a.body));
 }
 
+struct RangeCase {
+  const char* name;
+  std::string header;
+  int status;
+  std::string content_range;
+  std::string body;
+};
+
+class FileRanges : public FileRoute, public testing::WithParamInterface<RangeCase> {};
+
+// The file holds "0123456789" (10 bytes) when asked; "shrank" was 26 bytes
+// when handed over and holds its first 10 now.
+TEST_P(FileRanges, AnswersTheBytesAsked) {
+  const RangeCase& c = GetParam();
+  tokens().insert("digits", write("digits.dcm", "0123456789"));
+  auto shrank = write("shrank.dcm", "0123456789abcdefghijklmnop");
+  tokens().insert("shrank", shrank);
+  fs::resize_file(shrank, 10);
+  for (std::string token : {"digits", "shrank"}) {
+    Answer a = route({"GET", "/__file/" + token + "/x.dcm", {{"Range", c.header}}, ""});
+    ASSERT_EQ(a.status, c.status) << token;
+    EXPECT_EQ(a.header("Content-Range").value_or(""), c.content_range) << token;
+    EXPECT_FALSE(a.header("Access-Control-Allow-Origin"));
+    if (c.status != 206) continue;
+    EXPECT_EQ(a.header("Content-Type"), "application/dicom");
+    EXPECT_EQ(a.body_size(), c.body.size());
+    auto* file = std::get_if<FileBody>(&a.body);
+    EXPECT_EQ(file ? read_all(*file) : text_of(a), c.body) << token;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileRanges,
+    testing::Values(RangeCase{"first_bytes", "bytes=0-3", 206, "bytes 0-3/10", "0123"},
+                    RangeCase{"middle", "bytes=4-6", 206, "bytes 4-6/10", "456"},
+                    RangeCase{"to_the_end", "bytes=7-", 206, "bytes 7-9/10", "789"},
+                    RangeCase{"suffix", "bytes=-3", 206, "bytes 7-9/10", "789"},
+                    RangeCase{"suffix_longer_than_file", "bytes=-40", 206, "bytes 0-9/10", "0123456789"},
+                    RangeCase{"end_past_the_end", "bytes=8-25", 206, "bytes 8-9/10", "89"},
+                    RangeCase{"unit_in_capitals", "Bytes=1-1", 206, "bytes 1-1/10", "1"},
+                    RangeCase{"start_past_the_end", "bytes=10-20", 416, "bytes */10", ""},
+                    RangeCase{"empty_suffix", "bytes=-0", 416, "bytes */10", ""},
+                    RangeCase{"reversed", "bytes=5-2", 416, "bytes */10", ""},
+                    RangeCase{"several", "bytes=0-1,4-5", 416, "bytes */10", ""},
+                    RangeCase{"other_unit", "items=0-1", 416, "bytes */10", ""},
+                    RangeCase{"no_numbers", "bytes=-", 416, "bytes */10", ""},
+                    RangeCase{"not_a_number", "bytes=a-b", 416, "bytes */10", ""},
+                    RangeCase{"too_big", "bytes=0-99999999999999999999999", 416, "bytes */10", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(FileRoute, ServesTheWholeFileWithoutARangeAndSaysRangesAreTaken) {
+  tokens().insert("whole", write("whole.dcm", "0123456789"));
+  Answer a = get("/__file/whole/whole.dcm");
+  ASSERT_EQ(a.status, 200);
+  EXPECT_EQ(a.header("Accept-Ranges"), "bytes");
+  EXPECT_FALSE(a.header("Content-Range"));
+  EXPECT_EQ(read_all(std::get<FileBody>(a.body)), "0123456789");
+  // A range of a file that is gone is still "not found".
+  fs::remove(dir_ / "whole.dcm");
+  EXPECT_EQ(route({"GET", "/__file/whole/whole.dcm", {{"Range", "bytes=0-3"}}, ""}).status, 404);
+}
+
 // ---- the real compiled-in table ----
 
 std::string encoded_target(std::string_view key) {

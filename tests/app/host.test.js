@@ -46,7 +46,8 @@ async function secondLaunchHandsOver(env) {
   const first = tempDir('orvel-first-');
   const second = tempDir('orvel-second-');
   fs.mkdirSync(path.join(second, 'study'));
-  fs.writeFileSync(path.join(second, 'study', 'ct.dcm'), 'DICM');
+  // Large enough for the viewer to read it (it skips files too small to be DICOM).
+  fs.writeFileSync(path.join(second, 'study', 'ct.dcm'), 'DICM'.padEnd(400, '-'));
   fs.writeFileSync(path.join(first, 'ct.dcm'), 'wrong folder');
   const primary = launch(TESTHOOKS, { cwd: first, env });
   try {
@@ -57,7 +58,7 @@ async function secondLaunchHandsOver(env) {
     // Queued for a page that is not ready yet, or handed to a ready viewer at once.
     const handed = await Promise.race([
       primary.waitFor('pending-open', (paths) => paths.length > 0),
-      primary.waitFor('request', (r) => /^\/__file\/[0-9a-f]{32}\/ct\.dcm$/.test(r.target) && r.status === 200)
+      primary.waitFor('request', (r) => /^\/__file\/[0-9a-f]{32}\/ct\.dcm$/.test(r.target) && r.status === 206)
         .then(() => [path.join(second, 'study', 'ct.dcm')]),
     ]);
     assert.deepEqual(handed, [path.join(second, 'study', 'ct.dcm')]);

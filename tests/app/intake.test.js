@@ -115,7 +115,7 @@ test('a study named on the command line reaches the viewer in "main" after it re
     const ready = requests.findIndex((r) => r.body === '{"cmd":"ready"}' && r.label === 'main');
     const firstFile = requests.findIndex((r) => r.target.startsWith('/__file/'));
     assert.ok(ready >= 0 && firstFile > ready, 'files are fetched only after the page reported ready');
-    assert.ok(requests.filter((r) => r.target.startsWith('/__file/')).every((r) => r.status === 200));
+    assert.ok(requests.filter((r) => r.target.startsWith('/__file/')).every((r) => r.status === 206), 'read by ranges');
   } finally {
     await host.stop();
   }

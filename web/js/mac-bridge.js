@@ -6,9 +6,6 @@
   'use strict';
 
   const NOT_IN_APP = 'not in the app';
-  // Files handed over are fetched this many at a time: a patient CD can hold
-  // tens of thousands, and each request costs the host a thread.
-  const OPEN_CONCURRENCY = 6;
   const TEXT_INPUTS = new Set(['INPUT', 'TEXTAREA', 'SELECT']);
 
   function channelOf(win) {
@@ -125,41 +122,82 @@
     return true;
   }
 
-  async function fetchOpenedFile(record) {
-    let response;
-    try {
-      response = await global.fetch(new URL(String(record.url), global.location.href).href);
-    } catch (e) {
-      response = null;
+  // A handed-over file as the viewer reads it: a blob-like view (name, size,
+  // type, slice, arrayBuffer, stream, text) whose reads ask the file route for
+  // just the bytes they cover. Nothing is fetched before the viewer reads and
+  // nothing is kept after: the header pass fetches the first bytes, the volume
+  // loader the whole file once. A read that fails names the file.
+  class HandedOverFile {
+    constructor(href, name, start, end) {
+      this.href = href;
+      this.name = name;
+      this.start = start;
+      this.size = Math.max(0, end - start);
+      this.type = '';
     }
-    if (!response || !response.ok) throw new Error('Could not read ' + record.name);
-    const body = await response.blob();
-    return new global.File([body], String(record.name), { type: body.type || 'application/octet-stream' });
-  }
 
-  // Every record's file, in list order, at most OPEN_CONCURRENCY in flight;
-  // the first failure stops the rest.
-  async function fetchOpenedFiles(records) {
-    const files = new Array(records.length);
-    let next = 0;
-    let failed = false;
-    async function worker() {
-      while (!failed && next < records.length) {
-        const at = next++;
-        try {
-          files[at] = await fetchOpenedFile(records[at]);
-        } catch (e) {
-          failed = true;
-          throw e;
-        }
+    // Blob.slice: positions within this view, negative ones from its end.
+    slice(start = 0, end = this.size) {
+      const at = (p) => Math.min(this.size, Math.max(0, p < 0 ? this.size + p : p));
+      const from = at(start);
+      return new HandedOverFile(this.href, this.name, this.start + from, this.start + Math.max(from, at(end)));
+    }
+
+    async fetchBytes() {
+      let response = null;
+      try {
+        response = await global.fetch(this.href, {
+          cache: 'no-store',
+          headers: { Range: 'bytes=' + this.start + '-' + (this.start + this.size - 1) },
+        });
+      } catch (e) {
+        response = null;
       }
+      if (!response || (response.status !== 206 && response.status !== 200)) throw new Error('Could not read ' + this.name);
+      return response;
     }
-    const workers = [];
-    for (let i = 0; i < Math.min(OPEN_CONCURRENCY, records.length); i++) workers.push(worker());
-    await Promise.all(workers);
-    return files;
+
+    async arrayBuffer() {
+      if (!this.size) return new ArrayBuffer(0);
+      const response = await this.fetchBytes();
+      let data;
+      try {
+        data = await response.arrayBuffer();
+      } catch (e) {
+        throw new Error('Could not read ' + this.name);
+      }
+      // A server that ignores the range sends the whole file.
+      return response.status === 206 ? data : data.slice(this.start, this.start + this.size);
+    }
+
+    stream() {
+      let reader = null;
+      return new ReadableStream({
+        pull: async (controller) => {
+          if (!reader) reader = new Response(await this.arrayBuffer()).body.getReader();
+          const { done, value } = await reader.read();
+          if (done) controller.close();
+          else controller.enqueue(value);
+        },
+      });
+    }
+
+    async text() {
+      return new TextDecoder().decode(await this.arrayBuffer());
+    }
   }
 
+  // The host sends each file's size as it stood at hand-over; a file it could
+  // not find then has none, and is reported as unreadable.
+  function handedOver(record) {
+    const name = String(record && record.name);
+    const size = record && record.size;
+    if (!Number.isSafeInteger(size) || size < 0) throw new Error('Could not read ' + name);
+    return new HandedOverFile(new URL(String(record.url), global.location.href).href, name, 0, size);
+  }
+
+  // Opens the handed-over files as one case at once: the viewer reads them
+  // through the file route as it needs them.
   async function OrvelMacOpen(list) {
     const viewer = global.Pexa_host;
     if (!viewer) return;
@@ -167,8 +205,7 @@
     const n = records.length;
     viewer.say('Reading case…', 'Opening ' + n + ' file' + (n === 1 ? '' : 's'));
     try {
-      const files = await fetchOpenedFiles(records);
-      await viewer.open(files);
+      await viewer.open(records.map(handedOver));
     } catch (err) {
       viewer.say('Could not open the file', err && err.message ? err.message : String(err),
         { text: 'OK', onclick: () => viewer.say('') });

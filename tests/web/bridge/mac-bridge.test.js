@@ -21,14 +21,19 @@ function appWindow({ host = () => ({ value: true }), files = {}, delayMs = 0, ex
       messages.push(message);
       return hostReply(host(message));
     }
-    fetched.push(pathname);
+    const range = init && init.headers && init.headers.Range;
+    fetched.push(range ? `${pathname} ${range}` : pathname);
     traffic.inFlight++;
     traffic.most = Math.max(traffic.most, traffic.inFlight);
     await sleep(delayMs);
     traffic.inFlight--;
     const file = files[pathname];
-    if (!file) return { ok: false, status: 404, blob: async () => new Blob(['Not found']) };
-    return { ok: true, status: 200, blob: async () => new Blob([file.bytes], { type: file.type || '' }) };
+    if (!file) return new Response('Not found', { status: 404 });
+    const bytes = new TextEncoder().encode(file.bytes);
+    const m = /^bytes=(\d+)-(\d+)$/.exec(range || '');
+    if (!m || file.ignoresRanges) return new Response(bytes, { status: 200 });
+    if (Number(m[1]) >= bytes.length) return new Response('', { status: 416 });
+    return new Response(bytes.subarray(Number(m[1]), Number(m[2]) + 1), { status: 206 });
   };
   const timers = new ManualTimers();
   const { doc, MutationObserver } = fakeDocument();
@@ -102,31 +107,51 @@ test('dictation goes through this window\'s channel, or from a frame through its
   assert.deepEqual(open, { cmd: 'open', url: 'mailto:dr@example.org', session: open.session });
 });
 
-test('OrvelMacOpen fetches the files a few at a time and opens them in list order', async () => {
+test('OrvelMacOpen hands the files to the viewer at once and each read fetches only its bytes', async () => {
   const files = {};
   const list = [];
   for (let i = 0; i < 40; i++) {
     const name = `IM ${i}.dcm`;
     const url = `/__file/${String(i).padStart(32, '0')}/${encodeURIComponent(name)}`;
-    files[url] = { bytes: `DICM${i}`, type: 'application/dicom' };
-    list.push({ url, name });
+    files[url] = { bytes: `DICM-${String(i).padStart(2, '0')}-0123456789` };
+    list.push({ url, name, size: 18 });
   }
-  const viewer = viewerStandIn();
-  const { g, traffic } = appWindow({ files, delayMs: 2, extra: { Pexa_host: viewer } });
-  await g.OrvelMacOpen(list);
-  assert.deepEqual(plain(viewer.seen.cards), [{ title: 'Reading case…', text: 'Opening 40 files' }]);
-  assert.equal(viewer.seen.opened.length, 40);
-  assert.deepEqual(plain(viewer.seen.opened.map((f) => f.name)), list.map((r) => r.name));
-  assert.equal(await viewer.seen.opened[7].text(), 'DICM7');
-  assert.equal(viewer.seen.opened[7].type, 'application/dicom');
-  assert.ok(traffic.most > 1 && traffic.most <= 6, `at most 6 requests at once, saw ${traffic.most}`);
-});
-
-test('one unreadable file opens nothing and says which file could not be read', async () => {
-  const files = { '/__file/a/a.dcm': { bytes: 'DICM' } };
+  files[list[3].url].ignoresRanges = true;
   const viewer = viewerStandIn();
   const { g, fetched } = appWindow({ files, extra: { Pexa_host: viewer } });
-  await g.OrvelMacOpen([{ url: '/__file/a/a.dcm', name: 'a.dcm' }, { url: '/__file/gone/b.dcm', name: 'b.dcm' }]);
+  await g.OrvelMacOpen(list);
+  assert.deepEqual(plain(viewer.seen.cards), [{ title: 'Reading case…', text: 'Opening 40 files' }]);
+  assert.deepEqual(fetched, [], 'nothing is fetched before the viewer reads');
+  const opened = viewer.seen.opened;
+  assert.deepEqual(plain(opened.map((f) => [f.name, f.size])), list.map((r) => [r.name, 18]));
+
+  const head = new Uint8Array(await opened[7].slice(0, 4).arrayBuffer());
+  assert.equal(new TextDecoder().decode(head), 'DICM');
+  assert.equal(await opened[7].slice(5, 7).text(), '07');
+  assert.equal(await opened[7].slice(-3).text(), '789');
+  assert.equal(await opened[7].slice(8).slice(2, 4).text(), '23', 'a slice of a slice');
+  assert.equal(await opened[7].text(), 'DICM-07-0123456789');
+  assert.equal(await opened[7].slice(30, 40).text(), '', 'an empty slice asks for nothing');
+  assert.equal(await opened[3].slice(5, 7).text(), '03', 'a whole answer is cut to the range');
+  const chunks = [];
+  for (const reader = opened[9].slice(8).stream().getReader(); ;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    chunks.push(...value);
+  }
+  assert.equal(new TextDecoder().decode(new Uint8Array(chunks)), '0123456789');
+  const base = list[7].url;
+  assert.deepEqual(fetched.filter((f) => f.startsWith(base)), [
+    `${base} bytes=0-3`, `${base} bytes=5-6`, `${base} bytes=15-17`, `${base} bytes=10-11`, `${base} bytes=0-17`,
+  ]);
+});
+
+test('a file gone before or after hand-over is named in what the user is told', async () => {
+  const files = { '/__file/a/a.dcm': { bytes: 'DICM' } };
+  const viewer = viewerStandIn();
+  const { g } = appWindow({ files, extra: { Pexa_host: viewer } });
+  // Gone before: the host found no size for it, and nothing is opened.
+  await g.OrvelMacOpen([{ url: '/__file/a/a.dcm', name: 'a.dcm', size: 4 }, { url: '/__file/gone/b.dcm', name: 'b.dcm' }]);
   assert.equal(viewer.seen.opened, null);
   const [reading, failure] = viewer.seen.cards;
   assert.deepEqual(plain(reading), { title: 'Reading case…', text: 'Opening 2 files' });
@@ -135,18 +160,22 @@ test('one unreadable file opens nothing and says which file could not be read', 
   assert.equal(failure.button.text, 'OK');
   failure.button.onclick();
   assert.equal(viewer.seen.cards.at(-1).title, '', 'OK hides the card');
-  assert.deepEqual(fetched.sort(), ['/__file/a/a.dcm', '/__file/gone/b.dcm']);
+  // Gone after: its reads fail with its name, whatever the route answered.
+  await g.OrvelMacOpen([{ url: '/__file/gone/c.dcm', name: 'c.dcm', size: 10 }, { url: '/__file/a/a.dcm', name: 'a.dcm', size: 9 }]);
+  const [c, a] = viewer.seen.opened;
+  await assert.rejects(c.slice(0, 4).arrayBuffer(), { message: 'Could not read c.dcm' });
+  await assert.rejects(a.slice(6, 9).arrayBuffer(), { message: 'Could not read a.dcm' }, 'shrunk below the range: 416');
 });
 
 test('a single file reads "Opening 1 file", and without the viewer nothing is fetched', async () => {
   const viewer = viewerStandIn();
   const one = appWindow({ files: { '/__file/t/x': { bytes: 'x' } }, extra: { Pexa_host: viewer } });
-  await one.g.OrvelMacOpen([{ url: '/__file/t/x', name: 'x' }]);
+  await one.g.OrvelMacOpen([{ url: '/__file/t/x', name: 'x', size: 1 }]);
   assert.equal(viewer.seen.cards[0].text, 'Opening 1 file');
-  assert.equal(viewer.seen.opened[0].type, 'application/octet-stream');
+  assert.equal(await viewer.seen.opened[0].text(), 'x');
 
   const none = appWindow();
-  await none.g.OrvelMacOpen([{ url: '/__file/t/x', name: 'x' }]);
+  await none.g.OrvelMacOpen([{ url: '/__file/t/x', name: 'x', size: 1 }]);
   assert.deepEqual(none.fetched, []);
 });
 

@@ -73,7 +73,7 @@ class FileReader {
 // A page global scope; `scripts` run in order after `globals` are set.
 function makePage({ globals = {}, scripts = [] } = {}) {
   const context = vm.createContext({
-    URL, Blob, File, FileReader, console,
+    URL, Blob, File, FileReader, Response, ReadableStream, TextDecoder, console,
     location: { href: 'orvelapp://localhost/' },
     ...globals,
   });

@@ -87,6 +87,14 @@ def make(out):
     ct = np.stack([((x * 37 + y * 11 + k * 300) % 4096 - 2048).astype(np.int16) for k in range(3)])
     write_image(g('ct.dcm'), ct, 'MONOCHROME2', 12, signed=True, frames=3,
                 extra={'Modality': 'CT', 'RescaleIntercept': -1024, 'RescaleSlope': 1})
+    # Lossless JPEG ends: noise over -2000 padding in the last rows and columns,
+    # so the last difference of every frame is 0 and its code ends on a byte
+    # boundary in some of the frames (the scan's last byte before its marker).
+    rng = np.random.default_rng(7)
+    corner = rng.normal(40, 60, (24, 37, 29)).astype(np.int16)
+    corner[:, -2:, :] = -2000
+    corner[:, :, -2:] = -2000
+    write_image(g('corner.dcm'), corner, 'MONOCHROME2', 16, signed=True, frames=24, extra={'Modality': 'CT'})
     # PET-like unsigned 16-bit (near-lossless JPEG-LS needs unsigned data).
     pt = (np.exp(-((x - 32) ** 2 + (y - 30) ** 2) / 200.0) * 30000).astype(np.uint16)[None]
     write_image(g('pt.dcm'), pt, 'MONOCHROME2', 16)
@@ -125,6 +133,12 @@ def make(out):
     run('dcmcjpeg', g('ct.dcm'), g('ct_jpll_sv1.dcm'))
     run('dcmcjpeg', '+el', g('ct.dcm'), g('ct_jpll_p14.dcm'))
     run('dcmcjpeg', '+el', '+fs', '1', '-ot', g('ct.dcm'), g('ct_jpll_p14_split_nobot.dcm'))
+    run('dcmcjpeg', g('corner.dcm'), g('corner_jpll_sv1.dcm'))
+    run('dcmcjpeg', '+el', g('corner.dcm'), g('corner_jpll_p14.dcm'))
+    run('dcmcjpeg', '+el', '+fs', '1', '-ot', g('corner.dcm'), g('corner_jpll_p14_split.dcm'))
+    for sv in (2, 3, 4, 5, 7):
+        run('dcmcjpeg', '+el', '+sv', str(sv), g('corner.dcm'), g(f'corner_jpll_sv{sv}.dcm'))
+    run('dcmcjpeg', '+el', '+pt', '2', g('corner.dcm'), g('corner_jpll_pt2.dcm'))
     run('dcmcjpeg', '+ee', g('ct.dcm'), g('ct_jpeg_12bit.dcm'))
     run('dcmcjpeg', '+eb', g('grey8.dcm'), g('grey8_baseline.dcm'))
     run('dcmcjpeg', '+ee', g('grey8.dcm'), g('grey8_extended.dcm'))
@@ -268,6 +282,12 @@ def finish(out):
     add('JPEG lossless P14 ct_jpll_p14.dcm', g('ct_jpll_p14.dcm'), decoded('dcmdjpeg', g('ct_jpll_p14.dcm')), frames=(0, 1, 2))
     add('JPEG lossless P14 split fragments, empty offsets table', g('ct_jpll_p14_split_nobot.dcm'),
         decoded('dcmdjpeg', g('ct_jpll_p14_split_nobot.dcm')), frames=(0, 1, 2))
+    for name, label in (('corner_jpll_sv1.dcm', 'SV1'), ('corner_jpll_p14.dcm', 'P14'),
+                        ('corner_jpll_p14_split.dcm', 'P14 split fragments'),
+                        *((f'corner_jpll_sv{sv}.dcm', f'P14 predictor {sv}') for sv in (2, 3, 4, 5, 7)),
+                        ('corner_jpll_pt2.dcm', 'P14 point transform 2')):
+        add(f'JPEG lossless {label}, last code on the scan\'s last byte', g(name), decoded('dcmdjpeg', g(name)),
+            frames=tuple(range(24)))
     add('JPEG lossless XA split fragments with offsets table', g('xa_jpll_split_bot.dcm'),
         decoded('dcmdjpeg', g('xa_jpll_split_bot.dcm')), frames=(0, 2, 3))
     add('JPEG lossless XA split fragments, empty offsets table', g('xa_jpll_split_nobot.dcm'),

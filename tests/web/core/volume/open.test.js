@@ -5,7 +5,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { loadPage } = require('../../lib/page');
 const { fileOf, python, pydicomFile, requireFile, run, tempDir, PYDICOM_DATA } = require('../helpers');
-const { viewerStub } = require('../viewer-stub');
+const { viewerStub, loaded } = require('../viewer-stub');
 const gen = require('../../../../tools/dicomgen');
 
 const core = loadPage(['js/core.js']).PexaCore;
@@ -25,7 +25,7 @@ const blobs = (files) => files.map((f) => fileOf(f.bytes, path.basename(f.name))
 const labels = (viewer) => viewer.casePlans.plans.map((p) => p.meta.label);
 
 // A file whose reads are recorded in `stats` (ranges read, reads in flight, most at once);
-// reads of more than the 4-byte archive signature take `ms`.
+// reads of more than 4 bytes take `ms`.
 function slowFile(bytes, name, ms, stats) {
   const range = (from, to) => ({
     size: to - from,
@@ -106,6 +106,11 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
       ['a zip', async () => {
         const b = await fs.openAsBlob(zip);
         Object.defineProperty(b, 'name', { value: 'case.zip' });
+        return [b];
+      }],
+      ['a zip not named so', async () => {
+        const b = await fs.openAsBlob(zip);
+        Object.defineProperty(b, 'name', { value: 'CASE' });
         return [b];
       }],
     ];
@@ -204,9 +209,51 @@ test('a DICOMDIR, a 100-byte file and a text file are skipped, the first two bef
   await openCase(viewer, files);
   assert.deepEqual(viewer.casePlans.plans.map((p) => p.meta.dims[2]), [4]);
   assert.equal(viewer.S.meta.skipNotes.length, 0);
-  // Only their first four bytes are looked at, for a zip signature.
-  assert.deepEqual(dirStats.ranges, [[0, 4]]);
-  assert.deepEqual(smallStats.ranges, [[0, 4]]);
+  // The DICOMDIR is never read; the small file once, for a zip signature.
+  assert.equal(dirStats.ranges, undefined);
+  assert.deepEqual(smallStats.ranges, [[0, 100]]);
+});
+
+test('the header pass reads each loose file once, and that read also tells an archive by its signature', async () => {
+  const study = gen.makeStudy({ seed: 'open-once' });
+  const loose = gen.makeCtSeries({ study, rows: 16, cols: 16, slices: 6, richHeader: false });
+  const zipped = gen.makeCtSeries({ study, rows: 16, cols: 16, slices: 5, seriesNumber: 3, seriesDesc: 'Zipped', richHeader: false });
+  const dir = tempDir('open-once-');
+  try {
+    gen.writeFiles(path.join(dir, 'z'), zipped);
+    run('/usr/bin/zip', ['-q', '-r', '-0', path.join(dir, 'archive.zip'), '.'], { cwd: path.join(dir, 'z') });
+    const stats = loose.map(() => ({}));
+    const zipStats = {};
+    const files = [
+      ...loose.slice(0, 3).map((f, i) => slowFile(f.bytes, path.basename(f.name), 5, stats[i])),
+      slowFile(new Uint8Array(fs.readFileSync(path.join(dir, 'archive.zip'))), 'CDROM.DAT', 0, zipStats),
+      ...loose.slice(3).map((f, i) => slowFile(f.bytes, path.basename(f.name), 5, stats[i + 3])),
+    ];
+    const viewer = viewerStub(core);
+    await openCase(viewer, files);
+    assert.deepEqual(labels(viewer), ['Thorax Abdomen 2.5mm', 'Zipped']);
+    assert.deepEqual(viewer.casePlans.plans.map((p) => p.meta.dims[2]), [6, 5]);
+    assert.equal(zipStats.ranges[0][0], 0, 'the archive is found by its first read');
+    // One read in the header pass, one by the loader: nothing else.
+    await loaded(viewer.vps[0].vol, 20000);
+    for (const [i, s] of stats.entries()) {
+      assert.deepEqual(s.ranges, [[0, loose[i].bytes.length], [0, loose[i].bytes.length]], `file ${i}`);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('a loose file that cannot be read stops the opening and is named', async () => {
+  const study = gen.makeStudy({ seed: 'open-unreadable' });
+  const files = blobs(gen.makeCtSeries({ study, rows: 16, cols: 16, slices: 8, richHeader: false }));
+  const gone = { name: 'gone.dcm', size: 4000, slice: () => ({ arrayBuffer: async () => { throw new Error('Could not read gone.dcm'); } }) };
+  files.splice(4, 0, gone);
+  const viewer = viewerStub(core);
+  await openCase(viewer, files);
+  assert.equal(viewer.casePlans, null);
+  assert.deepEqual([viewer.card.title, viewer.card.text], ['Could not open this file', 'Could not read gone.dcm']);
+  assert.equal(viewer.named('opened').length, 0);
 });
 
 test('what cannot be shown ends in the "Nothing to show" card with its reason', async () => {

@@ -251,11 +251,12 @@
   // archives directly inside them) replaced by their entries. An unreadable outer
   // archive rejects the whole list; an unreadable inner one, one not expanded
   // and the entries of a damaged directory are reported to `warn`. Inner
-  // archives are held in memory: `nestedLimit` bounds their size.
-  async function expandFiles(files, warn = () => {}, nestedLimit = NESTED_ARCHIVE_LIMIT) {
+  // archives are held in memory: `nestedLimit` bounds their size. Files in the set
+  // `archives` are known to be archives and are not looked at again.
+  async function expandFiles(files, warn = () => {}, nestedLimit = NESTED_ARCHIVE_LIMIT, archives = null) {
     const out = [];
     for (const file of files) {
-      if (!(await isArchive(file))) {
+      if (!(archives && archives.has(file)) && !(await isArchive(file))) {
         out.push(new FileEntry(file));
         continue;
       }

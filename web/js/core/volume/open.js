@@ -22,6 +22,8 @@
   const READERS = 6;
   const PROGRESS_EVERY_MS = 120;
   const MIN_DICOM_BYTES = 132; // preamble and "DICM"
+  const MIN_ZIP_BYTES = 22; // an empty archive: its end record alone
+  const HEADER_READ = 65536; // what the header pass reads of each file
   const MAIN_SERIES_MIN_SLICES = 5;
   const NARROW_WINDOW = 820;
 
@@ -110,6 +112,8 @@
       this.withoutImages = 0;
       this.bySyntax = new Map(); // unsupported transfer syntax UID -> files, in the order first met
       this.entryIndex = new Map(); // CaseFile -> its place in the entry list
+      this.archives = 0; // loose files found to be archives by their first bytes
+      this.fatal = null; // the error of a loose file that could not be read
     }
 
     // The images in the order of the entries they came from. Readers finish in any order, and
@@ -120,30 +124,53 @@
       return this.items.slice().sort((a, b) => at.get(a.file) - at.get(b.file) || a.frame - b.frame);
     }
 
+    // Reads one entry; resolves to the entries of an archive it turns out
+    // to be, else nothing.
     async read(entry, index) {
-      if (baseName(entry.name).toUpperCase() === 'DICOMDIR' || !(entry.size >= MIN_DICOM_BYTES)) {
+      if (baseName(entry.name).toUpperCase() === 'DICOMDIR') {
         this.notDicom++;
-        return;
+        return null;
       }
-      const parsed = await core.readEntry(entry, true);
+      let head = null;
+      if (entry.sniff && entry.size >= MIN_ZIP_BYTES) {
+        // The file's first bytes tell an archive from a loose file, and the
+        // same bytes are its header read. A file that cannot be read stops
+        // the opening, as an archive that cannot be read does.
+        try {
+          head = await entry.read(HEADER_READ);
+          if (head.length >= 4 && core.u32(head, 0) === core.ZIP_SIG_LOCAL) {
+            return await this.expand(entry.file);
+          }
+        } catch (err) {
+          this.fatal ??= err;
+          return null;
+        }
+      }
+      if (!(entry.size >= MIN_DICOM_BYTES)) {
+        this.notDicom++;
+        return null;
+      }
+      const parsed = await core.readEntry(head ? headFirst(entry, head) : entry, true);
+      head = null;
       const ds = parsed.ds;
       if (!ds || !(ds.has(TAG_SOP_CLASS) || ds.has(TAG_ROWS) || ds.has(TAG_SERIES_UID))) {
         this.notDicom++;
-        return;
+        return null;
       }
       const T = core.readImageHeader(ds);
       if (!T.rows || !T.cols || !parsed.pixel) {
         this.withoutImages++;
-        return;
+        return null;
       }
       if (!core.isSupportedSyntax(parsed.ts)) {
         this.bySyntax.set(parsed.ts, (this.bySyntax.get(parsed.ts) || 0) + 1);
-        return;
+        return null;
       }
       const file = { id: this.files.length + 1, ent: entry, T };
       this.files.push(file);
       this.entryIndex.set(file, index);
       for (const item of caseItemsOf(file)) this.items.push(item);
+      return null;
     }
 
     skippedForSyntax() {
@@ -157,20 +184,60 @@
     }
   }
 
+  // An entry whose first read gives `head` (already read) before reading the file again.
+  function headFirst(entry, head) {
+    return {
+      name: entry.name,
+      size: entry.size,
+      read: (limit) => ((limit > 0 && limit <= head.length) || head.length >= entry.size
+        ? head.subarray(0, limit > 0 ? limit : head.length) : entry.read(limit)),
+    };
+  }
+
+  // The opened files as entries, in order: archives named as such are expanded
+  // here; every other file is left for the readers, who tell an archive by its
+  // first bytes from the read that also gives the file's header.
+  async function entriesOf(files, warn, nestedLimit) {
+    const out = [];
+    for (const file of files) {
+      if (/\.zip$/i.test(file.name || '')) {
+        for (const e of await core.expandFiles([file], warn, nestedLimit)) out.push(e);
+      } else {
+        const entry = new core.FileEntry(file);
+        entry.sniff = true;
+        out.push(entry);
+      }
+    }
+    return out;
+  }
+
   // Reads every entry with six concurrent readers sharing one queue; stops early when
-  // `seq` moves on. Progress goes to the card at most every PROGRESS_EVERY_MS.
+  // `seq` moves on or a file cannot be read. The entries of an archive found among the
+  // loose files join the queue and keep the archive's place in the order (only
+  // opened files can be such archives, and their places are whole numbers, so
+  // the entries' places fall between it and the next). Progress goes to the card at most
+  // every PROGRESS_EVERY_MS.
   async function readEntries(viewer, entries, seq, reading) {
     let next = 0;
     let done = 0;
     let lastProgress = now();
-    const current = () => viewer.S.seq === seq;
+    const places = entries.map((e, i) => i);
+    const current = () => viewer.S.seq === seq && !reading.fatal;
     async function reader() {
       while (next < entries.length && current()) {
         const index = next++;
+        let inner = null;
         try {
-          await reading.read(entries[index], index);
+          inner = await reading.read(entries[index], places[index]);
         } catch (err) {
           reading.notDicom++;
+        }
+        if (inner) {
+          reading.archives++;
+          inner.forEach((e, k) => {
+            entries.push(e);
+            places.push(places[index] + (k + 1) / (inner.length + 1));
+          });
         }
         done++;
         if (current() && now() - lastProgress > PROGRESS_EVERY_MS) {
@@ -264,8 +331,10 @@
 
     let entries;
     const archiveNotes = [];
+    const warn = (note) => archiveNotes.push(note);
+    const limit = nestedArchiveLimit(viewer);
     try {
-      entries = await core.expandFiles(files, (note) => archiveNotes.push(note), nestedArchiveLimit(viewer));
+      entries = await entriesOf(files, warn, limit);
     } catch (err) {
       if (current()) viewer.say(OPEN_FAILED, (err && err.message) || String(err), openAnother(viewer));
       return;
@@ -277,8 +346,17 @@
     }
 
     const reading = new CaseReading();
+    reading.expand = (file) => core.expandFiles([file], warn, limit, new Set([file]));
     await readEntries(viewer, entries, seq, reading);
     if (!current()) return;
+    if (reading.fatal) {
+      viewer.say(OPEN_FAILED, reading.fatal.message || String(reading.fatal), openAnother(viewer));
+      return;
+    }
+    if (entries.length === reading.archives) {
+      viewer.say(ZIP_EMPTY, '', openAnother(viewer));
+      return;
+    }
 
     const seriesNotes = [];
     const plans = core.groupSeries(reading.itemsInEntryOrder(), seriesNotes);

@@ -1,0 +1,170 @@
+'use strict';
+// Opening a case where the radiologist meets it, against the engine alone, in one run
+// on the same generated 512 x 512 x 500 CT as loose files:
+//   - Node: the engine on the files (bench/open-case.js --measure), the reference;
+//   - headless Chromium: the viewer page, the files given through its own picker;
+//   - the real program (test build): the folder handed over on its command line.
+// For each: time to the first image (the first chunk of the default series in its
+// window) and to the full volume, from the moment the files reach the page (the
+// picker's change event, the hand-over call), and the resident memory of all the
+// processes once the volume is full (Node: its peak). Ratios against Node; the goals
+// are first image within 2x, full volume within 1.5x, memory within 1.3x.
+//
+//   node bench/open-app.js [--slices 500] [--size 512] [--settle 1500]
+// (--settle: milliseconds between the full volume and the memory reading; the script
+// starts its own display and session bus when it has none)
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const gen = require('../tools/dicomgen');
+const { startServer, launchBrowser } = require('../tests/pages/lib/browser');
+const { TESTHOOKS, startBus, userEnv, launch, tempDir } = require('../tests/app/lib/host');
+
+function option(name, fallback) {
+  const i = process.argv.indexOf('--' + name);
+  return i > 0 ? Number(process.argv[i + 1]) : fallback;
+}
+
+// Resident memory (MB) of a process and everything it started, leaving out
+// the processes whose command name `skip` accepts (and what they started);
+// `byName` receives each command name's share.
+function treeRssMB(rootPid, skip = () => false, byName = {}) {
+  const children = new Map();
+  const rss = new Map();
+  const names = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+      const ppid = Number(/^PPid:\s+(\d+)/m.exec(status)[1]);
+      const kb = /^VmRSS:\s+(\d+)/m.exec(status);
+      const name = /^Name:\s+(.*)$/m.exec(status)[1];
+      names.set(Number(pid), name);
+      rss.set(Number(pid), kb && !skip(name) ? Number(kb[1]) : 0);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(pid));
+    } catch (e) {
+      // the process ended meanwhile
+    }
+  }
+  let total = 0;
+  const walk = (pid) => {
+    if (!rss.get(pid) && pid !== rootPid) return;
+    total += rss.get(pid) || 0;
+    byName[names.get(pid)] = (byName[names.get(pid)] || 0) + (rss.get(pid) || 0) / 1024;
+    for (const c of children.get(pid) || []) walk(c);
+  };
+  walk(rootPid);
+  return total / 1024;
+}
+
+// In the page: from marks.start, waits for the default window's volume and
+// records when its first chunk and its last arrived.
+const MEASURE = () => `
+  const SETTLE_MS = ${option('settle', 1500)};
+  const marks = window.__marks;
+  const until = async (ok, ms, what) => {
+    for (const t0 = performance.now(); !ok(); await new Promise((r) => setTimeout(r, 2))) {
+      if (performance.now() - t0 > ms) throw new Error('timed out waiting for ' + what + ': ' + document.getElementById('cardP').textContent);
+    }
+  };
+  await until(() => marks.start !== undefined, 600000, 'the files');
+  const vol = () => { const a = window.Pexa_host && window.Pexa_host.active(); return a && a.vol; };
+  await until(() => vol() && vol().nLoaded > 0, 600000, 'the first image');
+  marks.firstChunk = performance.now() - marks.start;
+  await until(() => vol().done, 600000, 'the full volume');
+  marks.loaded = performance.now() - marks.start;
+  if (vol().error || vol().nLoaded !== vol().n[2]) throw new Error('the volume did not load: ' + vol().error);
+  await new Promise((r) => setTimeout(r, SETTLE_MS));
+  return { firstChunk: marks.firstChunk, loaded: marks.loaded, dims: vol().n };`;
+
+function node(folder) {
+  const out = execFileSync(process.execPath, ['--max-old-space-size=8192', path.join(__dirname, 'open-case.js'), '--measure', 'loose', folder],
+    { encoding: 'utf8', timeout: 1200000, maxBuffer: 1 << 20 });
+  const r = JSON.parse(out);
+  return { firstChunk: r.firstChunk, loaded: r.loaded, memMB: r.peakMB };
+}
+
+async function chromium(files) {
+  const server = await startServer();
+  const browser = await launchBrowser();
+  try {
+    const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+    await page.goto(server.url + '/');
+    await page.evaluate(() => {
+      window.__marks = {};
+      document.addEventListener('change', () => { window.__marks.start ??= performance.now(); }, true);
+    });
+    const chooser = page.waitForEvent('filechooser');
+    await page.evaluate(() => window.Pexa_host.openPicker(false));
+    const result = page.evaluate(`(async () => {${MEASURE()}})()`);
+    await (await chooser).setFiles(files);
+    const r = await result;
+    // The browser's processes are children of this one, as is the test server.
+    const memMB = treeRssMB(process.pid, (name) => name.startsWith('orvel-test')) - process.memoryUsage().rss / 1048576;
+    return { ...r, memMB };
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+}
+
+async function program(folder) {
+  const bus = await startBus();
+  const home = tempDir('bench-open-app-');
+  const early = `window.__marks = {};
+  (() => { let fn; Object.defineProperty(window, 'OrvelMacOpen', { configurable: true, get: () => fn,
+    set: (f) => { fn = (list) => { window.__marks.start ??= performance.now(); return f(list); }; } }); })();`;
+  const host = launch(TESTHOOKS, {
+    args: [folder], cwd: home,
+    env: userEnv(home, bus.address, { ORVEL_TEST_EARLY_SCRIPT: early, ORVEL_TEST_SCRIPT: MEASURE() }),
+  });
+  try {
+    const outcome = await Promise.race([
+      host.waitFor('script-result', () => true, 1200000).then((value) => ({ value })),
+      host.waitFor('script-error', () => true, 1200000).then((error) => ({ error })),
+    ]);
+    if (outcome.error) throw new Error(`page script failed: ${outcome.error}`);
+    const byName = {};
+    const memMB = treeRssMB(host.child.pid, () => false, byName);
+    return { ...outcome.value, memMB, byName };
+  } finally {
+    await host.stop();
+    bus.stop();
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+}
+
+async function main() {
+  const slices = option('slices', 500);
+  const size = option('size', 512);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-open-app-'));
+  try {
+    const folder = path.join(dir, 'case');
+    const study = gen.makeStudy({ seed: 'bench-open-app' });
+    gen.writeFiles(folder, gen.makeCtSeries({ study, rows: size, cols: size, slices, thickness: 1 }));
+    const files = fs.readdirSync(folder, { recursive: true }).map((f) => path.join(folder, f)).filter((f) => fs.statSync(f).isFile());
+    console.log(`${size} x ${size} x ${slices} CT, ${files.length} files`);
+    const rows = [['Node (engine)', node(folder)], ['Chromium, picker', await chromium(files)], ['real program', await program(folder)]];
+    const ref = rows[0][1];
+    console.log('where               first image   full volume     memory   ratios to Node (first, full, memory)');
+    for (const [name, r] of rows) {
+      console.log(`${name.padEnd(18)} ${r.firstChunk.toFixed(0).padStart(8)} ms ${r.loaded.toFixed(0).padStart(10)} ms ${r.memMB.toFixed(0).padStart(7)} MB   `
+        + `${(r.firstChunk / ref.firstChunk).toFixed(2)}  ${(r.loaded / ref.loaded).toFixed(2)}  ${(r.memMB / ref.memMB).toFixed(2)}`);
+    }
+    const parts = Object.entries(rows[2][1].byName).map(([name, mb]) => `${name} ${mb.toFixed(0)} MB`);
+    console.log(`real program by process: ${parts.join(', ')}`);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+if (!process.env.DISPLAY && !process.env.ORVEL_BENCH_DISPLAY) {
+  // bench/run.sh runs every script bare: the program needs a display and a session bus.
+  const { spawnSync } = require('node:child_process');
+  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1600x1000x24', process.execPath, __filename,
+    ...process.argv.slice(2)], { stdio: ['ignore', 'inherit', 'ignore'], env: { ...process.env, ORVEL_BENCH_DISPLAY: '1' } });
+  process.exit(r.status ?? 1);
+} else {
+  main().catch((err) => { console.error(err); process.exit(1); });
+}
