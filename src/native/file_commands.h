@@ -6,6 +6,7 @@
 
 #include "main/file_dialogs.h"
 #include "native/bridge.h"
+#include "native/print_paper.h"
 
 namespace orvel {
 
@@ -33,9 +34,14 @@ class FileCommandHost {
   virtual std::optional<std::string> open_with_default_handler(const std::string& url) = 0;
   // Shows the file selected in the file manager; failures are ignored.
   virtual void show_in_file_manager(const std::string& path) = 0;
+  // The paper the window's next print dialog starts with.
+  virtual void set_print_paper(const std::string& /*label*/, PaperInches /*paper*/) {}
 };
 
-// Registers "title", "ready", "print", "save", "share" and "open".
+// Registers "title", "ready", "print", "save", "share" and "open". "print"
+// answers false (pages print through the web view), except with act "paper",
+// which names the paper of the window's next print ("8.27x11.69" inches as
+// `name`) and answers true.
 void add_file_commands(BridgeDispatcher& dispatcher, FileCommandHost& host);
 
 // The suggested name made safe for a file name: \ / : * ? " < > | become "-",

@@ -37,6 +37,9 @@ class FakeDesktop final : public FileCommandHost {
     return opener_error;
   }
   void show_in_file_manager(const std::string& path) override { log.push_back("show " + path); }
+  void set_print_paper(const std::string& label, PaperInches paper) override {
+    log.push_back("paper " + label + " " + std::to_string(paper.width) + " " + std::to_string(paper.height));
+  }
 };
 
 class FileCommands : public testing::Test {
@@ -75,6 +78,13 @@ TEST_F(FileCommands, ReadyHandsFilesOverOnlyFromMainAndPrintAnswersFalse) {
   EXPECT_EQ(run("main", {{"cmd", "ready"}}), (json{{"value", true}}));
   EXPECT_EQ(desktop.log, std::vector<std::string>{"flush"});
   EXPECT_EQ(run("main", {{"cmd", "print"}}), (json{{"value", false}}));
+}
+
+TEST_F(FileCommands, PrintPaperNamesTheWindowsNextPaperAndRefusesNonsense) {
+  EXPECT_EQ(run("viewer2", {{"cmd", "print"}, {"act", "paper"}, {"name", "11.69x8.27"}}), (json{{"value", true}}));
+  EXPECT_EQ(desktop.log, std::vector<std::string>{"paper viewer2 11.690000 8.270000"});
+  EXPECT_EQ(run("main", {{"cmd", "print"}, {"act", "paper"}, {"name", "A4"}}), (json{{"error", "bad paper size"}}));
+  EXPECT_EQ(desktop.log.size(), 1u);
 }
 
 TEST_F(FileCommands, SaveWritesTheBytesAndAnswersThePath) {

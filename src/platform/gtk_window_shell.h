@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gtk_menu.h"
+#include "native/print_paper.h"
 
 #include "main/windows.h"
 #include "platform/gobject_ptr.h"
@@ -39,9 +40,13 @@ class GtkWindowShell final : public WindowShell {
   // Closes every window, as if the user had.
   void close_all();
 
+  // The paper the window's next print dialog starts with; any thread.
+  void set_print_paper(const std::string& label, PaperInches paper) { papers_.set(label, paper); }
+
  private:
   static void on_window_destroyed(GtkWidget* window, gpointer self) noexcept;
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept;
+  static gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self) noexcept;
   WebKitWebView* view(const std::string& label);
 
   GtkApplication* app_;
@@ -51,6 +56,7 @@ class GtkWindowShell final : public WindowShell {
   std::map<std::string, GtkWidget*> windows_;
   std::set<std::string> ready_pages_;
   MenuHandler menu_;
+  PrintPapers papers_;
 };
 
 }  // namespace orvel

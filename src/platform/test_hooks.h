@@ -18,5 +18,8 @@ void scheme_request(const std::string& label, const AppRequest& request, const A
 void add_user_scripts(WebKitUserContentManager* content);
 // The program is up; `choose_menu_item` chooses a menu item by id as a click would.
 void app_started(std::function<void(const std::string& id)> choose_menu_item);
+// A page asked to print: true when the test took the job (printed to a file
+// without the dialog), false to show the print dialog as usual.
+bool print_requested(WebKitPrintOperation* operation, const std::string& label);
 
 }  // namespace orvel::test_hooks

@@ -7,5 +7,6 @@ void paths_queued(const std::vector<std::string>&) {}
 void scheme_request(const std::string&, const AppRequest&, const Answer&) {}
 void add_user_scripts(WebKitUserContentManager*) {}
 void app_started(std::function<void(const std::string&)>) {}
+bool print_requested(WebKitPrintOperation*, const std::string&) { return false; }
 
 }  // namespace orvel::test_hooks

@@ -144,10 +144,14 @@
   const ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
   const escHtml = (s) => String(s).replace(/[&<>"']/g, (c) => ESCAPES[c]);
 
-  /** The print document: one page-sized division per picture, no margin. */
+  /**
+   * The print document: one page-sized division per picture, no margin. Each division is
+   * a pixel short of the paper: at exactly its height the desktop web view rounds the
+   * last page over and prints a blank sheet after the film.
+   */
   function printHtml(title, W, H, white, urls) {
     const style = '@page{size:' + W + 'in ' + H + 'in;margin:0}html,body{margin:0;padding:0;background:' + (white ? '#fff' : '#000') +
-      '}.pg{width:' + W + 'in;height:' + H + 'in;display:flex;align-items:center;justify-content:center;overflow:hidden;' +
+      '}.pg{width:' + W + 'in;height:calc(' + H + 'in - 1px);display:flex;align-items:center;justify-content:center;overflow:hidden;' +
       'break-after:page;page-break-after:always}.pg:last-child{break-after:auto;page-break-after:auto}' +
       'img{width:100%;height:100%;object-fit:contain;display:block}';
     return '<!DOCTYPE html><html><head><meta charset="utf-8"><title>' + escHtml(title) + '</title><style>' + style +
@@ -203,6 +207,11 @@
         img.onload = r;
         img.onerror = r;
       }))));
+      // The desktop's print dialog takes its paper from the host, not from the @page rule.
+      const mac = win.OrvelMac;
+      if (mac && mac.available && typeof mac.printPaper === 'function') {
+        try { await mac.printPaper(W, H); } catch (err) { /* the dialog then offers its default paper */ }
+      }
       const life = scheduleRemoval(win, frame, urls);
       env.lastPrintFrame = frame;
       try {
