@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParsePaperTest, ::testing::Values(
     PaperCase{"8x1000", false, 0, 0},
     PaperCase{"8x11 ", false, 0, 0},
     PaperCase{"nanx11", false, 0, 0},
-    PaperCase{"-8x11", false, 0, 0}));
+    PaperCase{"-8x11", false, 0, 0}),
+    [](const ::testing::TestParamInfo<PaperCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(PrintPapersTest, keeps_the_last_paper_per_window) {
   PrintPapers papers;

@@ -13,6 +13,13 @@
   const TEXT_MIN = 260;
   const TEXT_MAX = 520;
 
+  // A box's view as text for the picture cache: plain values only (a fusion may hold a
+  // volume, which is neither small nor needed: its series index says which).
+  function specKey(spec) {
+    return JSON.stringify(spec, (k, v) => (v && typeof v === 'object' && !Array.isArray(v) &&
+      Object.getPrototypeOf(v) !== Object.prototype ? undefined : v));
+  }
+
   function install(x, win) {
     const doc = win.document;
     const state = film.newFilm();
@@ -92,7 +99,7 @@
         return null;
       }
       const opts = renderOptions(cell, w, h);
-      const key = JSON.stringify([cell.spec, Math.round(w), Math.round(h), state.info, state.lab, state.ann, state.refs,
+      const key = JSON.stringify([specKey(cell.spec), Math.round(w), Math.round(h), state.info, state.lab, state.ann, state.refs,
         opts.refs.map((r) => [r.number, r.key])]);
       let pic = pictures.get(key);
       if (pic) {
