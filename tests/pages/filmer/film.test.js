@@ -165,6 +165,12 @@ test('DICOM films match the canvas in dcm2pnm, pass dciodvfy, and zip several pa
     return Pexa_x.filmOutput.png();
   })]);
   assert.equal(png.suggestedFilename(), 'film_film_p1.png');
+  // One page is one .dcm file of its own.
+  const [single] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => Pexa_x.filmOutput.dicom())]);
+  assert.equal(single.suggestedFilename(), 'film_FILM_001.dcm');
+  const one = path.join(tmp, 'one.dcm');
+  await single.saveAs(one);
+  assert.match(execFileSync('dcmdump', [one], { encoding: 'utf8' }), /\(0020,0013\) IS \[1\]/);
   assert.deepEqual(page.errors, []);
 });
 

@@ -55,7 +55,9 @@ function ctElements(sop) {
     [t(0x0028, 0x0002), 'US', 1], [t(0x0028, 0x0004), 'CS', 'MONOCHROME2'],
     [t(0x0028, 0x0010), 'US', 8], [t(0x0028, 0x0011), 'US', 8],
     [t(0x0028, 0x0100), 'US', 16], [t(0x0028, 0x0101), 'US', 12], [t(0x0028, 0x0102), 'US', 11],
-    [t(0x0028, 0x0103), 'US', 0], [t(0x7fe0, 0x0010), 'OW', PIXELS],
+    [t(0x0028, 0x0103), 'US', 0],
+    [t(0x5000, 0x2500), 'LO', 'Cuddy^Lisa'], [t(0x6000, 0x0010), 'US', 8], [t(0x6000, 0x4000), 'LT', 'Foreman^Eric'],
+    [t(0x7fe0, 0x0010), 'OW', PIXELS],
   ];
 }
 
@@ -115,6 +117,7 @@ for (const [label, ts, undefinedLengthSequences] of [
     assert.ok(fa.texts.includes('ANON'));
     assert.ok(fa.texts.includes('CT CHEST'));
     assert.ok(!fa.tags.includes('00091001'), 'private elements are dropped');
+    assert.ok(!fa.tags.some((x) => x.startsWith('6000') || x.startsWith('5000')), 'overlays and curves are dropped');
     assert.ok(fa.tags.includes('00100030') && fa.tags.includes('00080050'), 'type 2 elements stay, emptied');
     assert.deepEqual(fa.tags.filter((x) => x.startsWith('0012')), ['00120062', '00120063']);
     assert.equal(fa.pixels, facts([write(`${key}-src.dcm`, src1)])[0].pixels);

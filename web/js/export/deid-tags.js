@@ -93,9 +93,11 @@
     5200,9229 5200,9230
   `);
 
-  // Overlay groups (6000 to 601E, even): overlays are drawn into the file by people and
-  // programs and may carry names; the whole overlay goes, since half of one is invalid.
-  const isOverlayGroup = (group) => group >= 0x6000 && group <= 0x601e && (group & 1) === 0;
+  // Overlay groups (6000 to 601E, even) and the old curve groups (5000 to 501E): drawn
+  // into the file by people and programs, they may carry names and dates; the whole group
+  // goes, since half an overlay is invalid.
+  const isOverlayGroup = (group) => ((group >= 0x6000 && group <= 0x601e) || (group >= 0x5000 && group <= 0x501e)) &&
+    (group & 1) === 0;
 
   ex.TAGS = { DROP, EMPTY, DATES, AGE_SEX, UIDS, SQ_TAGS, isOverlayGroup, tagSet };
 })(globalThis.OrvelExport ??= {});
