@@ -138,10 +138,10 @@
   const pause = () => new Promise((resolve) => setTimeout(resolve, 0));
 
   /**
-   * Promise of a blob ("application/zip") holding the entries ({name, bytes, store}) in
-   * order; progress(done, total) after each. `limits` lowers the ZIP64 thresholds (tests).
+   * Promise of the archive's parts (Uint8Arrays, in order) for the entries ({name, bytes,
+   * store}); progress(done, total) after each. `limits` lowers the ZIP64 thresholds (tests).
    */
-  async function zip(entries, progress, limits) {
+  async function zipParts(entries, progress, limits) {
     const limit = (limits && limits.size) || MAX32;
     const countLimit = (limits && limits.count) || MAX16;
     const list = entries || [];
@@ -172,8 +172,13 @@
     let dirSize = 0;
     for (const c of central) dirSize += c.length;
     const end = endRecords(list.length, dirSize, offset, limit, countLimit);
-    return new Blob(parts.concat(central, end), { type: 'application/zip' });
+    return parts.concat(central, end);
   }
 
-  Object.assign(ex, { zip, dosStamp });
+  /** Promise of a blob ("application/zip") of the entries; see zipParts. */
+  async function zip(entries, progress, limits) {
+    return new Blob(await zipParts(entries, progress, limits), { type: 'application/zip' });
+  }
+
+  Object.assign(ex, { zip, zipParts, dosStamp });
 })(globalThis.OrvelExport ??= {});
