@@ -171,6 +171,13 @@ test('a typed name outside ASCII is written in UTF-8 under ISO_IR 192, kept text
   assert.ok(f.texts.includes('CT THORAX SÄUGLING'));
   assert.ok(f.texts.includes('ÆØÅ-1'));
   assert.equal(f.tags.filter((x) => x === '00080005').length, 1);
+  // A file without a character set that holds Latin-1 anyway keeps its letters.
+  const plain = Buffer.from(patched.subarray(0));
+  const cs = plain.indexOf(Buffer.from('ISO_IR 100'));
+  plain.write('ISO_IR 6  ', cs, 'latin1');
+  const [h] = facts([write('default.dcm', await X.anonymize(plain, { name: 'Zoë' }, new Map()))]);
+  assert.equal(h.charset, 'ISO_IR 192');
+  assert.ok(h.texts.includes('CT THORAX SÄUGLING'));
   // An ASCII name leaves the file's own character set alone.
   const [g] = facts([write('ascii.dcm', await X.anonymize(patched, { name: 'CASE^ONE' }, new Map()))]);
   assert.equal(g.charset, 'ISO_IR 100');

@@ -57,6 +57,15 @@
       err.code = 'charset';
       throw err;
     }
+    if (first === 'ISO_IR 6' && !extended) {
+      // The default set allows ASCII only, yet many files put Latin-1 or UTF-8 in it
+      // unannounced: UTF-8 when the bytes are valid UTF-8, else Latin-1.
+      const strict = new TextDecoder('utf-8', { fatal: true });
+      const latin1 = new TextDecoder('iso-8859-1');
+      return (bytes) => {
+        try { return strict.decode(bytes); } catch (err) { return latin1.decode(bytes); }
+      };
+    }
     const decoder = new TextDecoder(label);
     return (bytes) => decoder.decode(bytes);
   }
