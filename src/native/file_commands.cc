@@ -19,6 +19,7 @@ namespace orvel {
 namespace {
 
 constexpr std::string_view kNoData = "no data";
+constexpr std::string_view kBadPaper = "bad paper size";
 constexpr std::string_view kFallbackName = "file";
 constexpr std::string_view kUnsafeNameChars = "\\/:*?\"<>|";
 
@@ -129,6 +130,14 @@ BridgeResult save_command(FileCommandHost& host, const BridgeCall& call, bool sh
   return nlohmann::json(*path);
 }
 
+BridgeResult print_command(FileCommandHost& host, const BridgeCall& call) {
+  if (json_string_field(call.message, "act") != "paper") return nlohmann::json(false);
+  auto paper = parse_paper(json_string_field(call.message, "name"));
+  if (!paper) return BridgeFailure{std::string(kBadPaper)};
+  host.set_print_paper(std::string(call.label), *paper);
+  return nlohmann::json(true);
+}
+
 BridgeResult open_command(FileCommandHost& host, const BridgeCall& call) {
   std::string url = json_string_field(call.message, "url");
   if (!is_openable_url(url)) return nlohmann::json(true);
@@ -141,8 +150,8 @@ BridgeResult open_command(FileCommandHost& host, const BridgeCall& call) {
 void add_file_commands(BridgeDispatcher& dispatcher, FileCommandHost& host) {
   dispatcher.add("title", [&host](const BridgeCall& call) { return title_command(host, call); });
   dispatcher.add("ready", [&host](const BridgeCall& call) { return ready_command(host, call); });
-  // Pages print themselves through the web view.
-  dispatcher.add("print", [](const BridgeCall&) -> BridgeResult { return nlohmann::json(false); });
+  // Pages print themselves through the web view; they only name the paper.
+  dispatcher.add("print", [&host](const BridgeCall& call) { return print_command(host, call); });
   dispatcher.add("save", [&host](const BridgeCall& call) { return save_command(host, call, false); });
   dispatcher.add("share", [&host](const BridgeCall& call) { return save_command(host, call, true); });
   dispatcher.add("open", [&host](const BridgeCall& call) { return open_command(host, call); });

@@ -6,6 +6,7 @@
 
 #include "main/file_dialogs.h"
 #include "native/bridge.h"
+#include "native/print_paper.h"
 
 namespace orvel {
 
@@ -35,11 +36,16 @@ class FileCommandHost {
   virtual void show_in_file_manager(const std::string& path) = 0;
   // Starts the Open Folder dialog for the window `label`; returns at once.
   virtual void start_folder_dialog(const std::string& label) = 0;
+  // The paper the window's next print dialog starts with.
+  virtual void set_print_paper(const std::string& /*label*/, PaperInches /*paper*/) {}
 };
 
 // Registers "title", "ready", "print", "save", "share", "open" and
 // "openFolder" (the page's "Choose folder": the web view's own chooser cannot
 // pick a folder, so the host's Open Folder dialog does, for that window).
+// "print" answers false (pages print through the web view), except with act
+// "paper", which names the paper of the window's next print ("8.27x11.69"
+// inches as `name`) and answers true.
 void add_file_commands(BridgeDispatcher& dispatcher, FileCommandHost& host);
 
 // The suggested name made safe for a file name: \ / : * ? " < > | become "-",

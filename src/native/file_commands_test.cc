@@ -38,6 +38,9 @@ class FakeDesktop final : public FileCommandHost {
   }
   void show_in_file_manager(const std::string& path) override { log.push_back("show " + path); }
   void start_folder_dialog(const std::string& label) override { log.push_back("folder dialog " + label); }
+  void set_print_paper(const std::string& label, PaperInches paper) override {
+    log.push_back("paper " + label + " " + std::to_string(paper.width) + " " + std::to_string(paper.height));
+  }
 };
 
 class FileCommands : public testing::Test {
@@ -81,6 +84,13 @@ TEST_F(FileCommands, ReadyHandsFilesOverOnlyFromMainAndPrintAnswersFalse) {
 TEST_F(FileCommands, OpenFolderStartsTheFolderDialogForTheAskingWindow) {
   EXPECT_EQ(run("viewer3", {{"cmd", "openFolder"}}), (json{{"value", true}}));
   EXPECT_EQ(desktop.log, std::vector<std::string>{"folder dialog viewer3"});
+}
+
+TEST_F(FileCommands, PrintPaperNamesTheWindowsNextPaperAndRefusesNonsense) {
+  EXPECT_EQ(run("viewer2", {{"cmd", "print"}, {"act", "paper"}, {"name", "11.69x8.27"}}), (json{{"value", true}}));
+  EXPECT_EQ(desktop.log, std::vector<std::string>{"paper viewer2 11.690000 8.270000"});
+  EXPECT_EQ(run("main", {{"cmd", "print"}, {"act", "paper"}, {"name", "A4"}}), (json{{"error", "bad paper size"}}));
+  EXPECT_EQ(desktop.log.size(), 1u);
 }
 
 TEST_F(FileCommands, SaveWritesTheBytesAndAnswersThePath) {

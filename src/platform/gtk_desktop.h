@@ -17,6 +17,7 @@ class GtkFileCommandHost final : public FileCommandHost {
   std::optional<std::string> open_with_default_handler(const std::string& url) override;
   void show_in_file_manager(const std::string& path) override;
   void start_folder_dialog(const std::string& label) override;
+  void set_print_paper(const std::string& label, PaperInches paper) override { shell_.set_print_paper(label, paper); }
 
  private:
   GtkWindowShell& shell_;

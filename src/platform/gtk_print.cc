@@ -5,7 +5,6 @@
 
 #include "main/print_margins.h"
 #include "platform/gobject_ptr.h"
-#include "platform/test_hooks.h"
 
 namespace orvel {
 namespace {
@@ -51,14 +50,12 @@ void watch_print_margins(WebKitUserContentManager* content) {
   webkit_user_content_manager_register_script_message_handler(content, kMarginsHandler);
 }
 
-gboolean on_print_requested(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) noexcept {
+void apply_editor_margins(WebKitWebView* view, WebKitPrintOperation* operation) {
   GObject* content = G_OBJECT(webkit_web_view_get_user_content_manager(view));
   if (auto* margins = static_cast<Margins*>(g_object_get_data(content, kMarginsKey))) {
     webkit_print_operation_set_page_setup(operation, a4_page(*margins).get());
     g_object_set_data(content, kMarginsKey, nullptr);  // frees them: they were for this print only
   }
-  // FALSE: the web view goes on to its print dialog for the frame that asked.
-  return test_hooks::print_requested(operation) ? TRUE : FALSE;
 }
 
 }  // namespace orvel

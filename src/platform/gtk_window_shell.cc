@@ -130,7 +130,7 @@ std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), static_cast<WindowShell*>(this));
   g_signal_connect(view, "create", G_CALLBACK(on_create), static_cast<WindowShell*>(this));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
-  g_signal_connect(view, "print", G_CALLBACK(on_print_requested), nullptr);
+  g_signal_connect(view, "print", G_CALLBACK(on_print), this);
 
   GtkAccelGroup* accel = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(window), accel);
@@ -228,6 +228,28 @@ void GtkWindowShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
     if (shell->page_gone_) shell->page_gone_(label);
   }
   if (event == WEBKIT_LOAD_FINISHED) test_hooks::page_loaded(view, label);
+}
+
+// The print dialog starts on the paper the page named, with no margins: a
+// film page is drawn to the paper's edges. Returning false lets the web view
+// show its dialog with that setup.
+gboolean GtkWindowShell::on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self) noexcept {
+  std::string label = view_label(view);
+  if (auto paper = static_cast<GtkWindowShell*>(self)->papers_.get(label)) {
+    GObjectPtr<GtkPageSetup> setup(gtk_page_setup_new());
+    GtkPaperSize* size = gtk_paper_size_new_custom("orvel-film", "Film", paper->width, paper->height, GTK_UNIT_INCH);
+    gtk_page_setup_set_paper_size(setup.get(), size);
+    gtk_paper_size_free(size);
+    gtk_page_setup_set_orientation(setup.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_top_margin(setup.get(), 0, GTK_UNIT_INCH);
+    gtk_page_setup_set_bottom_margin(setup.get(), 0, GTK_UNIT_INCH);
+    gtk_page_setup_set_left_margin(setup.get(), 0, GTK_UNIT_INCH);
+    gtk_page_setup_set_right_margin(setup.get(), 0, GTK_UNIT_INCH);
+    webkit_print_operation_set_page_setup(operation, setup.get());
+  } else {
+    apply_editor_margins(view, operation);
+  }
+  return test_hooks::print_requested(operation, label) ? TRUE : FALSE;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gtk_menu.h"
+#include "native/print_paper.h"
 
 #include "main/windows.h"
 #include "platform/gobject_ptr.h"
@@ -46,10 +47,14 @@ class GtkWindowShell final : public WindowShell {
   // or starts loading another page (a reload too). Set once, at start-up.
   void set_page_gone_handler(std::function<void(const std::string&)> handler) { page_gone_ = std::move(handler); }
 
+  // The paper the window's next print dialog starts with; any thread.
+  void set_print_paper(const std::string& label, PaperInches paper) { papers_.set(label, paper); }
+
  private:
   static void on_window_destroyed(GtkWidget* window, gpointer self) noexcept;
   static gboolean on_delete_event(GtkWidget* window, GdkEvent* event, gpointer self) noexcept;
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept;
+  static gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self) noexcept;
   WebKitWebView* view(const std::string& label);
 
   GtkApplication* app_;
@@ -61,6 +66,7 @@ class GtkWindowShell final : public WindowShell {
   MenuHandler menu_;
   std::function<void(const std::string&)> page_gone_;
   bool closing_all_ = false;
+  PrintPapers papers_;
 };
 
 }  // namespace orvel

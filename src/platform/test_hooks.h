@@ -24,7 +24,8 @@ void app_started(std::function<void(const std::string& id)> choose_menu_item);
 // What the test answers the host's open dialogs with, as the user would in
 // them (an empty list cancels); none shows the real dialog.
 std::optional<std::vector<std::string>> open_dialog_answer(bool folder_mode);
-// A page asked to print; true when the test build printed it itself.
-bool print_requested(WebKitPrintOperation* operation);
+// A page asked to print: true when the test took the job (printed to a file
+// without the dialog), false to show the print dialog as usual.
+bool print_requested(WebKitPrintOperation* operation, const std::string& label);
 
 }  // namespace orvel::test_hooks

@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <gtk/gtkunixprint.h>
+
 #include <string>
 #include <vector>
 
@@ -94,6 +96,84 @@ void add_user_scripts(WebKitUserContentManager* content) {
 }
 
 namespace {
+void on_print_finished(WebKitPrintOperation*, gpointer) noexcept { report("printed", nlohmann::json::object()); }
+void on_print_failed(WebKitPrintOperation*, GError* error, gpointer) noexcept {
+  report("print-failed", error ? error->message : "unknown");
+}
+
+constexpr int kDialogPolls = 100;
+
+// Answers the print dialog as a user choosing Print would, after reporting the paper
+// it offers. Runs inside the dialog's own loop.
+gboolean answer_print_dialog(gpointer data) noexcept {
+  auto* polls = static_cast<int*>(data);
+  GList* windows = gtk_window_list_toplevels();
+  GtkWidget* dialog = nullptr;
+  for (GList* w = windows; w; w = w->next)
+    if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) dialog = GTK_WIDGET(w->data);
+  g_list_free(windows);
+  if (!dialog) {
+    if (++*polls < kDialogPolls) return G_SOURCE_CONTINUE;
+    report("print-failed", "no print dialog");
+    delete polls;
+    return G_SOURCE_REMOVE;
+  }
+  GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(GTK_PRINT_UNIX_DIALOG(dialog));
+  GtkPaperSize* paper = setup ? gtk_page_setup_get_paper_size(setup) : nullptr;
+  report("print-dialog", {{"width", paper ? gtk_paper_size_get_width(paper, GTK_UNIT_INCH) : 0},
+                          {"height", paper ? gtk_paper_size_get_height(paper, GTK_UNIT_INCH) : 0},
+                          {"top", setup ? gtk_page_setup_get_top_margin(setup, GTK_UNIT_INCH) : -1}});
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  delete polls;
+  return G_SOURCE_REMOVE;
+}
+}  // namespace
+
+namespace {
+// With ORVEL_TEST_PRINT_TO set, a print request goes through WebKitGTK's
+// print path to that PDF file (GTK's file printer) instead of the dialog.
+bool print_straight_to_file(WebKitPrintOperation* operation) {
+  const char* file = std::getenv("ORVEL_TEST_PRINT_TO");
+  if (!file) return false;
+  GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+  gtk_print_settings_set_printer(settings.get(), "Print to File");
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  GCharPtr uri(g_filename_to_uri(file, nullptr, nullptr));
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+  webkit_print_operation_set_print_settings(operation, settings.get());
+  g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer) noexcept {
+    report("printed", nullptr);
+  }), nullptr);
+  webkit_print_operation_print(operation);
+  return true;
+}
+}  // namespace
+
+// With ORVEL_TEST_PRINT_PDF set, the print dialog starts on GTK's print-to-file
+// printer writing that PDF, and is answered "Print" as soon as it shows: the
+// web view itself prints the frame that asked, on the paper the page set up.
+bool print_requested(WebKitPrintOperation* operation, const std::string& label) {
+  if (print_straight_to_file(operation)) return true;
+  const char* file = std::getenv("ORVEL_TEST_PRINT_PDF");
+  if (!file) return false;
+  GtkPageSetup* setup = webkit_print_operation_get_page_setup(operation);
+  GtkPaperSize* paper = setup ? gtk_page_setup_get_paper_size(setup) : nullptr;
+  report("print", {{"label", label},
+                   {"width", paper ? gtk_paper_size_get_width(paper, GTK_UNIT_INCH) : 0},
+                   {"height", paper ? gtk_paper_size_get_height(paper, GTK_UNIT_INCH) : 0}});
+  GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+  gtk_print_settings_set_printer(settings.get(), "Print to File");
+  GCharPtr uri(g_filename_to_uri(file, nullptr, nullptr));
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  webkit_print_operation_set_print_settings(operation, settings.get());
+  g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), nullptr);
+  g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), nullptr);
+  g_timeout_add(100, answer_print_dialog, new int(0));
+  return false;
+}
+
+namespace {
 struct MenuInput {
   std::function<void(const std::string&)> choose;
   std::string pending;
@@ -132,23 +212,6 @@ std::optional<std::vector<std::string>> open_dialog_answer(bool folder_mode) {
   return file_choice();
 }
 
-// With ORVEL_TEST_PRINT_TO set, a print request goes through WebKitGTK's
-// print path to that PDF file (GTK's file printer) instead of the dialog.
-bool print_requested(WebKitPrintOperation* operation) {
-  const char* file = std::getenv("ORVEL_TEST_PRINT_TO");
-  if (!file) return false;
-  GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
-  gtk_print_settings_set_printer(settings.get(), "Print to File");
-  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-  GCharPtr uri(g_filename_to_uri(file, nullptr, nullptr));
-  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
-  webkit_print_operation_set_print_settings(operation, settings.get());
-  g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer) noexcept {
-    report("printed", nullptr);
-  }), nullptr);
-  webkit_print_operation_print(operation);
-  return true;
-}
 
 void scheme_request(const std::string& label, const AppRequest& request, const Answer& answer) {
   auto header = [&](const char* name) {

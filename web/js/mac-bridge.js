@@ -78,6 +78,8 @@
     save: (blob, name) => sendFile('save', blob, name, false),
     share: (blob, name) => sendFile('share', blob, name, true),
     openUrl: (url) => send(host, { cmd: 'open', url: String(url) }),
+    // The paper (inches, after orientation) the next print dialog starts with.
+    printPaper: (width, height) => send(host, { cmd: 'print', act: 'paper', name: width + 'x' + height }),
     dictate: dictation ? dictateApi() : null,
   };
   if (!host) return;

@@ -140,11 +140,13 @@
       wc: ds.num(T.wc),
       planar: ds.num(T.planar, 0),
       patName: ds.str(T.patName).replace(/\^+/g, ' ').trim(),
+      patNameRaw: ds.str(T.patName),
       patID: ds.str(T.patID),
       patAge: ds.str(T.patAge),
       patSex: ds.str(T.patSex),
       studyDesc: ds.str(T.studyDesc),
       studyDate: ds.str(T.studyDate),
+      studyTime: ds.str(T.studyTime),
       perFrame: null,
       bodyPart: ds.str(T.bodyPart),
     };
