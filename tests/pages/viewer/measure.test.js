@@ -150,6 +150,8 @@ test('the Delete button removes the selected item, then every item of the shown 
     Pexa_x.S.meas.push(new PexaCore.Measurement('probe', vp.si + 1, vp.plane.N, [c]));
   });
   for (let i = 0; i < 2; i++) {
+    // On a narrow window the toolbar keeps the button in its More panel.
+    if (!(await page.isVisible('#bDel'))) await page.click('#bMore');
     await page.click('#bDel');
     counts.push(await page.evaluate(() => [Pexa_x.S.meas.length, Pexa_x.S.sel]));
   }

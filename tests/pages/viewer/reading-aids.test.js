@@ -67,10 +67,10 @@ async function widthSweep(page, widths) {
 }
 
 const MOVE_ORDER = ['slab', 'misc', 'annot', 'wl', 'view'];
-const WIDTHS = [1700, 1500, 1300, 1200, 1100, 1000, 900, 800, 700, 600, 500];
+const WIDTHS = [2100, 1700, 1500, 1300, 1200, 1100, 1000, 900, 800, 700, 600, 500];
 
 test('narrowing the window moves groups in their order, compacts before annotations, and pins hold', async () => {
-  const page = await session.open('/', { viewport: { width: 1700, height: 800 } });
+  const page = await session.open('/', { viewport: { width: 2100, height: 800 } });
   await open(page, sample);
   const seen = await widthSweep(page, WIDTHS);
   assert.deepEqual(seen[0].moved, [], 'a wide window moves nothing');

@@ -207,7 +207,7 @@ test('a case opens from files dropped on the page, and a series button dragged o
 
 // Wide enough for the whole toolbar: narrower windows move groups into the More panel.
 test('the toolbar windows, cycles slabs, inverts, points with the laser and hands off to 3D', async () => {
-  const page = await session.open('/', { viewport: { width: 1700, height: 860 } });
+  const page = await session.open('/', { viewport: { width: 2100, height: 860 } });
   await openFromPicker(page);
   // Key-free checks through the controls themselves.
   await page.selectOption('#preset', '1');

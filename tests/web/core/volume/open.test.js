@@ -134,7 +134,7 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
       assert.deepEqual(meta.study, { description: main.studyDesc, date: main.studyDate });
       // Three patients' studies and ours: every series of another study than the main one says
       // so (naming the zip only when it came from one), and one of another patient names them.
-      const otherStudy = form === 'a zip' ? 'from another study in this zip' : 'from another study';
+      const otherStudy = form.startsWith('a zip') ? 'from another study in this zip' : 'from another study';
       let others = 0;
       for (const p of plans) {
         assert.equal(p.meta.notes.includes(otherStudy), p.meta.study !== main.studyUID, `${form}: ${p.meta.label}`);
