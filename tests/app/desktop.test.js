@@ -92,7 +92,7 @@ test('"Choose folder" opens the host\'s folder dialog and the folder\'s files re
   try {
     assert.equal(value, true);
     assert.deepEqual(await host.waitFor('open-dialog'), { folder: true });
-    const served = async (name) => host.waitFor('request', (r) => r.label === 'main' && r.status === 200 &&
+    const served = async (name) => host.waitFor('request', (r) => r.label === 'main' && (r.status === 200 || r.status === 206) &&
       new RegExp(`^/__file/[0-9a-f]{32}/${name}$`).test(r.target));
     await Promise.all([served('CT_small\\.dcm'), served('MR_small\\.dcm')]);
     assert.equal(host.events.some((e) => e.kind === 'file-chooser'), false, 'the web view\'s chooser never opened');
