@@ -178,3 +178,65 @@ test('sizes: the grip clamps and stores the width, a double click restores the d
   assert.equal(await page.locator('#rpX').textContent(), '⌄');
   assert.deepEqual(page.errors.filter((e) => !/404/.test(e)), []);
 });
+
+test('the panel’s new-report page: CT folder preselected, a report from a template joins the choice without reloading the editor', async () => {
+  const page = await viewerWithReports([]);
+  await openCase(page, caseA);
+  await page.waitForFunction((k) => Tavik.key === k, KEY);
+  await page.click('#bReport');
+  const frame = page.frameLocator('#rpFrame');
+  await frame.locator('#chips .chip.on').waitFor();
+  assert.equal(await frame.locator('#chips .chip.on').textContent(), 'CT');
+  assert.equal(await frame.locator('#pName').textContent(), 'Roe Jane');
+  assert.match(await frame.locator('#pLine').textContent(), /^ID PANEL-1 · 52Y\/O · 15-03-2024 · CT THORAX ABDOMEN$/);
+  assert.equal(await frame.locator('#list .row .tt').first().textContent(), 'Blank report');
+  await frame.locator('#q').fill('ct brain');
+  const first = frame.locator('#list .row').first();
+  const name = await first.locator('.tt').textContent();
+  assert.notEqual(name, 'Blank report');
+  // the viewer's insertion waits for the editor the new report opens in
+  const inserted = page.evaluate(() => Pexa_report.insert('<p>Measured 14 mm</p>'));
+  await first.click();
+  await page.waitForFunction(() => document.getElementById('rpSel').options.length === 2);
+  const rec = await page.evaluate(async () => (await Orvel.reports.list())[0]);
+  assert.equal(rec.studyKey, 'PANEL-1|15-03-2024|Roe Jane');
+  assert.equal(rec.templateName, name);
+  assert.equal(rec.patient.name, 'Roe Jane');
+  assert.equal(await page.evaluate(() => document.getElementById('rpSel').value), rec.id);
+  assert.equal(await inserted, true);
+  // the frame went to the editor once, through the new page itself
+  assert.equal(await frameSrc(page), '/report/new/?embed=1&from=viewer');
+  const html = await page.evaluate(() => document.getElementById('rpFrame').contentWindow.__orvelHtml());
+  assert.match(html, /Measured 14 mm/);
+  assert.deepEqual(await page.evaluate(() => Orvel.kv.get('recentTpl')), [rec.templateId]);
+  assert.deepEqual(page.errors, []);
+});
+
+test('the new-report page on its own: typed details, a referring doctor remembered, blank report, recent formats first', async () => {
+  const page = await session.open('/report/new/');
+  await page.waitForSelector('#list .row');
+  assert.equal(await page.locator('#pName').textContent(), 'No patient details');
+  assert.equal(await page.isVisible('#pForm'), true);
+  assert.equal(await page.locator('#pEdit').textContent(), 'Done');
+  await page.fill('#pForm [data-k=name]', '<img src=x onerror=alert(1)>');
+  await page.fill('#pForm [data-k=ref]', 'Dr Mehta');
+  await page.click('#pEdit');
+  assert.equal(await page.locator('#pName').textContent(), '<img src=x onerror=alert(1)>');
+  assert.equal(await page.locator('#chips .chip.on').textContent(), 'All');
+  await page.locator('#list .row').first().click();
+  await page.waitForURL(/\/report\/edit\/\?id=/);
+  await page.waitForFunction(() => typeof window.__orvelHtml === 'function');
+  assert.doesNotMatch(page.url(), /embed/);
+  const rec = await page.evaluate(async () => (await Orvel.reports.list())[0]);
+  assert.equal(rec.templateId, '');
+  assert.equal(rec.studyKey, '');
+  assert.deepEqual(await page.evaluate(() => Orvel.kv.get('refs')), ['Dr Mehta']);
+  assert.equal(await page.evaluate(() => Orvel.kv.get('recentTpl', null)), null);
+  await page.evaluate(() => Orvel.kv.set('recentTpl', ['b0000']));
+  await page.goto(session.url + '/report/new/?tpl=b0000');
+  await page.waitForSelector('#list .row');
+  assert.equal(await page.locator('#chips .chip.on').textContent(), 'Recent');
+  assert.equal(await page.inputValue('#q'), 'MRI Brain – Normal');
+  assert.equal(await page.locator('#refList option').first().getAttribute('value'), 'Dr Mehta');
+  assert.deepEqual(page.errors, []);
+});
