@@ -173,7 +173,7 @@
     const sel = $('rpSel');
     sel.textContent = '';
     for (const r of list) {
-      const label = (r.tplName || r.name || 'Report') + ' · ' + shortDate(r.updated);
+      const label = (r.templateName || r.name || 'Report') + ' · ' + shortDate(r.updated);
       sel.appendChild(new g.Option(label, r.id));
     }
     sel.appendChild(new g.Option('＋ New report…', NEW));
