@@ -728,9 +728,18 @@
 
   const num = (v, def) => { const n = parseFloat(v); return Number.isFinite(n) ? n : def; };
 
-  // The form's values over the stored settings.
-  async function save() {
+  let saving = Promise.resolve();
+
+  // The form's values over the stored settings; saves run one after another.
+  function save() {
+    const run = saving.then(saveOnce);
+    saving = run.catch(() => undefined);
+    return run;
+  }
+
+  async function saveOnce() {
     const s = await Orvel.settings.load();
+    const shown = {};
     s.font = $('sFont').value;
     s.size = num($('sSize').value, 12);
     s.line = num($('sLine').value, 1);
@@ -738,6 +747,7 @@
     for (const [k, , def] of MARGINS) {
       const input = $('s_' + k);
       const stored = Number(input.dataset.pt);
+      shown[k] = input.value;
       if (input.value === input.dataset.shown && Number.isFinite(stored)) s[k] = stored;
       else s[k] = Math.round(num(input.value, def) * CM * 100) / 100;
     }
@@ -746,8 +756,8 @@
     s.signOn = $('sSignOn').checked;
     s.signText = $('sSignText').value;
     await Orvel.settings.save(s);
-    // the form now shows what is stored
-    for (const [k] of MARGINS) { $('s_' + k).dataset.pt = String(s[k]); $('s_' + k).dataset.shown = $('s_' + k).value; }
+    // what the margin fields showed is now what is stored
+    for (const [k] of MARGINS) { $('s_' + k).dataset.pt = String(s[k]); $('s_' + k).dataset.shown = shown[k]; }
   }
 
   // A PNG data address of the picture, at most 600 px wide.

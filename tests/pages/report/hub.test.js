@@ -23,6 +23,15 @@ async function hub(hash = '', seed = null) {
   return page;
 }
 
+// Waits (at most 5 s) until the page function answers a true value; it may be async.
+async function until(page, fn, arg) {
+  for (let i = 0; i < 100; i++) {
+    if (await page.evaluate(fn, arg)) return;
+    await page.waitForTimeout(50);
+  }
+  throw new Error('timed out: ' + fn);
+}
+
 // Presses the sheet button labelled `label`.
 const sheetButton = (page, label) => page.locator('.sheet .ft .btn', { hasText: label }).click();
 
@@ -52,7 +61,7 @@ test('tabs follow the fragment; rows show hostile names as text; rename changes 
   });
   await page.fill('.sheet input[data-k=name]', 'New_name');
   await sheetButton(page, 'Save');
-  await page.waitForFunction(async () => (await Orvel.db.get('reports', 'r1')).name === 'New_name');
+  await until(page, async () => (await Orvel.db.get('reports', 'r1')).name === 'New_name');
   assert.equal(await page.evaluate(async () => (await Orvel.db.get('reports', 'r1')).html), '<p>newer text</p>');
   await page.goBack();
   await page.waitForFunction(() => !document.getElementById('home').hidden);
@@ -97,17 +106,17 @@ test('settings: stored picture and last template survive a change; margins stay 
   await page.waitForSelector('#sFont');
   assert.equal(await page.inputValue('#s_mTop'), '2.5');
   await page.selectOption('#sFont', 'Georgia');
-  await page.waitForFunction(async () => (await Orvel.settings.load()).font === 'Georgia');
+  await until(page, async () => (await Orvel.settings.load()).font === 'Georgia');
   let s = await page.evaluate(() => Orvel.settings.load());
   assert.deepEqual([s.signImg, s.lastTemplate, s.mTop, s.mLeft], ['data:image/png;base64,iVBORw0KGgo=', 'b0003', 72, 54]);
   await page.fill('#s_mLeft', '2');
   await page.fill('#s_mRight', '');
   await page.locator('#s_mRight').dispatchEvent('change');
-  await page.waitForFunction(async () => (await Orvel.settings.load()).mRight !== 54);
+  await until(page, async () => (await Orvel.settings.load()).mRight !== 54);
   s = await page.evaluate(() => Orvel.settings.load());
   assert.deepEqual([s.mTop, s.mLeft, s.mRight], [72, 56.69, 53.86]);
   await page.uncheck('#sRow_pid');
-  await page.waitForFunction(async () => !(await Orvel.settings.load()).tableRows.includes('pid'));
+  await until(page, async () => !(await Orvel.settings.load()).tableRows.includes('pid'));
   assert.deepEqual(page.errors, []);
 });
 
@@ -140,5 +149,34 @@ test('a backup downloaded, the store wiped and the backup restored brings everyt
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
+  assert.deepEqual(page.errors, []);
+});
+
+test('a signature picture is stored at most 600 px wide and turns the signature on; Remove image empties it', async () => {
+  const page = await hub('#settings');
+  await page.waitForSelector('#sFont');
+  const png = (w) => page.evaluate(async (width) => {
+    const c = document.createElement('canvas');
+    c.width = width;
+    c.height = 100;
+    c.getContext('2d').fillRect(0, 0, width, 100);
+    const blob = await new Promise((r) => c.toBlob(r, 'image/png'));
+    return Array.from(new Uint8Array(await blob.arrayBuffer()));
+  }, w);
+  const width = () => page.evaluate(async () => {
+    const img = new Image();
+    img.src = (await Orvel.settings.load()).signImg;
+    await img.decode();
+    return [img.naturalWidth, img.naturalHeight];
+  });
+  for (const [w, want] of [[1200, [600, 50]], [400, [400, 100]]]) {
+    await page.setInputFiles('#sSignFile', { name: 'sign.png', mimeType: 'image/png', buffer: Buffer.from(await png(w)) });
+    await page.waitForFunction((n) => document.querySelector('.signPic') && document.querySelector('.signPic').naturalWidth === n, want[0]);
+    assert.deepEqual(await width(), want);
+  }
+  assert.equal(await page.evaluate(async () => (await Orvel.settings.load()).signOn), true);
+  await page.click('text=Remove image');
+  await page.waitForFunction(() => !document.querySelector('.signPic'));
+  assert.equal(await page.evaluate(async () => (await Orvel.settings.load()).signImg), '');
   assert.deepEqual(page.errors, []);
 });
