@@ -1,0 +1,217 @@
+// Backup files of the report store: writing one, and restoring one only after
+// every record in it has been checked. A restore never overwrites a report
+// edited after the backup was made, passes every body through the sanitiser
+// and says truthfully what it could not write.
+(function (Orvel) {
+  'use strict';
+
+  const APP = 'orvel-reports';
+  const REFS_MAX = 50;
+  const NOT_OURS = 'not a reports backup';
+  const ID = /^[A-Za-z0-9_.:-]{1,120}$/;
+  const PICTURE = /^data:image\/(png|jpeg);base64,[A-Za-z0-9+/=]*$/;
+
+  const pad2 = (n) => (n < 10 ? '0' : '') + n;
+
+  function fileName(now) {
+    const d = now ? new Date(now) : new Date();
+    return 'Orvel-reports-backup-' + d.getFullYear() + '-' + pad2(d.getMonth() + 1) + '-' + pad2(d.getDate()) + '.json';
+  }
+
+  async function build() {
+    const [reports, templates, overrides, settings, refs] = await Promise.all([
+      Orvel.db.all('reports'), Orvel.db.all('templates'), Orvel.db.all('overrides'),
+      Orvel.settings.load(), Orvel.kv.get('refs', []),
+    ]);
+    return { app: APP, v: 1, t: Date.now(), reports, templates, overrides, settings, refs: Array.isArray(refs) ? refs : [] };
+  }
+
+  // ---- checking -------------------------------------------------------------
+
+  const isObj = (v) => !!v && typeof v === 'object' && !Array.isArray(v);
+  const isStr = (v) => typeof v === 'string';
+  const isNum = (v) => typeof v === 'number' && Number.isFinite(v);
+
+  function bad(what) {
+    const e = new Error('malformed backup (' + what + ')');
+    e.code = 'malformed';
+    return e;
+  }
+
+  // Members that must have the given type when present.
+  function typed(record, spec, what) {
+    for (const [k, test] of Object.entries(spec)) {
+      if (record[k] === undefined) continue;
+      if (!test(record[k])) throw bad(what + ': ' + k);
+    }
+  }
+
+  const strOrNull = (v) => v === null || isStr(v);
+  const fmtOk = (v) => v === null || (isObj(v) && Object.values(v).every((x) => x === null || isStr(x) || isNum(x)));
+  const patientOk = (v) => isObj(v) && Object.values(v).every(isStr);
+
+  function checkReport(r, i) {
+    const what = 'report ' + (i + 1);
+    if (!isObj(r) || !isStr(r.id) || !ID.test(r.id)) throw bad(what + ': id');
+    typed(r, {
+      name: isStr, html: isStr, updated: isNum, created: isNum, studyKey: isStr, templateId: isStr, templateName: strOrNull,
+      showTable: (v) => typeof v === 'boolean', kind: isStr, patient: patientOk, fmt: fmtOk,
+    }, what);
+    const out = Object.assign({}, r);
+    if (isStr(out.html)) out.html = Orvel.sanitize(out.html);
+    if (out.patient) out.patient = Object.assign({}, out.patient);
+    return out;
+  }
+
+  function checkTemplate(t, i) {
+    const what = 'template ' + (i + 1);
+    if (!isObj(t) || !isStr(t.id) || !ID.test(t.id) || t.id.startsWith('b')) throw bad(what + ': id');
+    typed(t, { n: isStr, m: isStr, r: isStr, d: isStr, k: isStr, h: isStr, fmt: fmtOk, created: isNum, updated: isNum }, what);
+    const out = Object.assign({}, t);
+    delete out.user;
+    if (isStr(out.h)) out.h = Orvel.sanitize(out.h);
+    return out;
+  }
+
+  function checkOverride(o, i) {
+    const what = 'format change ' + (i + 1);
+    if (!isObj(o) || !isStr(o.id) || !ID.test(o.id) || !o.id.startsWith('b')) throw bad(what + ': id');
+    typed(o, { n: isStr, m: isStr, h: isStr, hidden: (v) => typeof v === 'boolean' }, what);
+    const out = Object.assign({}, o);
+    if (isStr(out.h)) out.h = Orvel.sanitize(out.h);
+    return out;
+  }
+
+  const margin = (v) => isNum(v) && v >= 0 && v <= 400;
+  const SETTINGS = {
+    font: (v) => isStr(v) && v.length <= 64 && !/["\\;{}<>]/.test(v),
+    size: (v) => isNum(v) && v >= 4 && v <= 96,
+    line: (v) => isNum(v) && v > 0 && v <= 5,
+    spaceAfter: (v) => isNum(v) && v >= 0 && v <= 100,
+    mTop: margin, mBottom: margin, mLeft: margin, mRight: margin,
+    tableDefault: (v) => typeof v === 'boolean',
+    tableRows: (v) => Array.isArray(v) && v.every((k) => isStr(k) && Orvel.build.ROW_ORDER.includes(k)),
+    signOn: (v) => typeof v === 'boolean',
+    signText: isStr,
+    signImg: (v) => isStr(v) && (v === '' || PICTURE.test(v)),
+    lastTemplate: isStr,
+  };
+
+  function checkSettings(s) {
+    if (!isObj(s)) throw bad('settings');
+    const out = {};
+    for (const [k, test] of Object.entries(SETTINGS)) {
+      if (s[k] === undefined) continue;
+      if (!test(s[k])) throw bad('settings: ' + k);
+      out[k] = Array.isArray(s[k]) ? s[k].slice() : s[k];
+    }
+    return out;
+  }
+
+  function list(value, what, check) {
+    if (value === undefined || value === null) return [];
+    if (!Array.isArray(value)) throw bad(what);
+    return value.map(check);
+  }
+
+  // The checked content of a parsed backup file; throws with the reason when
+  // it is not one of ours or anything in it is malformed.
+  function check(data) {
+    if (!isObj(data) || data.app !== APP) throw new Error(NOT_OURS);
+    const out = {
+      reports: list(data.reports, 'reports', checkReport),
+      templates: list(data.templates, 'templates', checkTemplate),
+      overrides: list(data.overrides, 'format changes', checkOverride),
+      settings: data.settings === undefined || data.settings === null ? null : checkSettings(data.settings),
+      refs: null,
+    };
+    if (data.refs !== undefined && data.refs !== null) {
+      if (!Array.isArray(data.refs) || !data.refs.every(isStr)) throw bad('refs');
+      out.refs = data.refs.slice();
+    }
+    return out;
+  }
+
+  // Parses and checks the text of a backup file.
+  function read(text) {
+    let data;
+    try {
+      data = JSON.parse(text);
+    } catch (err) {
+      throw new Error(NOT_OURS);
+    }
+    return check(data);
+  }
+
+  // ---- restoring --------------------------------------------------------------
+
+  // Writes the checked content. Reports edited here after the backup was made
+  // are kept. Yields { written, kept, total, failed: [sentences] }.
+  async function restore(content) {
+    const result = { written: 0, kept: 0, total: 0, failed: [] };
+    const attempt = async (what, fn) => {
+      try {
+        await fn();
+        return true;
+      } catch (err) {
+        result.failed.push(what + ' (' + (err && err.message ? err.message : String(err)) + ')');
+        return false;
+      }
+    };
+    for (const r of content.reports) {
+      result.total++;
+      await attempt('report ' + (r.name || r.id), async () => {
+        const here = await Orvel.db.get('reports', r.id);
+        if (here && isNum(here.updated) && (!isNum(r.updated) || here.updated > r.updated)) {
+          result.kept++;
+          return;
+        }
+        await Orvel.db.put('reports', r);
+        result.written++;
+      });
+    }
+    for (const t of content.templates) {
+      result.total++;
+      if (await attempt('template ' + (t.n || t.id), () => Orvel.db.put('templates', t))) result.written++;
+    }
+    for (const o of content.overrides) {
+      result.total++;
+      if (await attempt('format change ' + o.id, () => Orvel.db.put('overrides', o))) result.written++;
+    }
+    if (content.settings) {
+      result.total++;
+      const ok = await attempt('settings', async () => {
+        const current = await Orvel.settings.load();
+        await Orvel.settings.save(Object.assign(current, content.settings));
+      });
+      if (ok) result.written++;
+    }
+    if (content.refs) {
+      result.total++;
+      const ok = await attempt('referring doctors', async () => {
+        const current = await Orvel.kv.get('refs', []);
+        const merged = [];
+        for (const name of (Array.isArray(current) ? current : []).concat(content.refs)) {
+          if (isStr(name) && name && !merged.includes(name)) merged.push(name);
+        }
+        await Orvel.kv.set('refs', merged.slice(0, REFS_MAX));
+      });
+      if (ok) result.written++;
+    }
+    return result;
+  }
+
+  const plural = (n, word) => n + ' ' + word + (n === 1 ? '' : 's');
+
+  // The sentence the user reads after a restore.
+  function summary(result) {
+    const kept = result.kept
+      ? ' · ' + plural(result.kept, 'report') + ' edited after the backup kept as ' + (result.kept === 1 ? 'it is' : 'they are')
+      : '';
+    if (!result.failed.length) return 'Backup restored' + kept;
+    return 'Backup only partly restored: ' + (result.written + result.kept) + ' of ' + result.total +
+      ' items restored' + kept + ' · not restored: ' + result.failed.join(', ');
+  }
+
+  Orvel.backup = { APP, fileName, build, check, read, restore, summary, plural };
+})(globalThis.Orvel ??= {});
