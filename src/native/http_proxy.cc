@@ -159,15 +159,21 @@ void add_header(CurlSlist& list, std::string line) {
 
 }  // namespace
 
-// Only the application's pages may use the proxy: it reaches any address the
-// host can, the local network included. A same-origin GET of a page carries
-// no Origin; a cross-origin one carries the page's (see the bridge route), so
-// an Origin, when present, must be the application's. The upstream request
+// Only the application's own scripts may use the proxy: it reaches any
+// address the host can, the local network included. A same-origin GET of a
+// page carries no Origin; a cross-origin one carries the page's (see the
+// bridge route), so an Origin, when present, must be the application's.
+// What the web view sends with no Origin at all (measured): an <img>, a
+// form or a no-cors fetch, even from a sandboxed frame or a report's own
+// markup; none of them can add a header, and a request that adds one
+// crosses origins only with its Origin. So the page's client always sends
+// X-Orvel-Accept, and a request without it is refused. The upstream request
 // is always a plain GET: the route only reads.
 Answer proxy_request(const AppRequest& request, const HttpLimits& limits) {
   if (request.method != "GET") return text_answer(405, "The proxy accepts only GET requests.");
   auto origin = find_header(request.headers, "Origin");
-  if (origin && *origin != kAppOrigin) return text_answer(403, "The proxy answers only pages of the application.");
+  if ((origin && *origin != kAppOrigin) || !find_header(request.headers, "X-Orvel-Accept"))
+    return text_answer(403, "The proxy answers only pages of the application.");
   std::string target = target_of(request.target);
   if (!web_address(target) || has_control_bytes(target)) return text_answer(400, "bad address");
 

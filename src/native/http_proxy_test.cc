@@ -118,7 +118,7 @@ class PeerServer {
   std::vector<std::thread> clients_;
 };
 
-Answer proxy(const std::string& target, HeaderList headers = {}, std::string method = "GET") {
+Answer proxy(const std::string& target, HeaderList headers = {{"X-Orvel-Accept", "*/*"}}, std::string method = "GET") {
   return proxy_request({std::move(method), "/__proxy?u=" + percent_encode(target), std::move(headers), "", false});
 }
 
@@ -145,6 +145,8 @@ struct Refusal {
   std::string body;
 };
 
+const HeaderList kPage{{"X-Orvel-Accept", "*/*"}};
+
 class ProxyRefusal : public testing::TestWithParam<Refusal> {};
 
 TEST_P(ProxyRefusal, SendsNothingUpstream) {
@@ -157,13 +159,13 @@ TEST_P(ProxyRefusal, SendsNothingUpstream) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProxyRefusal,
-    testing::Values(Refusal{"GET", "/__proxy", {}, 400, "bad address"},
-                    Refusal{"GET", "/__proxy?x=1&v=http%3A%2F%2Fa", {}, 400, "bad address"},
-                    Refusal{"GET", "/__proxy?u=ftp%3A%2F%2F127.0.0.1%2F", {}, 400, "bad address"},
-                    Refusal{"GET", "/__proxy?u=file%3A%2F%2F%2Fetc%2Fpasswd", {}, 400, "bad address"},
-                    Refusal{"GET", "/__proxy?u=127.0.0.1%2Fstudies", {}, 400, "bad address"},
-                    Refusal{"GET", "/__proxy?u=http%3A%2F%2Fa%2Fb%0D%0AX-Evil%3A%201", {}, 400, "bad address"},
-                    Refusal{"GET", "/__proxy?u=http%3A%2F%2Fa%2F%00", {}, 400, "bad address"},
+    testing::Values(Refusal{"GET", "/__proxy", kPage, 400, "bad address"},
+                    Refusal{"GET", "/__proxy?x=1&v=http%3A%2F%2Fa", kPage, 400, "bad address"},
+                    Refusal{"GET", "/__proxy?u=ftp%3A%2F%2F127.0.0.1%2F", kPage, 400, "bad address"},
+                    Refusal{"GET", "/__proxy?u=file%3A%2F%2F%2Fetc%2Fpasswd", kPage, 400, "bad address"},
+                    Refusal{"GET", "/__proxy?u=127.0.0.1%2Fstudies", kPage, 400, "bad address"},
+                    Refusal{"GET", "/__proxy?u=http%3A%2F%2Fa%2Fb%0D%0AX-Evil%3A%201", kPage, 400, "bad address"},
+                    Refusal{"GET", "/__proxy?u=http%3A%2F%2Fa%2F%00", kPage, 400, "bad address"},
                     Refusal{"POST", "/__proxy?u=http%3A%2F%2F127.0.0.1%3A9%2F", {}, 405,
                             "The proxy accepts only GET requests."},
                     Refusal{"HEAD", "/__proxy?u=http%3A%2F%2F127.0.0.1%3A9%2F", {}, 405,
@@ -171,6 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"GET", "/__proxy?u=http%3A%2F%2F127.0.0.1%3A9%2F", {{"Origin", "http://evil.example"}},
                             403, "The proxy answers only pages of the application."},
                     Refusal{"GET", "/__proxy?u=http%3A%2F%2F127.0.0.1%3A9%2F", {{"Origin", "null"}}, 403,
+                            "The proxy answers only pages of the application."},
+                    // an <img> or a no-cors fetch: no Origin, and no header of the page's client
+                    Refusal{"GET", "/__proxy?u=http%3A%2F%2F127.0.0.1%3A9%2F", {}, 403,
                             "The proxy answers only pages of the application."}));
 
 std::string header_line(const std::string& head, const std::string& name) {
@@ -187,7 +192,7 @@ TEST(HttpProxy, SendsAcceptUserAgentAndAuthorizationAsTheTableSays) {
     std::string accept, auth;
   };
   const Case cases[] = {
-      {{}, "Accept: */*", "<none>"},
+      {{{"X-Orvel-Accept", "a\x01b"}}, "Accept: */*", "<none>"},
       {{{"x-orvel-accept", "application/dicom+json"}, {"X-Orvel-Auth", "Bearer abc"}},
        "Accept: application/dicom+json",
        "Authorization: Bearer abc"},
@@ -207,7 +212,7 @@ TEST(HttpProxy, SendsAcceptUserAgentAndAuthorizationAsTheTableSays) {
 
 TEST(HttpProxy, PassesAnyServerStatusOnWithItsTypeAndNoCrossOriginHeader) {
   PeerServer server;
-  Answer missing = proxy(server.url("/missing"), {{"Origin", std::string(kAppOrigin)}});
+  Answer missing = proxy(server.url("/missing"), {{"Origin", std::string(kAppOrigin)}, {"X-Orvel-Accept", "*/*"}});
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.headers, (HeaderList{{"Content-Type", "application/dicom+json"}, {"Cache-Control", "no-store"}}));
   EXPECT_EQ(drain(missing).body, "not here");
@@ -219,7 +224,7 @@ TEST(HttpProxy, PassesAnyServerStatusOnWithItsTypeAndNoCrossOriginHeader) {
 
 TEST(HttpProxy, FollowsRedirectsButDropsTheLoginOnAnotherHost) {
   PeerServer server;
-  HeaderList login{{"X-Orvel-Auth", "Basic dTpw"}};
+  HeaderList login{{"X-Orvel-Accept", "*/*"}, {"X-Orvel-Auth", "Basic dTpw"}};
   Answer same = proxy(server.url("/to/" + percent_encode("/echo")), login);
   EXPECT_EQ(header_line(drain(same).body, "Authorization"), "Authorization: Basic dTpw");
   Answer other = proxy(server.url("/to/" + percent_encode(server.url("/echo", "localhost"))), login);

@@ -32,13 +32,17 @@ test('a foreign frame cannot reach /__proxy; the page itself can', TIMEOUT, asyn
   const script = `
     const sandboxed = document.createElement('iframe');
     sandboxed.sandbox = 'allow-scripts';
-    sandboxed.srcdoc = '<script>fetch(${JSON.stringify(proxied('/from-sandbox'))}).catch(() => {})<\\/script>';
+    // A cross-origin fetch carries the frame's Origin; an <img> and a no-cors
+    // fetch carry none, but cannot add the client's header either.
+    sandboxed.srcdoc = '<img src="${proxied('/from-img')}">' +
+      '<script>fetch(${JSON.stringify(proxied('/from-sandbox'))}, { headers: { "X-Orvel-Accept": "*/*" } }).catch(() => {});' +
+      'fetch(${JSON.stringify(proxied('/from-no-cors'))}, { mode: "no-cors" }).catch(() => {})<\\/script>';
     document.body.appendChild(sandboxed);
     const foreign = document.createElement('iframe');
     foreign.src = ${JSON.stringify(origin + '/page')};
     document.body.appendChild(foreign);
     await new Promise((resolve) => setTimeout(resolve, 2000));
-    const own = await fetch('/__proxy?u=' + encodeURIComponent(${JSON.stringify(origin + '/target')}), { headers: { 'X-Orvel-Auth': 'Bearer t' } });
+    const own = await fetch('/__proxy?u=' + encodeURIComponent(${JSON.stringify(origin + '/target')}), { headers: { 'X-Orvel-Accept': 'text/plain', 'X-Orvel-Auth': 'Bearer t' } });
     const post = await fetch('/__proxy?u=' + encodeURIComponent(${JSON.stringify(origin + '/target')}), { method: 'POST', body: 'x' });
     return { own: [own.status, await own.text(), own.headers.get('cache-control')], post: post.status };`;
   try {
@@ -48,8 +52,9 @@ test('a foreign frame cannot reach /__proxy; the page itself can', TIMEOUT, asyn
       assert.deepEqual(seen.map((s) => s.url), ['/target'], 'nothing but the page\'s own request reached the site');
       assert.equal(seen[0].ua, 'OrvelDicomViewer (Linux)');
       assert.equal(seen[0].auth, 'Bearer t');
-      const refused = host.requests((r) => r.target.startsWith('/__proxy') && r.origin !== null);
-      assert.deepEqual(refused.map((r) => [r.origin, r.status]), [['null', 403]]);
+      const asked = host.requests((r) => r.target.startsWith('/__proxy') && r.method === 'GET');
+      assert.deepEqual(asked.map((r) => [decodeURIComponent(r.target).replace(/.*\//, ''), r.origin, r.status]).sort(),
+        [['from-img', null, 403], ['from-no-cors', null, 403], ['from-sandbox', 'null', 403], ['target', null, 200]]);
     } finally {
       await host.stop();
     }
