@@ -27,7 +27,7 @@ function reference(files) {
 // The 3D button as a user reaches it: on a narrow window the toolbar keeps it in its More panel.
 async function press3d(page) {
   if (!(await page.isVisible('#b3d'))) await page.click('#bMore');
-  await press3d(page);
+  await page.click('#b3d');
 }
 
 async function open3d(page, files) {
