@@ -13,6 +13,7 @@
 #include "main/content_type.h"
 #include "main/percent_coding.h"
 #include "native/bridge.h"
+#include "native/http_proxy.h"
 
 namespace orvel {
 namespace {
@@ -188,7 +189,7 @@ Answer route_app_request(const RouterDeps& deps, std::string_view label, const A
     if (auto refusal = refuse_bridge_request(request)) return std::move(*refusal);
     return without_cross_origin(deps.bridge(label, request.body));
   }
-  if (*path == kProxyRoute) return not_found();
+  if (*path == kProxyRoute) return proxy_request(request);
   if (*path == kIconRoute) return make_response(200, "image/png", deps.icon_png());
   if (path->starts_with(kFileRoutePrefix)) return serve_file(deps, std::string_view(*path).substr(kFileRoutePrefix.size()), request.headers);
   return serve_asset(deps, std::move(*path));

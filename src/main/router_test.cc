@@ -119,8 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AssetCase{"/release.json", 200, "application/json", "{\"build\":27}"},
                     AssetCase{"/assets/app.css", 200, "text/css", "body{}"},
                     AssetCase{"/dir%20name/%C3%A9.txt", 200, "text/plain", "accented"},
-                    AssetCase{"/__proxy", 404, "text/plain", "Not found"},
-                    AssetCase{"/__proxy?u=https%3A%2F%2Fexample.org", 404, "text/plain", "Not found"}));
+                    AssetCase{"/__proxy", 403, "text/plain", "The proxy answers only pages of the application."},
+                    AssetCase{"/__proxy?u=ftp%3A%2F%2Fexample.org", 403, "text/plain",
+                              "The proxy answers only pages of the application."}));
 
 class UnsafePath : public testing::TestWithParam<std::string> {};
 

@@ -23,9 +23,10 @@ std::optional<std::string_view> find_header(const HeaderList& headers, std::stri
 
 std::optional<std::string_view> Answer::header(std::string_view name) const { return find_header(headers, name); }
 
-std::uint64_t Answer::body_size() const {
+std::optional<std::uint64_t> Answer::body_size() const {
   if (auto* bytes = std::get_if<std::string>(&body)) return bytes->size();
-  return std::get<FileBody>(body).size;
+  if (auto* file = std::get_if<FileBody>(&body)) return file->size;
+  return std::nullopt;
 }
 
 Answer make_response(int status, std::string_view content_type, std::string body) {
@@ -81,6 +82,7 @@ std::string_view reason_phrase(int status) {
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 413: return "Content Too Large";
+    case 502: return "Bad Gateway";
     case 415: return "Unsupported Media Type";
     case 416: return "Range Not Satisfiable";
     case 500: return "Internal Server Error";

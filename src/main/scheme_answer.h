@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,13 +36,28 @@ struct FileBody {
   std::uint64_t size = 0;
 };
 
+// A body of unknown length produced while it is sent (the proxy's upstream
+// answer). `read` blocks until bytes are there and returns how many it put
+// in `buffer`, 0 at the end and below 0 when the body broke off: the sender
+// must then fail the answer rather than end it as complete. Dropping the
+// source tells its producer that nobody reads any more.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::ptrdiff_t read(char* buffer, std::size_t size) = 0;
+};
+struct StreamBody {
+  std::shared_ptr<ByteSource> source;
+};
+
 struct Answer {
   int status = 200;
   HeaderList headers;
-  std::variant<std::string, FileBody> body;
+  std::variant<std::string, FileBody, StreamBody> body;
 
   std::optional<std::string_view> header(std::string_view name) const;
-  std::uint64_t body_size() const;
+  // The body's length; none for a streamed body.
+  std::optional<std::uint64_t> body_size() const;
 };
 
 // Value of the first header with this name (case-insensitive), if any.

@@ -109,16 +109,30 @@ void serve_connection(int fd, int port) {
     Answer answer = handle_app_request("main", request);
     std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + std::string(reason_phrase(answer.status)) + "\r\n";
     for (const auto& [name, value] : answer.headers) head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + std::to_string(answer.body_size()) + "\r\nConnection: close\r\n\r\n";
+    auto size = answer.body_size();
+    // A streamed body goes out in chunks, so that a body that breaks off
+    // reaches the browser as a failed read (no closing chunk), not as a
+    // complete shorter one.
+    head += size ? "Content-Length: " + std::to_string(*size) + "\r\n" : std::string("Transfer-Encoding: chunked\r\n");
+    head += "Connection: close\r\n\r\n";
     bool ok = send_all(fd, head.data(), head.size());
     if (ok && request.method != "HEAD") {
+      char buffer[65536];
       if (auto* bytes = std::get_if<std::string>(&answer.body)) {
         send_all(fd, bytes->data(), bytes->size());
-      } else {
-        auto& file = std::get<FileBody>(answer.body);
-        char buffer[65536];
-        for (ssize_t got; ok && (got = ::read(file.fd.get(), buffer, sizeof buffer)) > 0;)
+      } else if (auto* file = std::get_if<FileBody>(&answer.body)) {
+        for (ssize_t got; ok && (got = ::read(file->fd.get(), buffer, sizeof buffer)) > 0;)
           ok = send_all(fd, buffer, static_cast<std::size_t>(got));
+      } else {
+        auto& source = *std::get<StreamBody>(answer.body).source;
+        std::ptrdiff_t got = -1;
+        while (ok && (got = source.read(buffer, sizeof buffer)) > 0) {
+          char length[24];
+          int n = std::snprintf(length, sizeof length, "%zx\r\n", static_cast<std::size_t>(got));
+          ok = send_all(fd, length, static_cast<std::size_t>(n)) && send_all(fd, buffer, static_cast<std::size_t>(got)) &&
+               send_all(fd, "\r\n", 2);
+        }
+        if (ok && got == 0) send_all(fd, "0\r\n\r\n", 5);
       }
     }
   }

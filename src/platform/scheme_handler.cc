@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "main/router.h"
+#include "platform/byte_source_stream.h"
 #include "platform/gobject_ptr.h"
 #include "platform/main_thread.h"
 #include "platform/test_hooks.h"
@@ -58,6 +59,7 @@ RequestBody read_stream(GInputStream* stream) {
 
 GInputStream* answer_stream(Answer& answer) {
   if (auto* file = std::get_if<FileBody>(&answer.body)) return g_unix_input_stream_new(file->fd.release(), TRUE);
+  if (auto* stream = std::get_if<StreamBody>(&answer.body)) return byte_source_stream_new(std::move(stream->source));
   auto* bytes = new std::string(std::move(std::get<std::string>(answer.body)));
   GBytesPtr data(g_bytes_new_with_free_func(bytes->data(), bytes->size(),
                                             [](gpointer p) { delete static_cast<std::string*>(p); }, bytes));
@@ -66,7 +68,8 @@ GInputStream* answer_stream(Answer& answer) {
 
 void finish_on_main(SchemeJob& job) {
   Answer& answer = job.answer;
-  auto size = static_cast<gint64>(answer.body_size());
+  auto known = answer.body_size();
+  gint64 size = known ? static_cast<gint64>(*known) : -1;
   GObjectPtr<GInputStream> stream(answer_stream(answer));
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), answer.status, std::string(reason_phrase(answer.status)).c_str());

@@ -81,14 +81,19 @@ async function startDcmqrscp({ aet = 'ARCHIVE', destinations = {}, maxPdu = 1638
 }
 
 // Orthanc with its DICOM port; `modalities` maps AE titles it may serve and
-// move to onto ports on 127.0.0.1.
-async function startOrthanc({ aet = 'ORTHANC', modalities = {} } = {}) {
+// move to onto ports on 127.0.0.1. `dicomWeb` loads Debian's DICOMweb plugin
+// (root /dicom-web/ on the HTTP port); `users` (name -> password) turns on
+// its HTTP login.
+const DICOMWEB_PLUGIN = '/usr/share/orthanc/plugins/libOrthancDicomWeb.so';
+async function startOrthanc({ aet = 'ORTHANC', modalities = {}, dicomWeb = false, users = null } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-orthanc-'));
   const port = await freePort();
   const httpPort = await freePort();
   const config = {
-    Name: 'ORVEL-TEST', StorageDirectory: path.join(dir, 'db'), IndexDirectory: path.join(dir, 'db'), Plugins: [],
-    HttpPort: httpPort, RemoteAccessAllowed: false, AuthenticationEnabled: false, HttpServerEnabled: true,
+    Name: 'ORVEL-TEST', StorageDirectory: path.join(dir, 'db'), IndexDirectory: path.join(dir, 'db'),
+    Plugins: dicomWeb ? [DICOMWEB_PLUGIN] : [], DicomWeb: { Enable: dicomWeb, Root: '/dicom-web/' },
+    HttpPort: httpPort, RemoteAccessAllowed: false, AuthenticationEnabled: !!users, HttpServerEnabled: true,
+    ...(users ? { RegisteredUsers: users } : {}),
     DicomAet: aet, DicomPort: port, DicomCheckCalledAet: true, DicomAlwaysAllowEcho: true, DicomAlwaysAllowStore: true,
     DicomModalities: Object.fromEntries(Object.entries(modalities).map(([ae, p], i) => [`m${i}`, [ae, '127.0.0.1', p]])),
     StorageCompression: false, SaveJobs: false,
@@ -99,8 +104,9 @@ async function startOrthanc({ aet = 'ORTHANC', modalities = {} } = {}) {
   let log = '';
   child.stderr.on('data', (d) => { log += d; });
   await waitForPort(port, 20000);
+  await waitForPort(httpPort, 20000);
   return {
-    host: '127.0.0.1', port, aet, dir, child, log: () => log,
+    host: '127.0.0.1', port, httpPort, aet, dir, child, log: () => log,
     store(files, extra = []) {
       run('storescu', ['-aec', aet, ...extra, '127.0.0.1', String(port), ...files]);
     },
@@ -143,4 +149,4 @@ function sopInstancesIn(dir) {
   return out.sort();
 }
 
-module.exports = { has, run, runAsync, startDcmqrscp, startOrthanc, writeTemp, sopInstancesIn, waitForPort };
+module.exports = { DICOMWEB_PLUGIN, has, run, runAsync, startDcmqrscp, startOrthanc, writeTemp, sopInstancesIn, waitForPort };

@@ -197,5 +197,5 @@
     }
   }
 
-  Object.assign(D, { STATUS, COMMAND_FIELD, SUB_OPS_FAILED, Collector, storeReply, serveStorage });
+  Object.assign(D, { STATUS, COMMAND_FIELD, SUB_OPS_FAILED, Collector, storeReply, serveStorage, retrieveBudget });
 })((globalThis.OrvelPacs ??= {})._dimse ??= {});

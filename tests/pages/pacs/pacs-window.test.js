@@ -1,0 +1,81 @@
+'use strict';
+// The PACS window end to end in headless Chromium: a DICOMweb server record
+// made through the form (its home address corrected to the DICOMweb root),
+// a search, a study's series, and a retrieve that opens in the viewer, all
+// through the router's /__proxy against Orthanc with its DICOMweb plugin.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { pageSession } = require('../lib/browser');
+const gen = require('../../../tools/dicomgen');
+const { DICOMWEB_PLUGIN, has, startOrthanc, writeTemp } = require('../../web/pacs/peers');
+
+const skip = !(has('Orthanc') && has('storescu') && fs.existsSync(DICOMWEB_PLUGIN)) && 'Orthanc with its DICOMweb plugin is not installed';
+const session = pageSession();
+const EVIL = '<img src=x onerror="window.__pwned=1">';
+const study = gen.makeStudy({ seed: 'pacs-ui', patientID: 'UI-7', patientName: 'Markup^<b>Evil</b>', studyDescription: 'CT <b>bold</b>', studyDate: '20240612' });
+let pacs, files;
+
+test.before(async () => {
+  if (skip) return;
+  pacs = await startOrthanc({ dicomWeb: true });
+  files = writeTemp([
+    ...gen.makeCtSeries({ study, slices: 8, rows: 64, cols: 64, seriesNumber: 2 }),
+    ...gen.makeCtSeries({ study, slices: 3, rows: 64, cols: 64, seriesNumber: 5 }),
+  ]);
+  pacs.store(files.paths);
+});
+
+test.after(async () => {
+  if (pacs) await pacs.stop();
+  if (files) files.remove();
+});
+
+test('a DICOMweb server is added, searched and a study opened in the viewer', { skip }, async () => {
+  const page = await session.open('/');
+  await page.evaluate(() => { OrvelPacs._web.proxy = true; });
+  await page.click('#dPacs');
+  const status = page.locator('#pacsWin .pst');
+  assert.equal(await status.textContent(), 'Add your PACS: a DICOMweb address. (DICOM C-GET / C-MOVE need the Orvel DICOM Viewer app.)');
+
+  const form = page.locator('#pacsWin .pf');
+  await form.getByLabel('Name', { exact: true }).fill(EVIL);
+  assert.equal(await form.locator('select').inputValue(), 'web'); // no sockets in a browser
+  await form.getByLabel('DICOMweb address', { exact: true }).fill(`http://127.0.0.1:${pacs.httpPort}/`);
+  await form.getByLabel('User name', { exact: true }).fill('reader');
+  // Basic over plain http is offered only with a warning.
+  await form.locator('label.ck input').check();
+  assert.match(await form.locator('.warn').textContent(), /password travels unencrypted/);
+  await form.getByLabel('Password', { exact: true }).fill('secret-pw');
+  await form.getByRole('button', { name: 'Save' }).click();
+  assert.equal(await status.textContent(), 'Saved ' + EVIL + '.');
+  const stored = await page.evaluate(() => localStorage.getItem('orvel_pacs_servers'));
+  assert.doesNotMatch(stored, /secret-pw/);
+  assert.equal(JSON.parse(stored)[0].plainLogin, '1');
+
+  await page.locator('#pacsWin .ps select').nth(1).selectOption('any');
+  await page.locator('#pacsWin .ps').getByLabel('Patient ID', { exact: true }).fill('UI-7');
+  await page.locator('#pacsWin .ps input').first().press('Enter');
+  await page.waitForFunction(() => /stud/.test(document.querySelector('#pacsWin .pst').textContent) && !/Searching/.test(document.querySelector('#pacsWin .pst').textContent));
+  assert.equal(await status.textContent(), '1 study · click one to see its series');
+  // The corrected address was kept.
+  assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('orvel_pacs_servers')))[0].url, `http://127.0.0.1:${pacs.httpPort}/dicom-web`);
+  const row = page.locator('#pacsWin tr.st');
+  assert.match(await row.textContent(), /Markup <b>Evil<\/b>.*CT <b>bold<\/b>/);
+  assert.match(await row.textContent(), /12 Jun 2024/);
+  assert.equal(await page.locator('#pacsWin img, #pacsWin td b b').count(), 0);
+
+  await row.click();
+  await page.waitForFunction(() => document.querySelectorAll('#pacsWin tr.se').length === 2 &&
+    !/Loading/.test(document.querySelector('#pacsWin tr.se').textContent));
+  assert.deepEqual(await page.locator('#pacsWin tr.se').evaluateAll((rows) => rows.map((r) => r.cells[0].textContent)),
+    ['2  Thorax Abdomen 2.5mm', '5  Thorax Abdomen 2.5mm']);
+  await page.screenshot({ path: path.join(require('node:os').tmpdir(), 'orvel-pacs-window.png') });
+
+  await row.getByRole('button', { name: 'Open study' }).click();
+  await page.waitForFunction(() => document.getElementById('pacsWin').hidden && Pexa_x.vp && Pexa_x.vp.vol, null, { timeout: 60000 });
+  assert.equal(await page.evaluate(() => window.__pwned), undefined);
+  // Orthanc's plugin answers 400 to transfer-syntax=*; the client asks again without it.
+  assert.deepEqual(page.errors.filter((e) => !/status of 400/.test(e)), []);
+});
