@@ -107,7 +107,11 @@ test('a 300-slice CT handed over on the command line opens to the same series an
     const perFile = new Map();
     for (const r of reads) perFile.set(r.target, (perFile.get(r.target) || 0) + 1);
     assert.equal(perFile.size, 300);
-    assert.deepEqual([...new Set(perFile.values())], [2], 'two reads of each file: the header pass, the loader');
+    // Two reads of each file: the header pass, the loader. The report side also reads the
+    // patient's details from the first image it can (its first bytes, then its elements).
+    const more = [...perFile.values()].filter((n) => n !== 2);
+    assert.ok(more.length <= 1 && more.every((n) => n <= 4), `reads per file: ${JSON.stringify([...perFile.values()])}`);
+    assert.ok([...perFile.values()].every((n) => n >= 2), 'the header pass and the loader read every file');
   } finally {
     await host.stop();
   }
