@@ -633,5 +633,5 @@
 
   pet.install = install;
   const x = globalThis.Pexa_x;
-  if (x && globalThis.document && x.panel && !x.petState) install(x, globalThis);
+  if (x && globalThis.document && x.panel && !x.petState) pet.api = install(x, globalThis);
 })(globalThis.PexaPet ??= {});
