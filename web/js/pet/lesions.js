@@ -169,21 +169,52 @@
     return { list: list.subarray(0, count), count, capped, hotter, box, lo: [lo0, lo1, lo2], hi: [hi0, hi1, hi2] };
   }
 
-  // The highest 1 ml sphere mean around the region's hottest voxels (ties keep region order).
-  function peakOf(vol, list) {
+  // The highest 1 ml sphere mean centred on one of the region's 40 hottest voxels. Where the
+  // 40th value is shared by more voxels than are needed (a plateau, as in a uniform sphere),
+  // the tied voxels nearest their own centroid are taken (then storage order), so a plateau's
+  // peak is measured at its middle rather than wherever the region happened to start.
+  function peakCandidates(vol, list) {
     const data = vol.data;
-    const top = [];
+    const counts = new Uint32Array(65536);
+    for (let n = 0; n < list.length; n++) counts[data[list[n]] + 32768]++;
+    let v40 = -32768;
+    for (let c = 65535, seen = 0; c >= 0; c--) {
+      seen += counts[c];
+      if (seen >= PEAK_CANDIDATES) {
+        v40 = c - 32768;
+        break;
+      }
+    }
+    const above = [];
+    const ties = [];
     for (let n = 0; n < list.length; n++) {
       const v = data[list[n]];
-      if (top.length === PEAK_CANDIDATES && v <= data[top[top.length - 1]]) continue;
-      let at = top.length;
-      while (at > 0 && data[top[at - 1]] < v) at--;
-      top.splice(at, 0, list[n]);
-      if (top.length > PEAK_CANDIDATES) top.pop();
+      if (v > v40) above.push(list[n]);
+      else if (v === v40) ties.push(list[n]);
     }
+    const need = PEAK_CANDIDATES - above.length;
+    if (ties.length <= need) return above.concat(ties);
+    const [nx, ny] = vol.n;
+    const ijk = (idx) => [idx % nx, Math.floor(idx / nx) % ny, Math.floor(idx / (nx * ny))];
+    const mid = [0, 0, 0];
+    for (const idx of ties) {
+      const c = ijk(idx);
+      for (let a = 0; a < 3; a++) mid[a] += c[a] / ties.length;
+    }
+    const d2 = (idx) => {
+      const c = ijk(idx);
+      let s = 0;
+      for (let a = 0; a < 3; a++) s += ((c[a] - mid[a]) * vol.sp[a]) ** 2;
+      return s;
+    };
+    const ranked = ties.map((idx) => ({ idx, d: d2(idx) })).sort((a, b) => a.d - b.d || a.idx - b.idx);
+    return above.concat(ranked.slice(0, need).map((t) => t.idx));
+  }
+
+  function peakOf(vol, list) {
     const [nx, ny] = vol.n;
     let peak = -Infinity;
-    for (const idx of top) {
+    for (const idx of peakCandidates(vol, list)) {
       const c = [idx % nx, Math.floor(idx / nx) % ny, Math.floor(idx / (nx * ny))];
       const s = sphereAt(vol, c, PEAK_MM);
       if (s.n && s.mean > peak) peak = s.mean;
