@@ -139,3 +139,22 @@ test('a CT of another frame of reference is shown beside the PET but not fused',
   assert.match(got.toast, /do not share a frame of reference/);
   assert.deepEqual(page.errors, []);
 });
+
+test('a saved layout keeps its PET window in the unit it was saved in', async () => {
+  const page = await session.open('/', { viewport: { width: 1500, height: 900 } });
+  await open(page, petCt);
+  await page.evaluate(() => { localStorage.clear(); Pexa_x.petCtLayout(); });
+  await allLoaded(page);
+  await page.evaluate(() => { const c = Pexa_x.vps[2]; c.ww = 8; c.wc = 4; c.wlSet = true; Pexa_x.lut(c); });
+  await page.click('#bLayout');
+  await page.click('#layMenu .zxhang button:has-text("Save this as the layout")');
+  const si = await page.evaluate(() => Pexa_x.vps[2].si);
+  await page.evaluate((si) => Pexa_x.petSetUnit(si, 'raw'), si);
+  const k = await page.evaluate(() => Pexa_x.vps[2].ww / 8);
+  assert.ok(k > 1000);
+  await page.evaluate(() => Pexa_x.hang(Pexa_x.studyType()));
+  const w = await page.evaluate(() => { const c = Pexa_x.vps.find((v) => v.vol && v.vol.pet && !v.fuse); return [c.ww, c.wc, c.vol.unit]; });
+  assert.equal(w[2], 'Bq/ml');
+  assert.ok(Math.abs(w[0] / (8 * k) - 1) < 1e-9 && Math.abs(w[1] / (4 * k) - 1) < 1e-9, 'the saved SUV window in Bq/ml: ' + w);
+  assert.deepEqual(page.errors, []);
+});

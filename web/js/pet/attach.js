@@ -551,7 +551,20 @@
 
     // ---- Panel ----
 
-    const panel = x.panel('zxPet', 'PET');
+    // The panel is made the first time it shows: a page without a PET never gets one.
+    let made = null;
+    function madePanel() {
+      if (!made) {
+        made = x.panel('zxPet', 'PET');
+        made.onshow = onshow;
+      }
+      return made;
+    }
+    const panel = {
+      get open() { return !!made && made.open; },
+      get body() { return madePanel().body; },
+      show: (on) => madePanel().show(on),
+    };
     const api = {
       x, state, mip, seriesMeta, petVolOf, findPet, findCt, panelSi, setUnit, fuse, petCtLayout,
       pick, autoFind, recompute, lesionReport, mipOpen, mipDraw, wireMipCanvas, panel,
@@ -561,13 +574,13 @@
       if (panel.open) pet.renderPanel(api);
     }
     api.render = render;
-    panel.onshow = (on) => {
+    function onshow(on) {
       if (on) render();
       else {
         mipOpen(false);
         if (/^pet/.test(x.S.tool)) x.setTool('wl');
       }
-    };
+    }
 
     // ---- Hooks ----
 
@@ -577,6 +590,11 @@
     x.petCtLayout = petCtLayout;
     x.petSetUnit = setUnit;
     x.petFuse = fuse;
+    x.petMode = (si) => pet.modeOf((seriesMeta(si) || {}).pet);
+    x.petWindowRatio = (si, from) => {
+      const f = (seriesMeta(si) || {}).pet;
+      return (f && pet.modeRatio(f, from, pet.modeOf(f))) || 1;
+    };
     x.findPet = findPet;
     x.findCt = findCt;
     x.paint.push(paint);
