@@ -632,8 +632,11 @@
       const hasPet = !!(meta && meta.series.some((s) => s.pet));
       if (b) b.hidden = !hasPet;
       render();
-      const pi = findPet();
-      if (pi >= 0 && findCt(pi) >= 0) x.toast(T.petCt, 5000);
+      // After the other opening hooks: the hanging protocol may already have laid out the PET/CT.
+      win.setTimeout(() => {
+        const pi = findPet();
+        if (x.meta === meta && pi >= 0 && findCt(pi) >= 0 && !x.vps.some((v) => v && v.fuse)) x.toast(T.petCt, 5000);
+      }, 0);
     });
     x.closed.push(() => {
       state.lesions = [];
