@@ -512,7 +512,7 @@
       const [nx, ny] = vol.n;
       const P = pet.toPoint(vol, v % nx, Math.floor(v / nx) % ny, Math.floor(v / (nx * ny)));
       let vp = x.vp;
-      if (!(vp && vp.vol && pet.sameFrame(vp.vol, vol)) && vp && vp.vol !== vol) {
+      if (!vp || !(vp.vol === vol || (vp.vol && pet.sameFrame(vp.vol, vol)))) {
         const i = x.vps.findIndex((w) => w && w.vol && (w.vol === vol || pet.sameFrame(w.vol, vol)));
         if (i < 0) return;
         x.setActive(i);
