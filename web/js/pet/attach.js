@@ -64,7 +64,7 @@
       try {
         k = pet.applyUnit({
           si, meta, vol: x.vols.get(si) || null, windows: allWindows(),
-          specs: [x.keyImages].concat((x.specLists || []).map((f) => { try { return f(); } catch (e) { return []; } })),
+          specs: [x.keyImages, filmSpecs()],
           onWindow: (vp) => x.lut(vp),
         }, mode);
       } catch (err) {
@@ -83,6 +83,14 @@
       recompute();
       x.toolbar();
       x.redraw();
+    }
+
+    // The view specs of the film's image boxes, when the film add-on is there.
+    function filmSpecs() {
+      const pages = x.film && Array.isArray(x.film.pages) ? x.film.pages : [];
+      const out = [];
+      for (const p of pages) for (const c of p.cells || []) if (c && c.spec) out.push(c.spec);
+      return out;
     }
 
     // ---- Fusion ----
