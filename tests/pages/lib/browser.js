@@ -46,7 +46,8 @@ function launchBrowser() {
   return chromium.launch({ executablePath: '/usr/lib/chromium/chromium', headless: true, args: CHROMIUM_ARGS });
 }
 
-function pageSession() {
+// `defaults` are options every `open` of the session takes unless it gives its own.
+function pageSession(defaults = {}) {
   const state = { server: null, browser: null, contexts: [] };
   before(async () => {
     state.server = await startServer();
@@ -59,9 +60,16 @@ function pageSession() {
   return {
     get url() { return state.server.url; },
     // Opens `pagePath` in a fresh browser context. `page.errors` collects
-    // uncaught page errors and console errors.
-    async open(pagePath = '/', { viewport = { width: 1280, height: 800 } } = {}) {
+    // uncaught page errors and console errors. `storage` holds local-storage
+    // entries the page finds when it loads (settings such as the layout menu's).
+    async open(pagePath = '/', options = {}) {
+      const { viewport = { width: 1280, height: 800 }, storage = null } = Object.assign({}, defaults, options);
       const context = await state.browser.newContext({ viewport });
+      if (storage) {
+        await context.addInitScript((entries) => {
+          for (const [k, v] of Object.entries(entries)) if (localStorage.getItem(k) === null) localStorage.setItem(k, v);
+        }, storage);
+      }
       const page = await context.newPage();
       page.errors = [];
       page.on('pageerror', (e) => page.errors.push(String(e)));
@@ -72,4 +80,8 @@ function pageSession() {
   };
 }
 
-module.exports = { pageSession, startServer, launchBrowser, CHROMIUM_ARGS };
+// The layout menu's automatic hanging switched off: a case opens in one window, whatever its
+// study type (the bundled sample, a PET/CT, would open in the PET/CT layout).
+const NO_HANGING = { 'pexa-hanging': JSON.stringify({ auto: false }) };
+
+module.exports = { pageSession, startServer, launchBrowser, CHROMIUM_ARGS, NO_HANGING };

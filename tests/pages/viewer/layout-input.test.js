@@ -9,10 +9,10 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { pageSession } = require('../lib/browser');
+const { pageSession, NO_HANGING } = require('../lib/browser');
 const { sampleStudy, filesBelow } = require('../lib/sample');
 
-const session = pageSession();
+const session = pageSession({ storage: NO_HANGING });
 const SHOTS = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-layout-shots-'));
 const PYTHON = '/usr/bin/python3';
 const NEAREST = path.join(__dirname, 'nearest_slice.py');

@@ -8,10 +8,10 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { pageSession } = require('../lib/browser');
+const { pageSession, NO_HANGING } = require('../lib/browser');
 const gen = require('../../../tools/dicomgen');
 
-const session = pageSession();
+const session = pageSession({ storage: NO_HANGING });
 let sampleDir;
 let files;
 

@@ -5,7 +5,7 @@
 // headers of an enhanced multi-frame file.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { pageSession } = require('../lib/browser');
+const { pageSession, NO_HANGING } = require('../lib/browser');
 const { sampleStudy } = require('../lib/sample');
 const gen = require('../../../tools/dicomgen');
 
@@ -290,7 +290,7 @@ test('key images: marked and unmarked, starred, and sent to the report saying wh
 });
 
 test('cine plays and stops with Space; the magnifier takes the wheel while held', async () => {
-  const page = await session.open('/', { viewport: { width: 1400, height: 860 } });
+  const page = await session.open('/', { viewport: { width: 1400, height: 860 }, storage: NO_HANGING });
   await open(page, sample);
   const idx = () => page.evaluate(() => Pexa_x.sliceIdx(Pexa_x.vp));
   const start = await idx();

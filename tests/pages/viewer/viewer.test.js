@@ -8,10 +8,10 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { pageSession } = require('../lib/browser');
+const { pageSession, NO_HANGING } = require('../lib/browser');
 const { sampleStudy, filesBelow } = require('../lib/sample');
 
-const session = pageSession();
+const session = pageSession({ storage: NO_HANGING });
 const SHOTS = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-viewer-shots-'));
 
 const study = sampleStudy();

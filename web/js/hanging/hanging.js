@@ -125,6 +125,7 @@
       const rule = {
         label: p.label, mod: p.mod, ori: p.ori, plane: p.plane || null,
         win: [Number(p.ww) || 0, Number(p.wc) || 0], inv: typeof p.inv === 'boolean' ? p.inv : undefined,
+        petMode: typeof p.petMode === 'string' ? p.petMode : undefined,
       };
       if (Number.isInteger(p.same) && p.same >= 0 && p.same < i) rule.same = p.same;
       return rule;
@@ -152,8 +153,10 @@
         if (plane) x.setPlane(vp, plane);
       }
       if (pane.win && pane.win[0]) {
-        vp.ww = pane.win[0];
-        vp.wc = pane.win[1];
+        // A PET window saved in one unit (SUVbw, SUL, Bq/ml) is shown in the series' current one.
+        const k = pane.petMode && typeof x.petWindowRatio === 'function' ? x.petWindowRatio(si, pane.petMode) : 1;
+        vp.ww = pane.win[0] * k;
+        vp.wc = pane.win[1] * k;
         vp.wlSet = true;
       }
       if (typeof pane.inv === 'boolean') vp.inv = pane.inv;
@@ -204,6 +207,7 @@
             plane: vp.plane && !vp.plane.obl ? vp.plane.name : null,
             ww: vp.ww, wc: vp.wc, inv: !!vp.inv,
           };
+          if (s.pet && typeof x.petMode === 'function') pane.petMode = x.petMode(vp.si);
           const same = shown.findIndex((other) => other.si === vp.si);
           if (same < i) pane.same = same;
           return pane;
