@@ -87,3 +87,38 @@ test('the film window is composed by hand and gives the viewer its image back', 
   assert.match(await page.evaluate(() => document.getElementById('zxToast').textContent), /^This is the film image\./);
   assert.deepEqual(page.errors, []);
 });
+
+test('Smart film makes the usual chest film from its dialog', async () => {
+  const page = await session.open('/');
+  await page.setInputFiles('#fZip', ct.files());
+  await page.waitForFunction(() => Pexa_x.vp && Pexa_x.vp.vol && Pexa_x.vp.vol.done && document.getElementById('card').hidden,
+    null, { timeout: 60000 });
+  await page.click('#bFilm');
+  await buttonByText(page, 'Smart film').click();
+  const dialog = await page.evaluate(() => {
+    const d = document.getElementById('zxSmart');
+    return {
+      chosen: d.querySelector('select').selectedOptions[0].textContent,
+      rows: [...d.querySelectorAll('tr')].slice(1).map((tr) => [...tr.children].slice(1, 4).map((td) => td.textContent)),
+    };
+  });
+  assert.equal(dialog.chosen, 'CT Chest / HRCT  (detected)');
+  assert.deepEqual(dialog.rows, [
+    ['Axial · lung window', '<b>Chest</b> 2.5mm · 20 img · 2.5 mm', 'Lung 1500/−600'],
+    ['Axial · mediastinal window', '<b>Chest</b> 2.5mm · 20 img · 2.5 mm', 'Mediastinum 350/50'],
+    ['Coronal · lung window', 'not in this study', 'Lung 1500/−600 · 5 mm slab'],
+  ]);
+  // Keys go to the dialog, not to the film behind it.
+  await page.keyboard.press('PageDown');
+  await page.locator('#zxSmart button', { hasText: 'Create film' }).click();
+  await page.waitForFunction(() => !document.getElementById('zxSmart'), null, { timeout: 30000 });
+  assert.equal(await page.evaluate(() => document.getElementById('zxToast').textContent), 'Smart film: 20 images on 2 pages');
+  const f = await film(page);
+  assert.deepEqual(f.pages.map((p) => p.length), [10, 10]);
+  assert.deepEqual(f.pages[0], [0, 2, 4, 6, 8, 10, 12, 14, 16, 18]);
+  assert.deepEqual(await page.evaluate(() => Pexa_x.film.pages[0].cells.map((c) => [c.spec.ww, c.spec.wc])[0]), [1500, -600]);
+  await page.waitForTimeout(300);
+  await page.screenshot({ path: path.join(tmp, 'smart.png') });
+  if (process.env.ORVEL_KEEP_SMART) fs.copyFileSync(path.join(tmp, 'smart.png'), process.env.ORVEL_KEEP_SMART);
+  assert.deepEqual(page.errors, []);
+});
