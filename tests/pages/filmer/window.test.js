@@ -108,8 +108,11 @@ test('Smart film makes the usual chest film from its dialog', async () => {
     ['Axial · mediastinal window', '<b>Chest</b> 2.5mm · 20 img · 2.5 mm', 'Mediastinum 350/50'],
     ['Coronal · lung window', 'not in this study', 'Lung 1500/−600 · 5 mm slab'],
   ]);
-  // Keys go to the dialog, not to the film behind it.
+  // Keys go to the dialog, not to the film behind it; Escape closes only the dialog.
   await page.keyboard.press('PageDown');
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await page.evaluate(() => [!!document.getElementById('zxSmart'), Pexa_x.filmIsOpen(), Pexa_x.film.cur]), [false, true, 0]);
+  await buttonByText(page, 'Smart film').click();
   await page.locator('#zxSmart button', { hasText: 'Create film' }).click();
   await page.waitForFunction(() => !document.getElementById('zxSmart'), null, { timeout: 30000 });
   assert.equal(await page.evaluate(() => document.getElementById('zxToast').textContent), 'Smart film: 20 images on 2 pages');

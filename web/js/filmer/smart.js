@@ -424,7 +424,10 @@
       const box = el('div');
       box.className = 'sb';
       root.append(box);
-      root.addEventListener('keydown', (ev) => ev.stopPropagation());
+      root.addEventListener('keydown', (ev) => {
+        ev.stopPropagation();
+        if (ev.key === 'Escape' && !building) close();
+      });
       root.addEventListener('mousedown', (ev) => { if (ev.target === root && !building) close(); });
       const detected = typeof x.studyType === 'function' ? x.studyType() : 'generic';
       let type = PROTOCOLS[detected] ? detected : 'generic';
@@ -546,6 +549,7 @@
     x.filmProtocols = PROTOCOLS;
     x.filmSmartDialog = openDialog;
     x.filmSmartOpen = () => !!root;
+    x.filmSmartClose = () => { if (!building) close(); };
     x.filmSmart = (type, replace) => {
       const key = type && PROTOCOLS[type] ? type : (typeof x.studyType === 'function' ? x.studyType() : 'generic');
       const proto = PROTOCOLS[key] || PROTOCOLS.generic;

@@ -132,7 +132,11 @@
         btn('PDF', '', () => x.filmOutput.pdf()), btn('PNG', '', () => x.filmOutput.png()),
         btn('DICOM', 'DICOM secondary capture, one image per page, in this study (to import into a PACS)', () => x.filmOutput.dicom()),
         btn('Close \u2715', 'Back to the images (Esc)', () => show(false)));
-      ui.side.addEventListener('keydown', (ev) => ev.stopPropagation());
+      // Typing in the panel's fields must not reach the viewer's or the film's keys.
+      ui.side.addEventListener('keydown', (ev) => {
+        const t = ev.target;
+        if (t && (t.tagName === 'INPUT' || t.tagName === 'SELECT' || t.tagName === 'TEXTAREA')) ev.stopPropagation();
+      });
       wirePointer();
       (doc.getElementById('stage') || doc.body).appendChild(root);
       if (typeof win.ResizeObserver === 'function') new win.ResizeObserver(() => drawSoon()).observe(ui.area);
@@ -533,7 +537,13 @@
     // Keys while the window is open: ahead of every other add-on, so that nothing acts
     // behind the film; keys with Ctrl or Cmd pass on, apart from printing.
     x.keys.unshift((ev) => {
-      if (!ui.open || (typeof x.filmSmartOpen === 'function' && x.filmSmartOpen())) return false;
+      if (!ui.open) return false;
+      if (typeof x.filmSmartOpen === 'function' && x.filmSmartOpen()) {
+        // The Smart film dialog has the keys: Escape closes it, nothing acts behind it.
+        if (ev.ctrlKey || ev.metaKey) return false;
+        if (ev.key === 'Escape' && typeof x.filmSmartClose === 'function') x.filmSmartClose();
+        return true;
+      }
       if ((ev.ctrlKey || ev.metaKey) && (ev.key === 'p' || ev.key === 'P')) { x.filmOutput.print(); return true; }
       if (ev.ctrlKey || ev.metaKey) return false;
       switch (ev.key) {
