@@ -104,3 +104,32 @@ test('the dialog follows the window, keeps the viewer\'s keys away, and download
   await page.waitForFunction(() => document.getElementById('orvelx').hidden, null, { timeout: 5000 });
   assert.deepEqual(page.errors, []);
 });
+
+test('Ctrl+S reaches the dialog from the film window; Escape waits for a run to end', async () => {
+  const page = await session.open('/');
+  await openCase(page);
+  await page.click('#bFilm');
+  await page.keyboard.press('Control+s');
+  assert.equal((await dialogState(page)).open, true);
+  // A slow anonymiser: the run is still going when Escape is pressed.
+  await page.evaluate(() => {
+    const real = OrvelExport.anonymize;
+    globalThis.releaseRun = null;
+    const gate = new Promise((resolve) => { globalThis.releaseRun = resolve; });
+    OrvelExport.anonymize = async (...a) => { await gate; return real(...a); };
+  });
+  await page.click('#orvelx input[value=image]');
+  const download = page.waitForEvent('download');
+  await page.click('#orvelx footer .pri');
+  await page.keyboard.press('Escape');
+  await page.mouse.click(5, 795);
+  assert.equal((await dialogState(page)).open, true, 'no closing while it runs');
+  assert.equal(await page.evaluate(() => document.querySelector('#orvelx footer .pri').disabled), true);
+  await page.evaluate(() => globalThis.releaseRun());
+  assert.equal((await download).suggestedFilename(), 'Anonymous.dcm');
+  await page.waitForFunction(() => !document.querySelector('#orvelx footer .pri').disabled);
+  await page.keyboard.press('Escape');
+  assert.equal((await dialogState(page)).open, false);
+  assert.equal(await page.evaluate(() => Pexa_x.filmIsOpen()), true, 'the film window stays behind it');
+  assert.deepEqual(page.errors, []);
+});
