@@ -11,7 +11,11 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <system_error>
+#include <variant>
 
 #include "main/app_identity.h"
 
@@ -105,6 +109,111 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// A file being written beside its target: renamed over the target once complete,
+// removed when abandoned, so a failure never leaves a half-written target behind.
+struct TempFile {
+  std::string target;
+  std::string temp;
+  mode_t mode = 0;
+  int fd = -1;
+};
+
+std::variant<TempFile, std::string> open_temp_beside(const std::string& path) {
+  TempFile t;
+  t.target = resolve_link(path);
+  auto slash = t.target.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : t.target.substr(0, slash);
+  std::string base = slash == std::string::npos ? t.target : t.target.substr(slash + 1);
+  t.temp = folder + (folder.ends_with('/') ? "." : "/.") + base + ".orvel-XXXXXX";
+  struct stat existing {};
+  bool exists = ::stat(t.target.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return error_text(EISDIR);
+  t.mode = exists ? (existing.st_mode & 07777) : (0666 & ~process_umask());
+  t.fd = ::mkostemp(t.temp.data(), O_CLOEXEC);
+  if (t.fd < 0) return error_text(errno);
+  return t;
+}
+
+void abandon_temp(TempFile& t) {
+  if (t.fd >= 0) ::close(t.fd);
+  t.fd = -1;
+  ::unlink(t.temp.c_str());
+}
+
+// Makes the temporary file the target; on failure it is removed and the system's text returned.
+std::optional<std::string> finish_temp(TempFile& t) {
+  int error = 0;
+  if (::fchmod(t.fd, t.mode) != 0 || ::fsync(t.fd) != 0) error = errno;
+  if (::close(t.fd) != 0 && error == 0) error = errno;
+  t.fd = -1;
+  if (error == 0 && ::rename(t.temp.c_str(), t.target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(t.temp.c_str());
+    return error_text(error);
+  }
+  return std::nullopt;
+}
+
+// Files saved in parts: "open" shows the save dialog and starts a temporary file
+// beside the chosen one, each "write" appends Base64 bytes, "close" puts the file in
+// place and "abort" removes it. A large archive thus reaches the disk in pieces far
+// below the bridge's message limit. A save belongs to the window that opened it.
+class PartSaves {
+ public:
+  BridgeResult handle(FileCommandHost& host, const BridgeCall& call) {
+    std::string act = json_string_field(call.message, "act");
+    if (act == "open") return open(host, call);
+    std::int64_t id = json_number_field(call.message, "id");
+    std::unique_lock lock(mutex_);
+    auto it = saves_.find(id);
+    if (it == saves_.end() || it->second.label != call.label) return BridgeFailure{std::string(kNoSave)};
+    if (act == "write") {
+      auto bytes = decode_base64(json_string_field(call.message, "data"));
+      if (!bytes) return BridgeFailure{std::string(kNoData)};
+      if (!write_all(it->second.file.fd, *bytes)) {
+        int error = errno;
+        abandon_temp(it->second.file);
+        saves_.erase(it);
+        return BridgeFailure{error_text(error)};
+      }
+      return nlohmann::json(true);
+    }
+    Save save = std::move(it->second);
+    saves_.erase(it);
+    lock.unlock();
+    if (act == "close") {
+      if (auto error = finish_temp(save.file)) return BridgeFailure{*error};
+      return nlohmann::json(save.file.target);
+    }
+    abandon_temp(save.file);
+    return nlohmann::json(true);
+  }
+
+ private:
+  struct Save {
+    std::string label;
+    TempFile file;
+  };
+
+  BridgeResult open(FileCommandHost& host, const BridgeCall& call) {
+    std::string name = clean_name(json_string_field(call.message, "name"));
+    SaveDialogSpec spec{std::string(call.label), name, host.documents_folder(), save_filters(name)};
+    auto path = host.choose_save_path(spec);
+    if (!path) return nlohmann::json("");
+    auto opened = open_temp_beside(*path);
+    if (auto* error = std::get_if<std::string>(&opened)) return BridgeFailure{*error};
+    std::lock_guard lock(mutex_);
+    std::int64_t id = next_id_++;
+    saves_.emplace(id, Save{std::string(call.label), std::move(std::get<TempFile>(opened))});
+    return nlohmann::json(id);
+  }
+
+  static constexpr std::string_view kNoSave = "The file being saved is no longer open.";
+  std::mutex mutex_;
+  std::map<std::int64_t, Save> saves_;
+  std::int64_t next_id_ = 1;
+};
+
 // ---- commands ----
 
 BridgeResult title_command(FileCommandHost& host, const BridgeCall& call) {
@@ -153,6 +262,8 @@ void add_file_commands(BridgeDispatcher& dispatcher, FileCommandHost& host) {
   // Pages print themselves through the web view; they only name the paper.
   dispatcher.add("print", [&host](const BridgeCall& call) { return print_command(host, call); });
   dispatcher.add("save", [&host](const BridgeCall& call) { return save_command(host, call, false); });
+  auto parts = std::make_shared<PartSaves>();
+  dispatcher.add("saveParts", [&host, parts](const BridgeCall& call) { return parts->handle(host, call); });
   dispatcher.add("share", [&host](const BridgeCall& call) { return save_command(host, call, true); });
   dispatcher.add("open", [&host](const BridgeCall& call) { return open_command(host, call); });
   dispatcher.add("openFolder", [&host](const BridgeCall& call) -> BridgeResult {
@@ -214,27 +325,15 @@ std::optional<std::string> decode_base64(std::string_view text) {
 }
 
 std::optional<std::string> write_file_replacing(const std::string& path, std::string_view bytes) {
-  std::string target = resolve_link(path);
-  auto slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = folder + (folder.ends_with('/') ? "." : "/.") + base + ".orvel-XXXXXX";
-
-  struct stat existing {};
-  mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~process_umask());
-  if (::stat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return error_text(EISDIR);
-
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return error_text(errno);
-  int error = 0;
-  if (!write_all(fd, bytes) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
+  auto opened = open_temp_beside(path);
+  if (auto* error = std::get_if<std::string>(&opened)) return *error;
+  TempFile& t = std::get<TempFile>(opened);
+  if (!write_all(t.fd, bytes)) {
+    int error = errno;
+    abandon_temp(t);
     return error_text(error);
   }
-  return std::nullopt;
+  return finish_temp(t);
 }
 
 }  // namespace orvel

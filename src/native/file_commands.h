@@ -46,6 +46,10 @@ class FileCommandHost {
 // "print" answers false (pages print through the web view), except with act
 // "paper", which names the paper of the window's next print ("8.27x11.69"
 // inches as `name`) and answers true.
+// "saveParts" writes one large file in pieces: act "open" (`name`) shows the save
+// dialog and answers a number `id` ("" when cancelled); "write" (`id`, `data` in
+// Base64) appends; "close" (`id`) puts the file in place and answers its path;
+// "abort" (`id`) removes it. Only the window that opened a save may continue it.
 void add_file_commands(BridgeDispatcher& dispatcher, FileCommandHost& host);
 
 // The suggested name made safe for a file name: \ / : * ? " < > | become "-",

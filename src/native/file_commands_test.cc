@@ -227,5 +227,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeBase64,
                                          Base64Case{"-_-_", std::nullopt}, Base64Case{"TQ==TQ==", std::nullopt},
                                          Base64Case{"T===", std::nullopt}, Base64Case{"TWFu\n", std::nullopt}));
 
+TEST_F(FileCommands, SaveInPartsAppendsEachPartAndPutsTheFileInPlaceOnClose) {
+  fs::path target = dir / "case.zip";
+  std::ofstream(target) << "old archive";
+  desktop.chosen = target.string();
+  json opened = run("main", {{"cmd", "saveParts"}, {"act", "open"}, {"name", "case.zip"}});
+  ASSERT_TRUE(opened["value"].is_number()) << opened;
+  EXPECT_EQ(desktop.dialog->file_name, "case.zip");
+  auto id = opened["value"].get<std::int64_t>();
+  for (const char* part : {"UEs=", "AwQ=", "YWJj"})
+    EXPECT_EQ(run("main", {{"cmd", "saveParts"}, {"act", "write"}, {"id", id}, {"data", part}}), (json{{"value", true}}));
+  EXPECT_EQ(read(target), "old archive") << "the target changes only on close";
+  EXPECT_EQ(run("main", {{"cmd", "saveParts"}, {"act", "close"}, {"id", id}}), (json{{"value", target.string()}}));
+  EXPECT_EQ(read(target), std::string("PK\x03\x04", 4) + "abc");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file is left";
+  EXPECT_EQ(run("main", {{"cmd", "saveParts"}, {"act", "write"}, {"id", id}, {"data", "YQ=="}}),
+            (json{{"error", "The file being saved is no longer open."}}));
+}
+
+TEST_F(FileCommands, SaveInPartsCancelledAbortedOrFromAnotherWindowWritesNothing) {
+  desktop.chosen.reset();
+  EXPECT_EQ(run("main", {{"cmd", "saveParts"}, {"act", "open"}, {"name", "a.zip"}}), (json{{"value", ""}}));
+  fs::path target = dir / "a.zip";
+  desktop.chosen = target.string();
+  auto id = run("main", {{"cmd", "saveParts"}, {"act", "open"}, {"name", "a.zip"}})["value"].get<std::int64_t>();
+  EXPECT_EQ(run("viewer2", {{"cmd", "saveParts"}, {"act", "write"}, {"id", id}, {"data", "YQ=="}}),
+            (json{{"error", "The file being saved is no longer open."}}));
+  EXPECT_EQ(run("main", {{"cmd", "saveParts"}, {"act", "write"}, {"id", id}, {"data", "Y Q=="}}), (json{{"error", "no data"}}));
+  EXPECT_EQ(run("main", {{"cmd", "saveParts"}, {"act", "write"}, {"id", id}, {"data", "YQ=="}}), (json{{"value", true}}));
+  EXPECT_EQ(run("main", {{"cmd", "saveParts"}, {"act", "abort"}, {"id", id}}), (json{{"value", true}}));
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0) << "the temporary file is removed";
+}
+
 }  // namespace
 }  // namespace orvel

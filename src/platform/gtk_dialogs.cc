@@ -94,6 +94,12 @@ void start_open_dialog(WindowShell& shell, OpenDialogs& dialogs, bool folder_mod
 
 void show_save_dialog(GtkWindowShell& shell, const SaveDialogSpec& spec,
                       std::function<void(std::optional<std::string>)> done) {
+  if (auto answer = test_hooks::save_dialog_answer(spec.file_name)) {
+    std::optional<std::string> path;
+    if (!answer->empty()) path = std::move(*answer);
+    post_to_main([done = std::move(done), path = std::move(path)]() mutable { done(std::move(path)); });
+    return;
+  }
   GtkWindow* parent = shell.window(spec.parent_label);
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new("Save As", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");

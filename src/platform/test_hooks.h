@@ -24,6 +24,9 @@ void app_started(std::function<void(const std::string& id)> choose_menu_item);
 // What the test answers the host's open dialogs with, as the user would in
 // them (an empty list cancels); none shows the real dialog.
 std::optional<std::vector<std::string>> open_dialog_answer(bool folder_mode);
+// What the test answers the save dialog with (the chosen path; "" cancels);
+// none shows the real dialog.
+std::optional<std::string> save_dialog_answer(const std::string& suggested_name);
 // A page asked to print: true when the test took the job (printed to a file
 // without the dialog), false to show the print dialog as usual.
 bool print_requested(WebKitPrintOperation* operation, const std::string& label);

@@ -8,6 +8,7 @@ void scheme_request(const std::string&, const AppRequest&, const Answer&) {}
 void add_user_scripts(WebKitUserContentManager*) {}
 void app_started(std::function<void(const std::string&)>) {}
 std::optional<std::vector<std::string>> open_dialog_answer(bool) { return std::nullopt; }
+std::optional<std::string> save_dialog_answer(const std::string&) { return std::nullopt; }
 bool print_requested(WebKitPrintOperation*, const std::string&) { return false; }
 
 }  // namespace orvel::test_hooks

@@ -212,6 +212,12 @@ std::optional<std::vector<std::string>> open_dialog_answer(bool folder_mode) {
   return file_choice();
 }
 
+std::optional<std::string> save_dialog_answer(const std::string& suggested_name) {
+  const char* path = std::getenv("ORVEL_TEST_SAVE_PATH");
+  if (!path) return std::nullopt;
+  report("save-dialog", {{"name", suggested_name}});
+  return std::string(path);
+}
 
 void scheme_request(const std::string& label, const AppRequest& request, const Answer& answer) {
   auto header = [&](const char* name) {

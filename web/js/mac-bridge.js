@@ -51,6 +51,31 @@
     });
   }
 
+  // Files past this size are saved in parts: one Base64 message of a whole case would pass
+  // the bridge's message limit (and hold the file twice more in memory as text).
+  const PART_BYTES = 8 * 1024 * 1024;
+
+  async function savePieces(blob, name) {
+    const id = await host.postMessage({ cmd: 'saveParts', act: 'open', name: String(name ?? '') });
+    if (!id) return '';
+    try {
+      for (let at = 0; at < blob.size; at += PART_BYTES) {
+        const data = await blobBase64(blob.slice(at, Math.min(blob.size, at + PART_BYTES)));
+        await host.postMessage({ cmd: 'saveParts', act: 'write', id, data });
+      }
+    } catch (err) {
+      host.postMessage({ cmd: 'saveParts', act: 'abort', id }).catch(() => {});
+      throw err;
+    }
+    return host.postMessage({ cmd: 'saveParts', act: 'close', id });
+  }
+
+  /** Shows the save dialog and writes the blob: the saved path, or "" when cancelled. */
+  function saveFile(blob, name) {
+    if (!host) return Promise.reject(new Error(NOT_IN_APP));
+    return blob.size > PART_BYTES ? savePieces(blob, name) : sendFile('save', blob, name, false);
+  }
+
   // Each page load is a dictation session of its own: the host queues
   // recognised text only for the session that started the dictation, so it
   // never lands in another window's report or in a page loaded since.
@@ -75,7 +100,7 @@
 
   global.OrvelMac = {
     available: !!host,
-    save: (blob, name) => sendFile('save', blob, name, false),
+    save: saveFile,
     share: (blob, name) => sendFile('share', blob, name, true),
     openUrl: (url) => send(host, { cmd: 'open', url: String(url) }),
     // The paper (inches, after orientation) the next print dialog starts with.

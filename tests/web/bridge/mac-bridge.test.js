@@ -82,6 +82,35 @@ test('save and share send the bytes as Base64 with the name, share also the type
   ]);
 });
 
+test('a file past 8 MiB is saved in parts that join to its bytes; a failed part aborts the save', async () => {
+  const size = 8 * 1024 * 1024 * 2 + 5;
+  const bytes = new Uint8Array(size);
+  for (let i = 0; i < size; i++) bytes[i] = (i * 7) & 0xff;
+  const written = [];
+  const { g, messages } = appWindow({
+    host: (m) => {
+      if (m.cmd !== 'saveParts') return { value: true };
+      if (m.act === 'open') return { value: 41 };
+      if (m.act === 'write') { written.push(Buffer.from(m.data, 'base64')); return { value: true }; }
+      return { value: m.act === 'close' ? '/home/dr/Documents/case.zip' : true };
+    },
+  });
+  assert.equal(await g.OrvelMac.save(new Blob([bytes]), 'case.zip'), '/home/dr/Documents/case.zip');
+  assert.deepEqual(plain(messages).map((m) => [m.act, m.id, m.name]),
+    [['open', undefined, 'case.zip'], ['write', 41, undefined], ['write', 41, undefined], ['write', 41, undefined], ['close', 41, undefined]]);
+  assert.ok(Buffer.concat(written).equals(Buffer.from(bytes)));
+
+  const failing = appWindow({
+    host: (m) => (m.act === 'open' ? { value: 7 } : m.act === 'write' ? { error: 'No space left on device' } : { value: true }),
+  });
+  await assert.rejects(failing.g.OrvelMac.save(new Blob([bytes]), 'case.zip'), { message: 'No space left on device' });
+  await sleep(0);
+  assert.deepEqual(plain(failing.messages).map((m) => m.act), ['open', 'write', 'abort']);
+  const cancelled = appWindow({ host: () => ({ value: '' }) });
+  assert.equal(await cancelled.g.OrvelMac.save(new Blob([bytes]), 'case.zip'), '');
+  assert.equal(cancelled.messages.length, 1);
+});
+
 test('the host sentence of a failed command reaches the caller as the error message', async () => {
   const { g } = appWindow({ host: () => ({ error: 'Permission denied' }) });
   await assert.rejects(g.OrvelMac.save(new Blob(['x']), 'a.txt'), { message: 'Permission denied' });

@@ -137,20 +137,36 @@
   const encoder = new TextEncoder();
   const pause = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+  // Archived bytes past this share are folded into a Blob, so a long export keeps its
+  // finished entries out of the script's own memory.
+  const FOLD_BYTES = 32 * 1024 * 1024;
+
   /**
-   * Promise of the archive's parts (Uint8Arrays, in order) for the entries ({name, bytes,
-   * store}); progress(done, total) after each. `limits` lowers the ZIP64 thresholds (tests).
+   * An archive written one entry at a time: add({name, bytes, store}) deflates and appends
+   * one entry (its source bytes may then be dropped); parts() ends the archive and gives
+   * its parts in order; blob() the same as one Blob. `limits` lowers the ZIP64
+   * thresholds (tests).
    */
-  async function zipParts(entries, progress, limits) {
+  function zipStream(limits) {
     const limit = (limits && limits.size) || MAX32;
     const countLimit = (limits && limits.count) || MAX16;
-    const list = entries || [];
     const stamp = dosStamp(new Date());
-    const parts = [];
+    const done = [];
+    let pending = [];
+    let pendingBytes = 0;
     const central = [];
     let offset = 0;
-    for (let i = 0; i < list.length; i++) {
-      const entry = list[i];
+    let count = 0;
+    const push = (part) => {
+      pending.push(part);
+      pendingBytes += part.length;
+      if (pendingBytes >= FOLD_BYTES && typeof Blob === 'function') {
+        done.push(new Blob(pending));
+        pending = [];
+        pendingBytes = 0;
+      }
+    };
+    async function add(entry) {
       const raw = entry.bytes instanceof Uint8Array ? entry.bytes : new Uint8Array(entry.bytes);
       let data = raw;
       let method = STORED;
@@ -163,16 +179,41 @@
       }
       const e = { name: encoder.encode(String(entry.name)), method, crc: ex.crc32(raw), size: raw.length, csize: data.length, offset };
       const header = localHeader(e, stamp, limit);
-      parts.push(header, data);
+      push(header);
+      push(data);
       offset += header.length + data.length;
       central.push(centralHeader(e, stamp, limit));
+      count++;
+    }
+    function tail() {
+      let dirSize = 0;
+      for (const c of central) dirSize += c.length;
+      return central.concat(endRecords(count, dirSize, offset, limit, countLimit));
+    }
+    return {
+      add,
+      get count() { return count; },
+      parts: () => done.concat(pending, tail()),
+      blob: () => new Blob(done.concat(pending, tail()), { type: 'application/zip' }),
+    };
+  }
+
+  /**
+   * Promise of the archive's parts (Uint8Arrays, in order) for the entries ({name, bytes,
+   * store}); progress(done, total) after each. `limits` lowers the ZIP64 thresholds (tests).
+   */
+  async function zipParts(entries, progress, limits) {
+    const list = entries || [];
+    const out = zipStream(Object.assign({}, limits));
+    const all = [];
+    // Kept as arrays (no folding): callers of the parts expect bytes.
+    for (let i = 0; i < list.length; i++) {
+      await out.add(list[i]);
       if (typeof progress === 'function') progress(i + 1, list.length);
       if ((i + 1) % YIELD_EVERY === 0) await pause();
     }
-    let dirSize = 0;
-    for (const c of central) dirSize += c.length;
-    const end = endRecords(list.length, dirSize, offset, limit, countLimit);
-    return parts.concat(central, end);
+    for (const part of out.parts()) all.push(part instanceof Uint8Array ? part : new Uint8Array(await part.arrayBuffer()));
+    return all;
   }
 
   /** Promise of a blob ("application/zip") of the entries; see zipParts. */
@@ -180,5 +221,5 @@
     return new Blob(await zipParts(entries, progress, limits), { type: 'application/zip' });
   }
 
-  Object.assign(ex, { zip, zipParts, dosStamp });
+  Object.assign(ex, { zip, zipParts, zipStream, dosStamp });
 })(globalThis.OrvelExport ??= {});

@@ -28,6 +28,7 @@
     film.loadSettings(state, storage, x.cfg && x.cfg.centre);
     let nextId = 1;
     const pictures = new Map(); // live pictures, oldest first
+    const lastPicture = new Map(); // the latest picture of each view, any size: the page strip's
     const refWindows = new Map();
     const loading = new Set();
 
@@ -109,7 +110,9 @@
         if (!pic) return null;
       }
       pictures.set(key, pic);
+      lastPicture.set(specKey(cell.spec), pic);
       if (pictures.size > CACHE_SIZE) pictures.delete(pictures.keys().next().value);
+      if (lastPicture.size > CACHE_SIZE) lastPicture.delete(lastPicture.keys().next().value);
       return pic;
     }
 
@@ -158,6 +161,7 @@
     function clear() {
       film.resetFilm(state);
       pictures.clear();
+      lastPicture.clear();
       refWindows.clear();
       loading.clear();
       if (typeof x.filmHide === 'function') x.filmHide();
@@ -173,12 +177,14 @@
     x.filmRenderPage = (ctx, W, H, pi, preview, pictureOf) =>
       film.renderPage(state, info(), ctx, W, H, pi, preview, pictureOf || livePicture);
     x.filmPicture = livePicture;
+    x.filmCachedPicture = (cell) => lastPicture.get(specKey(cell.spec)) || null;
     x.filmPages = pageCanvases;
     x.filmPdf = (canvases) => film.pdfOf(outputs, canvases);
     x.filmDicom = (canvas, o) => film.dicomSC(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data,
       canvas.width, canvas.height, o);
     x.filmNewNumber = () => nextId++;
-    x.filmClearCaches = () => { pictures.clear(); refWindows.clear(); };
+    x.filmClearCaches = () => { pictures.clear(); lastPicture.clear(); refWindows.clear(); };
+    x.filmClearRefs = () => refWindows.clear();
     x.filmOutput = {
       png: () => film.savePng(outputs), pdf: () => film.savePdf(outputs),
       print: () => film.print(outputs), dicom: () => film.saveDicom(outputs),
@@ -195,6 +201,8 @@
     });
     const add = doc.getElementById('bAddFilm');
     if (add) add.addEventListener('click', () => x.filmAdd());
+    if (typeof film.installWindow === 'function') film.installWindow(x, win);
+    if (typeof film.installSmart === 'function') film.installSmart(x, win);
     notify();
   }
 
