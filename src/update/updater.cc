@@ -236,6 +236,8 @@ Updater::Updater(UpdateHost& host, UpdateSettings settings, long long build)
 
 // The manifest, when it and its signature verify; else null.
 json Updater::check() {
+  // A build without a signing key can verify nothing, so it asks for nothing.
+  if (settings_.public_key.size() != kPublicKeyBytes) return nullptr;
   const std::string url = settings_.download_base + kManifestName;
   std::optional<std::string> text = fetch_small(settings_, url, kManifestMaxBytes);
   if (!text) return nullptr;
