@@ -17,6 +17,7 @@
 #include "native/eval_in_window.h"
 #include "native/file_commands.h"
 #include "platform/desktop_dictation.h"
+#include "platform/desktop_update.h"
 #include "native/socket_commands.h"
 #include "platform/gtk_desktop.h"
 #include "platform/gtk_dialogs.h"
@@ -76,12 +77,13 @@ void add_window_socket_commands(BridgeDispatcher& dispatcher, GtkWindowShell& sh
 
 // The bridge outlives the loop (request threads may still be answering), so
 // its desktop is never destroyed either.
-void install_bridge_commands(GtkWindowShell& shell) {
+void install_bridge_commands(GtkWindowShell& shell, const SemVer& version) {
   auto* desktop = new GtkFileCommandHost(shell);
   auto dispatcher = std::make_unique<BridgeDispatcher>();
   add_file_commands(*dispatcher, *desktop);
   add_dictate_command(*dispatcher, make_desktop_dictation());
   add_window_socket_commands(*dispatcher, shell);
+  add_update_command(*dispatcher, make_desktop_updater(shell, version));
   install_bridge(std::move(dispatcher));
 }
 
@@ -144,7 +146,7 @@ void on_startup(GApplication* app, gpointer data) noexcept {
   host->shell = std::make_unique<GtkWindowShell>(GTK_APPLICATION(app), host->context.get(),
                                                  host->identity.product_name, std::move(on_menu));
   host->menu_actions = std::make_unique<GtkMenuActions>(app, *host->shell);
-  install_bridge_commands(*host->shell);
+  install_bridge_commands(*host->shell, host->identity.version);
   test_hooks::app_started([host](const std::string& id) {
     if (!host->shell) return;
     auto label = focused_window(*host->shell);

@@ -89,6 +89,7 @@
     const session = newSessionId();
     const ask = (message) => send(dictation, Object.assign({ cmd: 'dictate', session }, message));
     return {
+      session,
       status: () => ask({ act: 'status' }),
       download: () => ask({ act: 'download' }),
       start: () => ask({ act: 'start' }),

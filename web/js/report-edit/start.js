@@ -273,6 +273,7 @@
     wirePage(ctx);
     wireEditor();
     Pic.makeBar();
+    Orvel.editDictate.wire();
     setGlobals();
     addPageCss();
     if (!S.ed.innerHTML.trim()) S.ed.innerHTML = '<p><br></p>';

@@ -1,0 +1,96 @@
+#pragma once
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "main/app_identity.h"
+#include "native/bridge.h"
+
+namespace orvel {
+
+// Updates: the `update` bridge command checks the published manifest and
+// installs a newer release. Everything downloaded is checked against the
+// Ed25519 public key built into the program before it is used: the manifest
+// (so an older signed release cannot be passed off as the latest) and the
+// installer (nothing unverified ever runs). Downloads use https only, also
+// across redirects.
+//
+// The installer is a self-contained archive (a .tar.gz of the program's
+// folder): it installs into the user's own folder without root, so the
+// hand-over runs unattended. A .deb would need root and a password prompt.
+
+inline constexpr const char* kNotOurDownload = "That isn't an Orvel DICOM Viewer download.";
+inline constexpr const char* kInstallRunning = "An update is already being installed.";
+inline constexpr const char* kFailedVerification =
+    "The downloaded update failed verification and was deleted; nothing was installed.";
+inline constexpr const char* kCouldNotStartInstaller = "The installer could not be started: ";
+inline constexpr const char* kCouldNotStartDownload = "The update download could not start.";
+inline constexpr const char* kManifestName = "latest-dicom-linux.json";
+// A file of this name beside the executable marks a copy installed from the
+// update archive, which may replace itself.
+inline constexpr const char* kInstalledMarker = "orvel-installed-copy";
+inline constexpr const char* kInstallerName = "Orvel-DICOM-Viewer-update.tar.gz";
+inline constexpr const char* kHandOverName = "orvel-dicom-update.sh";
+inline constexpr const char* kSignatureSuffix = ".sig";
+
+struct UpdateSettings {
+  std::string download_base;  // https address ending in "/download/"
+  std::string public_key;     // the Ed25519 public key: 32 raw bytes
+  std::string ca_file;        // extra trust anchors (tests); empty: the system's
+  std::string temp_folder;    // where private download folders go; empty: the system's
+  long read_timeout_s = 300;
+};
+
+// What updating needs from the desktop.
+class UpdateHost {
+ public:
+  virtual ~UpdateHost() = default;
+  virtual std::optional<std::string> executable_path() = 0;
+  virtual void open_in_browser(const std::string& url) = 0;
+  // Evaluates a script in the window with that label (nothing when it has closed).
+  virtual void report(const std::string& label, const std::string& script) = 0;
+  // Starts the hand-over script as a detached process; the error text on failure.
+  virtual std::optional<std::string> spawn_hand_over(const std::vector<std::string>& argv) = 0;
+  // Saves open editors, closes every window and ends the program.
+  virtual void save_and_exit() = 0;
+  // Runs work on a thread of its own; false when no thread could be started.
+  virtual bool start_thread(std::function<void()> work) = 0;
+};
+
+// The build number compared with the manifest's: it only grows from one
+// version to the next (1.0.27 is 1000027, 1.1.0 is 1001000).
+long long update_build_number(const SemVer& version);
+
+// True when an installed copy's marker lies beside the executable.
+bool is_installed(const std::optional<std::string>& executable_path);
+
+// True when `signature` (64 bytes) is a valid Ed25519 signature of `data` by `public_key` (32 bytes).
+bool ed25519_valid(const std::string& data, const std::string& signature, const std::string& public_key);
+
+// The hand-over script's text. It takes every path as an argument:
+// $1 the old process id, $2 the archive, $3 the folder to replace,
+// $4 the program to start once the old process has ended.
+const std::string& hand_over_script();
+
+class Updater {
+ public:
+  Updater(UpdateHost& host, UpdateSettings settings, long long build);
+  BridgeResult handle(const BridgeCall& call);
+  // The body of the install thread: downloads, checks and hands over, or
+  // reports a failure to the window and returns.
+  void download_and_install(const std::string& label, const std::string& url);
+
+ private:
+  nlohmann::json check();
+  UpdateHost& host_;
+  UpdateSettings settings_;
+  long long build_;
+  std::atomic<bool> installing_{false};
+};
+
+void add_update_command(BridgeDispatcher& dispatcher, std::shared_ptr<Updater> updater);
+
+}  // namespace orvel
