@@ -67,7 +67,8 @@ async function widthSweep(page, widths) {
 }
 
 const MOVE_ORDER = ['slab', 'misc', 'annot', 'wl', 'view'];
-const WIDTHS = [2100, 1700, 1500, 1300, 1200, 1100, 1000, 900, 800, 700, 600, 500];
+// Every 50 px, so the sweep meets the narrow band where compact mode alone fits.
+const WIDTHS = Array.from({ length: 33 }, (_, i) => 2100 - 50 * i);
 
 test('narrowing the window moves groups in their order, compacts before annotations, and pins hold', async () => {
   const page = await session.open('/', { viewport: { width: 2100, height: 800 } });
