@@ -14,6 +14,7 @@
 
 #include "main/percent_coding.h"
 #include "main/router.h"
+#include "native/loopback_listener_for_tests.h"
 
 namespace orvel {
 namespace {
@@ -32,15 +33,7 @@ using namespace std::chrono_literals;
 class PeerServer {
  public:
   PeerServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(fd_, 16);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    fd_ = listen_on_loopback(port_);
     thread_ = std::thread([this] { accept_loop(); });
   }
   ~PeerServer() {
