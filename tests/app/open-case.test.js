@@ -108,9 +108,9 @@ test('a 300-slice CT handed over on the command line opens to the same series an
     for (const r of reads) perFile.set(r.target, (perFile.get(r.target) || 0) + 1);
     assert.equal(perFile.size, 300);
     // Two reads of each file: the header pass, the loader. The report side also reads the
-    // patient's details from the first image it can (its first bytes, then its elements).
+    // patient's details from the head of the first image it can, once.
     const more = [...perFile.values()].filter((n) => n !== 2);
-    assert.ok(more.length <= 1 && more.every((n) => n <= 4), `reads per file: ${JSON.stringify([...perFile.values()])}`);
+    assert.ok(more.length <= 1 && more.every((n) => n <= 3), `reads per file: ${JSON.stringify([...perFile.values()])}`);
     assert.ok([...perFile.values()].every((n) => n >= 2), 'the header pass and the loader read every file');
   } finally {
     await host.stop();

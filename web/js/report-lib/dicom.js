@@ -266,11 +266,12 @@
     return null;
   }
 
+  // One read of the file's head serves both the archive test and the walk.
   async function fromFile(file) {
-    const head = await slice(file, 0, 2);
-    if (head.length === 2 && head[0] === 0x50 && head[1] === 0x4B) return fromArchive(file);
+    const head = await slice(file, 0, WANT);
+    if (head.length >= 2 && head[0] === 0x50 && head[1] === 0x4B) return fromArchive(file);
     if (file.size < MIN_SIZE || /^dicomdir$/i.test(String(file.name || ''))) return null;
-    const raw = parse(await slice(file, 0, WANT));
+    const raw = parse(head);
     return hasDetails(raw) ? tidy(raw) : null;
   }
 
