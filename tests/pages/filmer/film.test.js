@@ -11,7 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync, spawnSync } = require('node:child_process');
 const { pageSession } = require('../lib/browser');
-const { sampleStudy } = require('../lib/sample');
+const { sampleStudy, openFiles } = require('../lib/sample');
 const gen = require('../../../tools/dicomgen');
 
 const session = pageSession();
@@ -23,11 +23,7 @@ const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-filmpage-'));
 test.after(() => fs.rmSync(tmp, { recursive: true, force: true }));
 
 async function openCase(page) {
-  await page.setInputFiles('#fZip', ct.files());
-  await page.waitForFunction(() => {
-    const vp = globalThis.Pexa_x && Pexa_x.vp;
-    return vp && vp.vol && vp.vol.done && document.getElementById('card').hidden;
-  }, null, { timeout: 60000 });
+  await openFiles(page, ct.files());
 }
 
 // A film of a text box, four axials of a run, and a sagittal scout.

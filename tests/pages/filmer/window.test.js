@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { pageSession } = require('../lib/browser');
-const { sampleStudy } = require('../lib/sample');
+const { sampleStudy, openFiles } = require('../lib/sample');
 const gen = require('../../../tools/dicomgen');
 
 const session = pageSession();
@@ -29,9 +29,7 @@ test('the film window is composed by hand and gives the viewer its image back', 
   const page = await session.open('/');
   assert.equal(await page.evaluate(() => Pexa_x.filmShow(true)), false);
   assert.equal(await page.evaluate(() => document.getElementById('zxToast').textContent), 'Open a case first');
-  await page.setInputFiles('#fZip', ct.files());
-  await page.waitForFunction(() => Pexa_x.vp && Pexa_x.vp.vol && Pexa_x.vp.vol.done && document.getElementById('card').hidden,
-    null, { timeout: 60000 });
+  await openFiles(page, ct.files());
   assert.equal(await page.evaluate(() => document.getElementById('bAddFilm').hidden), false);
 
   await page.click('#bFilm');
@@ -90,9 +88,7 @@ test('the film window is composed by hand and gives the viewer its image back', 
 
 test('Smart film makes the usual chest film from its dialog', async () => {
   const page = await session.open('/');
-  await page.setInputFiles('#fZip', ct.files());
-  await page.waitForFunction(() => Pexa_x.vp && Pexa_x.vp.vol && Pexa_x.vp.vol.done && document.getElementById('card').hidden,
-    null, { timeout: 60000 });
+  await openFiles(page, ct.files());
   await page.click('#bFilm');
   await buttonByText(page, 'Smart film').click();
   const dialog = await page.evaluate(() => {

@@ -31,4 +31,15 @@ function sampleStudy(make = () => gen.makeSampleStudy()) {
   return study;
 }
 
-module.exports = { sampleStudy, filesBelow };
+// Opens `files` through the page's own picker and waits until the case shows and its
+// active window (with `allWindows`, every window) has loaded.
+async function openFiles(page, files, { allWindows = false } = {}) {
+  await page.setInputFiles('#fZip', files);
+  await page.waitForFunction((all) => {
+    const vp = globalThis.Pexa_x && Pexa_x.vp;
+    return vp && vp.vol && (all ? Pexa_x.vps.every((v) => v.vol && v.vol.done) : vp.vol.done) &&
+      document.getElementById('card').hidden;
+  }, allWindows, { timeout: 60000 });
+}
+
+module.exports = { sampleStudy, filesBelow, openFiles };

@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { pageSession } = require('../lib/browser');
-const { sampleStudy } = require('../lib/sample');
+const { sampleStudy, openFiles } = require('../lib/sample');
 const gen = require('../../../tools/dicomgen');
 
 const session = pageSession();
@@ -27,11 +27,7 @@ const twoFrames = sampleStudy(() => {
 });
 
 async function open(page, study) {
-  await page.setInputFiles('#fZip', study.files());
-  await page.waitForFunction(() => {
-    const vp = globalThis.Pexa_x && Pexa_x.vp;
-    return vp && vp.vol && vp.vol.done && document.getElementById('card').hidden;
-  }, null, { timeout: 60000 });
+  await openFiles(page, study.files());
 }
 
 const toast = (page) => page.evaluate(() => document.getElementById('zxToast').textContent);

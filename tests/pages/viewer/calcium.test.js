@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { pageSession } = require('../lib/browser');
-const { sampleStudy } = require('../lib/sample');
+const { sampleStudy, openFiles } = require('../lib/sample');
 const gen = require('../../../tools/dicomgen');
 
 const SOFT = 40;
@@ -32,11 +32,7 @@ const heart = sampleStudy(() => {
 const pet = sampleStudy(() => gen.makePetSeries({ study: gen.makeStudy({ seed: 'cac-pet' }), rows: 32, cols: 32, slices: 8 }));
 
 async function open(page, study) {
-  await page.setInputFiles('#fZip', study.files());
-  await page.waitForFunction(() => {
-    const vp = globalThis.Pexa_x && Pexa_x.vp;
-    return vp && vp.vol && Pexa_x.vps.every((v) => v.vol && v.vol.done) && document.getElementById('card').hidden;
-  }, null, { timeout: 60000 });
+  await openFiles(page, study.files(), { allWindows: true });
 }
 
 const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));

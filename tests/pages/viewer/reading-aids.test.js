@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { pageSession, NO_HANGING } = require('../lib/browser');
-const { sampleStudy } = require('../lib/sample');
+const { sampleStudy, openFiles } = require('../lib/sample');
 const gen = require('../../../tools/dicomgen');
 
 const session = pageSession();
@@ -28,11 +28,7 @@ const spine = sampleStudy(() => {
 const enhanced = sampleStudy(() => gen.makeEnhancedCt({ rows: 32, cols: 32, frames: 12, thickness: 2, perFrameRescale: true }));
 
 async function open(page, study) {
-  await page.setInputFiles('#fZip', study.files());
-  await page.waitForFunction(() => {
-    const vp = globalThis.Pexa_x && Pexa_x.vp;
-    return vp && vp.vol && Pexa_x.vps.every((v) => v.vol && v.vol.done) && document.getElementById('card').hidden;
-  }, null, { timeout: 60000 });
+  await openFiles(page, study.files(), { allWindows: true });
 }
 
 const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));

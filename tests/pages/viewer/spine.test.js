@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { pageSession } = require('../lib/browser');
-const { sampleStudy } = require('../lib/sample');
+const { sampleStudy, openFiles } = require('../lib/sample');
 const gen = require('../../../tools/dicomgen');
 
 const session = pageSession();
@@ -21,11 +21,7 @@ const spine = sampleStudy(() => {
 });
 
 async function open(page) {
-  await page.setInputFiles('#fZip', spine.files());
-  await page.waitForFunction(() => {
-    const vp = globalThis.Pexa_x && Pexa_x.vp;
-    return vp && vp.vol && Pexa_x.vps.every((v) => v.vol && v.vol.done) && document.getElementById('card').hidden;
-  }, null, { timeout: 60000 });
+  await openFiles(page, spine.files(), { allWindows: true });
 }
 
 const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
@@ -237,8 +233,7 @@ const sagStudy = sampleStudy(() => {
 
 test('the tracker from one click on a sagittal MR labels the column, the panel lists it, and the levels go to the report', async () => {
   const page = await session.open('/', { viewport: { width: 1400, height: 950 } });
-  await page.setInputFiles('#fZip', sagStudy.files());
-  await page.waitForFunction(() => Pexa_x.vp && Pexa_x.vp.vol && Pexa_x.vp.vol.done && document.getElementById('card').hidden, null, { timeout: 60000 });
+  await openFiles(page, sagStudy.files());
   await frames(page);
   assert.equal(await page.evaluate(() => Pexa_x.vp.plane.name), 'Sagittal');
   await page.click('#bSpine');
