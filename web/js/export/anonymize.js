@@ -358,12 +358,13 @@
     return { meta, bodyAt: p };
   }
 
-  // The SOP class from the top-level elements up to (0008,0016).
-  function sopClassOf(body, dv, explicit) {
+  // The text of one top-level element of a body, read from the elements up to its tag
+  // ('' when the body has none).
+  function topLevelText(body, dv, explicit, want) {
     let p = 0;
     while (p + 8 <= body.length) {
       const tag = ((dv.getUint16(p, true) << 16) | dv.getUint16(p + 2, true)) >>> 0;
-      if (tag > SOP_CLASS) break;
+      if (tag > want) break;
       let len;
       let hdr = 8;
       if (explicit) {
@@ -373,33 +374,15 @@
         len = dv.getUint32(p + 4, true);
       }
       if (len === UNDEFINED_LENGTH) break;
-      if (tag === SOP_CLASS) return cleanText(ascii(body, p + hdr, Math.min(body.length, p + hdr + len)));
+      if (tag === want) return cleanText(ascii(body, p + hdr, Math.min(body.length, p + hdr + len)));
       p += hdr + len;
     }
     return '';
   }
 
-  // The top-level Specific Character Set of a body ('' when it has none), read from the
-  // elements up to (0008,0005).
-  function charsetOf(body, dv, explicit) {
-    let p = 0;
-    while (p + 8 <= body.length) {
-      const tag = ((dv.getUint16(p, true) << 16) | dv.getUint16(p + 2, true)) >>> 0;
-      if (tag > CHARSET) return '';
-      let len;
-      let hdr = 8;
-      if (explicit) {
-        const vr = String.fromCharCode(body[p + 4], body[p + 5]);
-        if (LONG_VR.has(vr)) { len = dv.getUint32(p + 8, true); hdr = 12; } else len = dv.getUint16(p + 6, true);
-      } else {
-        len = dv.getUint32(p + 4, true);
-      }
-      if (len === UNDEFINED_LENGTH) return '';
-      if (tag === CHARSET) return cleanText(ascii(body, p + hdr, Math.min(body.length, p + hdr + len)));
-      p += hdr + len;
-    }
-    return '';
-  }
+  // The SOP class (0008,0016) and the Specific Character Set (0008,0005) of a body.
+  const sopClassOf = (body, dv, explicit) => topLevelText(body, dv, explicit, SOP_CLASS);
+  const charsetOf = (body, dv, explicit) => topLevelText(body, dv, explicit, CHARSET);
 
   async function inflateRaw(bytes) {
     const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
