@@ -40,45 +40,58 @@
     return s;
   }
 
+  // Which corner text gives way to which in a narrow pane (lower places first), and how:
+  // the orientation letters never move; the plane name, the series label and the
+  // other-patient warning may be cut short; the values show whole or not at all.
+  const PLACING = {
+    letter: [0, 'keep'], slice: [1, 'whole'], plane: [2, 'cut'], otherPatient: [3, 'cut'], window: [4, 'whole'],
+    slab: [5, 'whole'], thickness: [5, 'whole'], hoverValue: [6, 'whole'], hoverVoxel: [7, 'whole'],
+    zoom: [8, 'whole'], label: [9, 'cut'], loading: [10, 'whole'],
+  };
+
   /**
-   * The corner texts of a window as {s, x, y, align, font, colour}, from what the window shows:
+   * The corner texts of a window as {s, x, y, align, font, colour, kind, rank, fit}, from what the window shows:
    * W, H, planeName, obl, acq, mpr, label, otherPatient (text or ''), idx, count, slab {mode, mm} or null, colourVol,
    * thick (mm or null), calibrated, slices, suv, ww, wc, zoom, onScreen, loading (percent or
    * null), hover ({value, vox} or null), letters ({left, right, top, bottom} or null).
+   * Every text at its own place; `fitCornerTexts` then settles what a narrow pane can show.
    */
   function cornerTexts(info) {
     const { W, H } = info;
     const out = [];
-    const put = (s, x, y, align, font, colour) => out.push({ s, x, y, align, font, colour });
-    put(planeTitle(info), MARGIN, LINE1, 'left', mono(600, 12), info.planeColour);
-    if (W >= NARROW_PANE || !info.mpr) put(info.label || '', MARGIN, LINE2, 'left', mono(0, 12), DIM_COLOUR);
-    if (info.otherPatient) put(info.otherPatient, MARGIN, LINE3, 'left', mono(600, 12), AMBER);
-    put('Im ' + (info.idx + 1) + '/' + info.count, W - MARGIN, LINE1, 'right', mono(0, 12), TEXT_COLOUR);
+    const put = (kind, s, x, y, align, font, colour) => {
+      const [rank, fit] = PLACING[kind];
+      out.push({ s, x, y, align, font, colour, kind, rank, fit });
+    };
+    put('plane', planeTitle(info), MARGIN, LINE1, 'left', mono(600, 12), info.planeColour);
+    if (W >= NARROW_PANE || !info.mpr) put('label', info.label || '', MARGIN, LINE2, 'left', mono(0, 12), DIM_COLOUR);
+    if (info.otherPatient) put('otherPatient', info.otherPatient, MARGIN, LINE3, 'left', mono(600, 12), AMBER);
+    put('slice', 'Im ' + (info.idx + 1) + '/' + info.count, W - MARGIN, LINE1, 'right', mono(0, 12), TEXT_COLOUR);
     const slabShown = !!(info.slab && info.slab.mode && !info.colourVol);
     if (slabShown) {
-      put(SLAB_NAMES[info.slab.mode] + ' ' + info.slab.mm + ' mm', W - MARGIN, LINE2, 'right', mono(0, 12), AMBER);
+      put('slab', SLAB_NAMES[info.slab.mode] + ' ' + info.slab.mm + ' mm', W - MARGIN, LINE2, 'right', mono(0, 12), AMBER);
     } else if (info.calibrated && info.slices > 1 && info.thick > 0) {
-      put(thicknessText(info.thick), W - MARGIN, LINE2, 'right', mono(0, 12), DIM_COLOUR);
+      put('thickness', thicknessText(info.thick), W - MARGIN, LINE2, 'right', mono(0, 12), DIM_COLOUR);
     }
     const dp = info.suv ? 1 : 0;
-    put((info.suv ? 'SUV ' : '') + 'W ' + core.fmt(info.ww, dp) + '  L ' + core.fmt(info.wc, dp),
+    put('window', (info.suv ? 'SUV ' : '') + 'W ' + core.fmt(info.ww, dp) + '  L ' + core.fmt(info.wc, dp),
       MARGIN, H - BOTTOM1, 'left', mono(0, 12), TEXT_COLOUR);
     if (info.onScreen) {
-      put('Zoom ' + Math.round(info.zoom * 100) + '%', MARGIN, H - BOTTOM2, 'left', mono(0, 12), DIM_COLOUR);
-      if (info.loading != null) put('Loading ' + info.loading + '%', W / 2, LINE1, 'center', mono(0, 12), AMBER);
+      put('zoom', 'Zoom ' + Math.round(info.zoom * 100) + '%', MARGIN, H - BOTTOM2, 'left', mono(0, 12), DIM_COLOUR);
+      if (info.loading != null) put('loading', 'Loading ' + info.loading + '%', W / 2, LINE1, 'center', mono(0, 12), AMBER);
     }
     if (info.hover) {
-      put(info.hover.value, W - MARGIN, H - BOTTOM1, 'right', mono(0, 12), TEXT_COLOUR);
+      put('hoverValue', info.hover.value, W - MARGIN, H - BOTTOM1, 'right', mono(0, 12), TEXT_COLOUR);
       const v = info.hover.vox;
-      put('x' + Math.round(v[0]) + ' y' + Math.round(v[1]) + ' z' + Math.round(v[2]),
+      put('hoverVoxel', 'x' + Math.round(v[0]) + ' y' + Math.round(v[1]) + ' z' + Math.round(v[2]),
         W - MARGIN, H - BOTTOM2, 'right', mono(0, 12), DIM_COLOUR);
     }
     if (info.letters) {
       const f = mono(600, 13);
-      put(info.letters.left, MARGIN, H / 2 + 4, 'left', f, TEXT_COLOUR);
-      put(info.letters.right, W - MARGIN, H / 2 + 4, 'right', f, TEXT_COLOUR);
-      put(info.letters.top, W / 2, LINE2, 'center', f, TEXT_COLOUR);
-      put(info.letters.bottom, W / 2, H - BOTTOM1, 'center', f, TEXT_COLOUR);
+      put('letter', info.letters.left, MARGIN, H / 2 + 4, 'left', f, TEXT_COLOUR);
+      put('letter', info.letters.right, W - MARGIN, H / 2 + 4, 'right', f, TEXT_COLOUR);
+      put('letter', info.letters.top, W / 2, LINE2, 'center', f, TEXT_COLOUR);
+      put('letter', info.letters.bottom, W / 2, H - BOTTOM1, 'center', f, TEXT_COLOUR);
     }
     return out;
   }
@@ -230,7 +243,11 @@
   }
 
   function drawCornerTexts(ctx, info) {
-    for (const t of cornerTexts(info)) {
+    const measure = (s, font) => {
+      ctx.font = font;
+      return ctx.measureText(s).width;
+    };
+    for (const t of core.fitCornerTexts(cornerTexts(info), info.W, measure)) {
       ctx.font = t.font;
       core.text(ctx, t.s, t.x, t.y, t.colour, t.align);
     }
