@@ -1,10 +1,10 @@
 'use strict';
 // Corner texts in panes of every size the layouts make: the orientation letters keep their
-// place and no two texts overlap; what does not fit is cut short (free text) or left out
-// (values).
+// place and are drawn once, and no two texts overlap; what does not fit is cut short (free
+// text) or left out (values).
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadCore } = require('../window-stub');
+const { loadCore, makeVol, makeViewer, windowOn } = require('../window-stub');
 
 const core = loadCore();
 
@@ -98,4 +98,33 @@ test('a narrow pane cuts the series label before the top letter and keeps every 
   assert.deepEqual(wide.kept.map((t) => t.s), wide.all.map((t) => t.s), 'a wide pane shows everything as it is');
   const tiny = fitted(108, 395, { suv: true, ww: 6, wc: 3 }).kept.map((t) => t.s);
   assert.ok(!tiny.includes('SUV W 6.0  L 3.0') && tiny.includes('P'), 'a window text that cannot fit beside the letter is left out');
+});
+
+test('drawn on a narrow pane, each orientation letter is one text on a dark plate, not outlined', () => {
+  const vol = makeVol(core, { n: [64, 64, 20], sp: [1, 1, 2.5], unit: 'HU' });
+  const viewer = makeViewer(core, [vol]);
+  Object.assign(viewer.S, { sel: null, pend: null, overlays: true, mode: 'grid', lines: true, mark: null, hover: null });
+  viewer.hooks.draw = [];
+  viewer.mprVps = () => [];
+  viewer.activeVp = () => null;
+  const vp = windowOn(core, viewer, vol);
+  vol.label = 'Thorax Abdomen 2.5mm';
+  Object.assign(vp.pane.canvas, { clientWidth: 289, clientHeight: 770 });
+  vp.pane.dpr = 1;
+  const calls = vp.pane.canvas.calls;
+  calls.length = 0;
+  core.drawWindow(viewer, vp);
+  const texts = calls.filter((k) => /Text$/.test(k.op));
+  for (const letter of ['R', 'L', 'A', 'P']) {
+    const drawn = texts.filter((k) => k.args[0] === letter);
+    assert.deepEqual(drawn.map((k) => k.op), ['fillText'], letter);
+    const [, x, y] = drawn[0].args;
+    const plate = calls[calls.indexOf(drawn[0]) - 1];
+    assert.equal(plate.op, 'fillRect', letter);
+    const [px, py, pw, ph] = plate.args;
+    assert.ok(px < x + 1 && x - 1 < px + pw && py < y - 8 && y < py + ph, `${letter} sits on its plate`);
+  }
+  const label = texts.find((k) => k.op === 'fillText' && k.args[0].startsWith('Thorax'));
+  assert.ok(label.args[0].endsWith('\u2026'), label.args[0]);
+  assert.deepEqual(texts.filter((k) => k.args[0] === 'AXIAL').map((k) => k.op), ['strokeText', 'fillText'], 'other texts stay outlined');
 });

@@ -26,6 +26,9 @@
   const DIM_COLOUR = '#aab4c0';
   const AMBER = '#f2b544';
   const ERROR_COLOUR = '#ff7b72';
+  const LETTER_PLATE = 'rgba(0,0,0,.7)';
+  const LETTER_CAP = 0.73; // capital height of the monospace stack, as a share of the font size
+  const LETTER_PAD = 1.5;
   const SLAB_NAMES = { mip: 'MIP', minip: 'MinIP', avg: 'AVG' };
 
   const mono = (weight, px) => (weight ? weight + ' ' : '') + px + 'px ' + core.fonts.mono;
@@ -242,6 +245,17 @@
     line(ctx, x, y + LOCATE_ARM_FROM, x, y + LOCATE_ARM_TO);
   }
 
+  // An orientation letter is drawn once, light on a dark plate: the outline every other
+  // text has reads as a second, offset letter over a bright image (an inverted PET).
+  function drawLetter(ctx, t) {
+    const px = Number(/(\d+)px/.exec(t.font)[1]);
+    ctx.fillStyle = LETTER_PLATE;
+    ctx.fillRect(t.box.x0, t.y - LETTER_CAP * px - LETTER_PAD, t.box.x1 - t.box.x0, LETTER_CAP * px + 2 * LETTER_PAD);
+    ctx.textAlign = t.align;
+    ctx.fillStyle = t.colour;
+    ctx.fillText(t.s, t.x, t.y);
+  }
+
   function drawCornerTexts(ctx, info) {
     const measure = (s, font) => {
       ctx.font = font;
@@ -249,7 +263,8 @@
     };
     for (const t of core.fitCornerTexts(cornerTexts(info), info.W, measure)) {
       ctx.font = t.font;
-      core.text(ctx, t.s, t.x, t.y, t.colour, t.align);
+      if (t.kind === 'letter') drawLetter(ctx, t);
+      else core.text(ctx, t.s, t.x, t.y, t.colour, t.align);
     }
   }
 
