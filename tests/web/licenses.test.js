@@ -22,6 +22,8 @@ test('LICENSES.txt carries every shipped package\'s own licence text at its pinn
     for (const f of files) assert.ok(text.includes(fs.readFileSync(path.join(dir, f), 'utf8').trim()), `${name}/${f}`);
     if (!files.length) assert.ok(text.includes(`its package.json declares the licence "${pkg.license}"`), name);
   }
+  // Without the Debian copyright file of a compiled-in library the build stops and says why.
+  assert.throws(() => licencesText(ROOT, path.join(ROOT, 'no-such-doc')), /install the Debian package libcharls2/);
   // The build wrote the same text into the scheme root the asset table embeds.
   assert.equal(fs.readFileSync(path.join(ROOT, 'web/LICENSES.txt'), 'utf8'), text);
 });
