@@ -75,7 +75,7 @@ test('in every pane the layouts make, the letters keep their place and no two co
           for (let j = i + 1; j < kept.length; j++) {
             assert.ok(!overlap(a.box, kept[j].box), `${where}: "${a.s}" overlaps "${kept[j].s}"`);
           }
-          const whole = all.find((t) => t.kind === a.kind && t.x === a.x && t.y === a.y);
+          const whole = all.find((t) => t.kind === a.kind && (t.kind !== 'letter' || (t.x === a.x && t.y === a.y)));
           if (a.s !== whole.s) {
             assert.equal(a.fit, 'cut', `${where}: a value was cut: "${a.s}"`);
             assert.ok(a.s.endsWith('\u2026') && whole.s.startsWith(a.s.slice(0, -1)), `${where}: "${a.s}"`);
@@ -96,8 +96,9 @@ test('a narrow pane cuts the series label before the top letter and keeps every 
   assert.deepEqual(kept.filter((t) => t.fit === 'whole').map((t) => t.s), all.filter((t) => t.fit === 'whole').map((t) => t.s));
   const wide = fitted(700, 600, {});
   assert.deepEqual(wide.kept.map((t) => t.s), wide.all.map((t) => t.s), 'a wide pane shows everything as it is');
-  const tiny = fitted(108, 395, { suv: true, ww: 6, wc: 3 }).kept.map((t) => t.s);
-  assert.ok(!tiny.includes('SUV W 6.0  L 3.0') && tiny.includes('P'), 'a window text that cannot fit beside the letter is left out');
+  const tiny = fitted(163, 395, { suv: true, ww: 6, wc: 3 }).kept;
+  assert.deepEqual(tiny.filter((t) => t.y >= 395 - 42).map((t) => [t.s, t.y]), [['SUV W 6.0  L 3.0', 395 - 42], ['P', 395 - 26]],
+    'a window text that cannot sit beside the bottom letter takes the zoom row');
 });
 
 test('drawn on a narrow pane, each orientation letter is one text on a dark plate, not outlined', () => {

@@ -6,7 +6,8 @@
 // placed in order of importance; one that would touch a text already placed, or leave the
 // pane, is cut short with an ellipsis when it is free text (plane name, series label,
 // other-patient warning) and left out when it is a value, which a cut would misstate
-// ("2.5 mm" must never read "2.…").
+// ("2.5 mm" must never read "2.…"). The window setting, which a reader must always see,
+// moves up to the zoom row when it cannot sit beside the bottom letter.
 (function (core) {
   'use strict';
 
@@ -53,7 +54,8 @@
    * The corner texts that fit a pane W px wide, each with its `box` and its text `s` (cut
    * short where needed), in drawing order. Texts carry `rank` (lower places first) and `fit`:
    * "keep" (always placed as it is), "cut" (may be shortened) or "whole" (placed whole or
-   * not at all). `measure`(s, font) gives a text's width in pixels.
+   * not at all), and may offer `alt` {x, y, align, font}, a second place tried before
+   * giving up. `measure`(s, font) gives a text's width in pixels.
    */
   function fitCornerTexts(texts, W, measure) {
     const order = texts.map((t, i) => [t, i]).sort((a, b) => (a[0].rank - b[0].rank) || (a[1] - b[1]));
@@ -61,9 +63,11 @@
     const kept = [];
     for (const [t, i] of order) {
       if (!t.s) continue;
-      const box = textBox(t, measure(t.s, t.font));
+      const width = measure(t.s, t.font);
+      const box = textBox(t, width);
       let got = null;
       if (t.fit === 'keep' || fits(box, placed, W)) got = { s: t.s, box };
+      else if (t.alt && fits(textBox(t.alt, width), placed, W)) got = Object.assign({ s: t.s, box: textBox(t.alt, width) }, t.alt);
       else if (t.fit === 'cut') got = cutToFit(t, measure, placed, W);
       if (!got) continue;
       placed.push(got.box);

@@ -45,7 +45,8 @@
 
   // Which corner text gives way to which in a narrow pane (lower places first), and how:
   // the orientation letters never move; the plane name, the series label and the
-  // other-patient warning may be cut short; the values show whole or not at all.
+  // other-patient warning may be cut short; the values show whole or not at all (the
+  // window setting first tries the zoom row, which then gives way).
   const PLACING = {
     letter: [0, 'keep'], slice: [1, 'whole'], plane: [2, 'cut'], otherPatient: [3, 'cut'], window: [4, 'whole'],
     slab: [5, 'whole'], thickness: [5, 'whole'], hoverValue: [6, 'whole'], hoverVoxel: [7, 'whole'],
@@ -64,7 +65,9 @@
     const out = [];
     const put = (kind, s, x, y, align, font, colour) => {
       const [rank, fit] = PLACING[kind];
-      out.push({ s, x, y, align, font, colour, kind, rank, fit });
+      const t = { s, x, y, align, font, colour, kind, rank, fit };
+      out.push(t);
+      return t;
     };
     put('plane', planeTitle(info), MARGIN, LINE1, 'left', mono(600, 12), info.planeColour);
     if (W >= NARROW_PANE || !info.mpr) put('label', info.label || '', MARGIN, LINE2, 'left', mono(0, 12), DIM_COLOUR);
@@ -77,8 +80,9 @@
       put('thickness', thicknessText(info.thick), W - MARGIN, LINE2, 'right', mono(0, 12), DIM_COLOUR);
     }
     const dp = info.suv ? 1 : 0;
-    put('window', (info.suv ? 'SUV ' : '') + 'W ' + core.fmt(info.ww, dp) + '  L ' + core.fmt(info.wc, dp),
+    const windowText = put('window', (info.suv ? 'SUV ' : '') + 'W ' + core.fmt(info.ww, dp) + '  L ' + core.fmt(info.wc, dp),
       MARGIN, H - BOTTOM1, 'left', mono(0, 12), TEXT_COLOUR);
+    windowText.alt = { x: MARGIN, y: H - BOTTOM2, align: 'left', font: windowText.font };
     if (info.onScreen) {
       put('zoom', 'Zoom ' + Math.round(info.zoom * 100) + '%', MARGIN, H - BOTTOM2, 'left', mono(0, 12), DIM_COLOUR);
       if (info.loading != null) put('loading', 'Loading ' + info.loading + '%', W / 2, LINE1, 'center', mono(0, 12), AMBER);
