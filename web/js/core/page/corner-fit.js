@@ -19,10 +19,11 @@
   const GAP = 4; // clear pixels between two texts of one row
   const ELLIPSIS = '\u2026';
 
-  const fontPx = (font) => {
+  /** The size in pixels of a CSS font ("600 13px ui-monospace, …"). */
+  function fontPx(font) {
     const m = /(\d+(?:\.\d+)?)px/.exec(font);
     return m ? Number(m[1]) : 12;
-  };
+  }
 
   /** The box {x0, y0, x1, y1} a text covers when its width is `width`. */
   function textBox(t, width) {
@@ -76,5 +77,5 @@
     return kept.sort((a, b) => a[0] - b[0]).map((k) => k[1]);
   }
 
-  Object.assign(core, { fitCornerTexts, cornerTextBox: textBox });
+  Object.assign(core, { fitCornerTexts, fontPx });
 })(globalThis.PexaCore ??= {});

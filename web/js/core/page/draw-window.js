@@ -252,7 +252,7 @@
   // An orientation letter is drawn once, light on a dark plate: the outline every other
   // text has reads as a second, offset letter over a bright image (an inverted PET).
   function drawLetter(ctx, t) {
-    const px = Number(/(\d+)px/.exec(t.font)[1]);
+    const px = core.fontPx(t.font);
     ctx.fillStyle = LETTER_PLATE;
     ctx.fillRect(t.box.x0, t.y - LETTER_CAP * px - LETTER_PAD, t.box.x1 - t.box.x0, LETTER_CAP * px + 2 * LETTER_PAD);
     ctx.textAlign = t.align;
