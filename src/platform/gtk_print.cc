@@ -27,8 +27,9 @@ GObjectPtr<GtkPageSetup> a4_page(const Margins& margins) {
   return setup;
 }
 
-void on_margins(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer) noexcept {
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
+// The page waits for this handler's (empty) answer before it prints: a plain
+// script message may still be queued when the print request overtakes it.
+gboolean on_margins(WebKitUserContentManager* content, JSCValue* value, WebKitScriptMessageReply*, gpointer) noexcept {
   std::optional<Margins> margins;
   if (value && jsc_value_is_string(value)) {
     GCharPtr text(jsc_value_to_string(value));
@@ -40,14 +41,15 @@ void on_margins(WebKitUserContentManager* content, WebKitJavascriptResult* resul
   } else {
     g_object_set_data(G_OBJECT(content), kMarginsKey, nullptr);
   }
+  return TRUE;  // answered with undefined
 }
 
 }  // namespace
 
 void watch_print_margins(WebKitUserContentManager* content) {
-  g_signal_connect(content, (std::string("script-message-received::") + kMarginsHandler).c_str(),
+  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kMarginsHandler).c_str(),
                    G_CALLBACK(on_margins), nullptr);
-  webkit_user_content_manager_register_script_message_handler(content, kMarginsHandler);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kMarginsHandler, nullptr);
 }
 
 void apply_editor_margins(WebKitWebView* view, WebKitPrintOperation* operation) {

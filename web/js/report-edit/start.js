@@ -74,14 +74,20 @@
   }
 
   // The desktop host's print path takes the page margins from the host, not
-  // from the page's print style: they are handed over just before printing.
+  // from the page's print style: they are handed over just before printing,
+  // and the print waits for the host's answer so it cannot overtake them.
   function print() {
     S.saver.save(true);
     const handlers = globalThis.webkit && globalThis.webkit.messageHandlers;
+    let handed = null;
     if (handlers && handlers.orvelPrintMargins) {
-      try { handlers.orvelPrintMargins.postMessage(pageMargins()); } catch (_) { /* the dialog's own margins */ }
+      try { handed = handlers.orvelPrintMargins.postMessage(pageMargins()); } catch (_) { /* the dialog's own margins */ }
     }
-    globalThis.print();
+    if (handed && typeof handed.then === 'function') {
+      handed.then(() => globalThis.print(), () => globalThis.print());
+    } else {
+      globalThis.print();
+    }
   }
 
   // The printed page is A4 with the report's own margins (room for a
