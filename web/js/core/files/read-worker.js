@@ -1,12 +1,13 @@
 // Large file reads made in a worker and lent to the page. A buffer the page
 // reads itself belongs to the page's heap, which also holds the volumes: the
-// engines size their next collection by that heap, so while a 262 MB volume
-// fills, about as many bytes of spent file buffers wait beside it (measured
-// in WebKitGTK: 747 MB against 526 MB for the same reads made in a worker and
-// dropped there). A lent buffer is given back to the worker once its slice is
-// stored (`giveBack`); the worker's own small heap then frees it at once.
-// Without workers (Node) or when the worker cannot read something, reads
-// fall back to the page, so results and errors stay the same.
+// engines size their next collection by that heap, so spent file buffers can
+// pile up beside a filling volume. Measured in WebKitGTK beside a 262 MB
+// volume, 500 reads of 525 kB left the web process at 747 MB when made on the
+// page and 526 MB when made in a worker and dropped there; opening a 500-slice
+// CT it ended at 590-850 MB before, 590-605 MB since. A lent buffer is given
+// back to the worker once its slice is stored (`giveBack`), and the worker's
+// own small heap frees it soon. Without workers (Node) or when the worker
+// cannot read something, the page reads itself: same bytes, same errors.
 (function (core) {
   'use strict';
 
