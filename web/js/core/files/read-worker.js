@@ -24,7 +24,7 @@
     const KEEP = 8;
     const SPARE = 65536;  // a kept buffer this much longer than a read still serves it
     const kept = [];
-    let fills = true;
+    let fills = null;  // whether blobs can be read into a given buffer; known at the first blob read
 
     function keptBuffer(n) {
       let best = -1;
@@ -38,9 +38,10 @@
     async function readBlob(blob) {
       const n = blob.size;
       let reader = null;
-      if (fills) {
+      if (fills !== false) {
         try {
           reader = blob.stream().getReader({ mode: 'byob' });
+          fills = true;
         } catch (e) {
           fills = false;
         }
@@ -69,7 +70,7 @@
     self.onmessage = async (event) => {
       const what = event.data;
       if (what instanceof ArrayBuffer) {
-        if (fills && kept.length < KEEP) kept.push(what);
+        if (fills === true && kept.length < KEEP) kept.push(what);
         return;
       }
       let got = null;
