@@ -8,9 +8,15 @@
 // window) and to the full volume, from the moment the files reach the page (the
 // picker's change event, the hand-over call), and the resident memory of all the
 // processes once the volume is full (Node: its peak). Ratios against Node; the goals
-// are first image within 2x, full volume within 1.5x, memory within 1.3x.
+// are first image within 2x, full volume within 1.5x, memory within 1.3x. Memory is
+// also read with no case open (Node: before opening; Chromium: the page loaded; the
+// program: a launch with nothing handed over), and what the case added above that
+// baseline is set against what it added in Node: the web views' own processes take
+// about 0.5 GB (program) and 1 GB (Chromium, counting pages shared between its
+// processes once per process) before any case, more than Node's whole figure.
+// Each figure is the median of --runs runs.
 //
-//   node bench/open-app.js [--slices 500] [--size 512] [--settle 1500]
+//   node bench/open-app.js [--slices 500] [--size 512] [--settle 1500] [--runs 3]
 // (--settle: milliseconds between the full volume and the memory reading; the script
 // starts its own display and session bus when it has none)
 const fs = require('node:fs');
@@ -82,7 +88,7 @@ function node(folder) {
   const out = execFileSync(process.execPath, ['--max-old-space-size=8192', path.join(__dirname, 'open-case.js'), '--measure', 'loose', folder],
     { encoding: 'utf8', timeout: 1200000, maxBuffer: 1 << 20 });
   const r = JSON.parse(out);
-  return { firstChunk: r.firstChunk, loaded: r.loaded, memMB: r.peakMB };
+  return { firstChunk: r.firstChunk, loaded: r.loaded, memMB: r.peakMB, baseMB: r.baseMB };
 }
 
 async function chromium(files) {
@@ -91,6 +97,10 @@ async function chromium(files) {
   try {
     const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
     await page.goto(server.url + '/');
+    await page.waitForTimeout(option('settle', 1500));
+    // The browser's processes are children of this one, as is the test server.
+    const browserMB = () => treeRssMB(process.pid, (name) => name.startsWith('orvel-test')) - process.memoryUsage().rss / 1048576;
+    const baseMB = browserMB();
     await page.evaluate(() => {
       window.__marks = {};
       document.addEventListener('change', () => { window.__marks.start ??= performance.now(); }, true);
@@ -100,16 +110,34 @@ async function chromium(files) {
     const result = page.evaluate(`(async () => {${MEASURE()}})()`);
     await (await chooser).setFiles(files);
     const r = await result;
-    // The browser's processes are children of this one, as is the test server.
-    const memMB = treeRssMB(process.pid, (name) => name.startsWith('orvel-test')) - process.memoryUsage().rss / 1048576;
-    return { ...r, memMB };
+    return { ...r, memMB: browserMB(), baseMB };
   } finally {
     await browser.close();
     server.stop();
   }
 }
 
+// Resident memory of the program with no case open: a launch with nothing
+// handed over, read once its page has loaded and settled.
+async function programBaseline() {
+  const bus = await startBus();
+  const home = tempDir('bench-open-app-');
+  const host = launch(TESTHOOKS, {
+    cwd: home,
+    env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: `await new Promise((r) => setTimeout(r, ${option('settle', 1500)})); return 1;` }),
+  });
+  try {
+    await host.waitFor('script-result', () => true, 120000);
+    return treeRssMB(host.child.pid);
+  } finally {
+    await host.stop();
+    bus.stop();
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+}
+
 async function program(folder) {
+  const baseMB = await programBaseline();
   const bus = await startBus();
   const home = tempDir('bench-open-app-');
   const early = `window.__marks = {};
@@ -127,7 +155,7 @@ async function program(folder) {
     if (outcome.error) throw new Error(`page script failed: ${outcome.error}`);
     const byName = {};
     const memMB = treeRssMB(host.child.pid, () => false, byName);
-    return { ...outcome.value, memMB, byName };
+    return { ...outcome.value, memMB, baseMB, byName };
   } finally {
     await host.stop();
     bus.stop();
@@ -144,16 +172,33 @@ async function main() {
     const study = gen.makeStudy({ seed: 'bench-open-app' });
     gen.writeFiles(folder, gen.makeCtSeries({ study, rows: size, cols: size, slices, thickness: 1 }));
     const files = fs.readdirSync(folder, { recursive: true }).map((f) => path.join(folder, f)).filter((f) => fs.statSync(f).isFile());
-    console.log(`${size} x ${size} x ${slices} CT, ${files.length} files`);
-    const rows = [['Node (engine)', node(folder)], ['Chromium, picker', await chromium(files)], ['real program', await program(folder)]];
-    const ref = rows[0][1];
-    console.log('where               first image   full volume     memory   ratios to Node (first, full, memory)');
-    for (const [name, r] of rows) {
-      console.log(`${name.padEnd(18)} ${r.firstChunk.toFixed(0).padStart(8)} ms ${r.loaded.toFixed(0).padStart(10)} ms ${r.memMB.toFixed(0).padStart(7)} MB   `
-        + `${(r.firstChunk / ref.firstChunk).toFixed(2)}  ${(r.loaded / ref.loaded).toFixed(2)}  ${(r.memMB / ref.memMB).toFixed(2)}`);
+    const runs = option('runs', 3);
+    console.log(`${size} x ${size} x ${slices} CT, ${files.length} files, median of ${runs} run${runs === 1 ? '' : 's'}`);
+    const all = [[], [], []];
+    for (let i = 0; i < runs; i++) {
+      all[0].push(node(folder));
+      all[1].push(await chromium(files));
+      all[2].push(await program(folder));
     }
-    const parts = Object.entries(rows[2][1].byName).map(([name, mb]) => `${name} ${mb.toFixed(0)} MB`);
-    console.log(`real program by process: ${parts.join(', ')}`);
+    const median = (rs, key) => {
+      const v = rs.map((r) => (key === 'aboveMB' ? r.memMB - r.baseMB : r[key])).sort((a, b) => a - b);
+      return v.length % 2 ? v[v.length >> 1] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+    };
+    const keys = ['firstChunk', 'loaded', 'memMB', 'baseMB', 'aboveMB'];
+    const rows = ['Node (engine)', 'Chromium, picker', 'real program'].map((name, i) =>
+      [name, Object.fromEntries(keys.map((k) => [k, median(all[i], k)]))]);
+    const ref = rows[0][1];
+    console.log('where               first image   full volume     memory   no case  case adds   '
+      + 'ratios to Node (first, full, memory, case adds)');
+    for (const [name, r] of rows) {
+      console.log(`${name.padEnd(18)} ${r.firstChunk.toFixed(0).padStart(8)} ms ${r.loaded.toFixed(0).padStart(10)} ms `
+        + `${r.memMB.toFixed(0).padStart(7)} MB ${r.baseMB.toFixed(0).padStart(6)} MB ${r.aboveMB.toFixed(0).padStart(7)} MB   `
+        + `${(r.firstChunk / ref.firstChunk).toFixed(2)}  ${(r.loaded / ref.loaded).toFixed(2)}  ${(r.memMB / ref.memMB).toFixed(2)}  `
+        + `${(r.aboveMB / ref.aboveMB).toFixed(2)}`);
+    }
+    const last = all[2][all[2].length - 1];
+    const parts = Object.entries(last.byName).map(([name, mb]) => `${name} ${mb.toFixed(0)} MB`);
+    console.log(`real program by process (last run): ${parts.join(', ')}`);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

@@ -61,6 +61,7 @@ async function measure(form, target) {
   }
 
   const viewer = viewerStub(core);
+  const baseMB = process.memoryUsage().rss / 1048576;
   const t0 = performance.now();
   const marks = {};
   const listed = viewer.buildSeriesList;
@@ -74,7 +75,7 @@ async function measure(form, target) {
   sample();
   clearInterval(timer);
   if (vol.error || vol.nLoaded !== vol.n[2]) throw new Error('the volume did not load: ' + vol.error);
-  process.stdout.write(JSON.stringify({ ...marks, peakMB: peak / 1048576, dims: vol.n }));
+  process.stdout.write(JSON.stringify({ ...marks, peakMB: peak / 1048576, baseMB, dims: vol.n }));
 }
 
 function runForm(form, target) {

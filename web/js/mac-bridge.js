@@ -171,6 +171,12 @@
       return new HandedOverFile(this.href, this.name, this.start + from, this.start + Math.max(from, at(end)));
     }
 
+    // The request a worker makes to read this view (the page's read worker
+    // lends large reads, so that their buffers are not collected beside the volume).
+    rangeRequest() {
+      return { url: this.href, start: this.start, end: this.start + this.size };
+    }
+
     async fetchBytes() {
       let response = null;
       try {

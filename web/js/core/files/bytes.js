@@ -1,6 +1,6 @@
 // Byte-level reading shared by the archive and DICOM readers: unsigned 16- and
 // 32-bit words at a position (little-endian unless `le` is false), and a byte
-// range of a blob.
+// range of a blob (a large one lent by the read worker when it can).
 (function (core) {
   'use strict';
 
@@ -12,6 +12,8 @@
 
   // Bytes [start, end) of a blob; fewer when the blob ends first.
   async function readBytes(blob, start, end) {
+    const lent = await core.readLent(blob, start, end);
+    if (lent) return lent;
     return new Uint8Array(await blob.slice(start, end).arrayBuffer());
   }
 

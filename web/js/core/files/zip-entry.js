@@ -44,6 +44,8 @@
       bytes = core.inflateWhole(compressed, entry.size);
     } catch {
       throw damaged(entry);
+    } finally {
+      core.giveBack(compressed);
     }
     return checkWhole(entry, bytes);
   }

@@ -211,7 +211,7 @@
       const parsed = await core.readEntry(file.ent, false);
       if (!parsed.ds || !parsed.pixel) throw new Error('no image data in ' + file.ent.name);
       if (parsed.pixel.short) throw new Error(file.ent.name + ' is incomplete');
-      return { ds: parsed.ds, pixel: parsed.pixel, T: file.T };
+      return { ds: parsed.ds, pixel: parsed.pixel, T: file.T, kept: file.T && file.T.frames > 1 };
     }
     return function read(file) {
       if (!(file.T && file.T.frames > 1)) return parse(file);
@@ -251,9 +251,17 @@
   }
 
   // Decodes slice k of the plan (its file being read by `reading`) and stores it in the volume.
+  // A file read for this slice alone is given back to the read worker once stored.
   async function loadSlice(vol, plan, k, reading, tmp) {
     const source = await reading;
-    const decoded = await core.decodeFrame(source, plan.src[k].frame);
+    try {
+      storeSlice(vol, plan, k, await core.decodeFrame(source, plan.src[k].frame), tmp);
+    } finally {
+      if (!source.kept) core.giveBack(source.ds.buf);
+    }
+  }
+
+  function storeSlice(vol, plan, k, decoded, tmp) {
     const pixels = vol.n[0] * vol.n[1];
     const offset = k * pixels;
     if (decoded.grey) {

@@ -1,0 +1,163 @@
+// Large file reads made in a worker and lent to the page. A buffer the page
+// reads itself belongs to the page's heap, which also holds the volumes: the
+// engines size their next collection by that heap, so spent file buffers can
+// pile up beside a filling volume. Measured in WebKitGTK beside a 262 MB
+// volume, 500 reads of 525 kB left the web process at 747 MB when made on the
+// page and 526 MB when made in a worker and dropped there; opening a 500-slice
+// CT it ended at 590-850 MB before, 590-605 MB since. A lent buffer is given
+// back to the worker once its slice is stored (`giveBack`), and the worker's
+// own small heap frees it soon. Without workers (Node) or when the worker
+// cannot read something, the page reads itself: same bytes, same errors.
+(function (core) {
+  'use strict';
+
+  // Reads of a file's head (the header pass takes 64 KiB) stay on the page:
+  // they are made before any volume exists and are collected promptly.
+  const LEND_ABOVE = 65536;
+
+  // The worker's body, started from its source text. A request is a Blob
+  // range, or a URL range of the page's own origin (a handed-over file). Where
+  // the engine can read a blob into a given buffer, buffers sent back are kept
+  // (a few) and read into again, so a series of same-sized files reuses the
+  // same memory; otherwise a buffer sent back is simply dropped.
+  function workerMain() {
+    const KEEP = 8;
+    const SPARE = 65536;  // a kept buffer this much longer than a read still serves it
+    const kept = [];
+    let fills = null;  // whether blobs can be read into a given buffer; known at the first blob read
+
+    function keptBuffer(n) {
+      let best = -1;
+      for (let i = 0; i < kept.length; i++) {
+        const size = kept[i].byteLength;
+        if (size >= n && size - n <= SPARE && (best < 0 || size < kept[best].byteLength)) best = i;
+      }
+      return best < 0 ? new ArrayBuffer(n) : kept.splice(best, 1)[0];
+    }
+
+    async function readBlob(blob) {
+      const n = blob.size;
+      let reader = null;
+      if (fills !== false) {
+        try {
+          reader = blob.stream().getReader({ mode: 'byob' });
+          fills = true;
+        } catch (e) {
+          fills = false;
+        }
+      }
+      if (!reader) return { buffer: await blob.arrayBuffer(), length: n };
+      let buffer = keptBuffer(n);
+      let length = 0;
+      while (length < n) {
+        const { done, value } = await reader.read(new Uint8Array(buffer, length, n - length));
+        if (value) buffer = value.buffer;
+        if (done) break;
+        length += value.byteLength;
+      }
+      return { buffer, length };
+    }
+
+    async function fetchRange(what) {
+      const last = what.end - 1;
+      const response = await fetch(what.url, { cache: 'no-store', headers: { Range: 'bytes=' + what.start + '-' + last } });
+      if (response.status !== 206 && response.status !== 200) throw new Error('status ' + response.status);
+      let buffer = await response.arrayBuffer();
+      if (response.status === 200) buffer = buffer.slice(what.start, what.end);
+      return { buffer, length: buffer.byteLength };
+    }
+
+    self.onmessage = async (event) => {
+      const what = event.data;
+      if (what instanceof ArrayBuffer) {
+        if (fills === true && kept.length < KEEP) kept.push(what);
+        return;
+      }
+      let got = null;
+      try {
+        got = what.blob ? await readBlob(what.blob) : await fetchRange(what);
+      } catch (e) {
+        got = null;
+      }
+      if (got && got.length === what.end - what.start) self.postMessage({ id: what.id, buffer: got.buffer, length: got.length }, [got.buffer]);
+      else self.postMessage({ id: what.id, buffer: null });
+    };
+  }
+
+  const lent = new WeakSet();
+  const waiting = new Map();
+  let worker;  // undefined: not tried yet; null: none to be had
+  let lastId = 0;
+
+  function readerWorker() {
+    if (worker !== undefined) return worker;
+    worker = null;
+    if (typeof Worker !== 'function' || typeof URL === 'undefined' || typeof Blob !== 'function') return null;
+    try {
+      const source = new Blob(['(' + workerMain + ')();'], { type: 'text/javascript' });
+      worker = new Worker(URL.createObjectURL(source));
+    } catch (e) {
+      return null;
+    }
+    worker.onmessage = (event) => {
+      const answer = event.data;
+      const resolve = waiting.get(answer.id);
+      waiting.delete(answer.id);
+      if (resolve) resolve(answer.buffer ? answer : null);
+    };
+    // A worker that fails to start answers nothing: every read waiting on it,
+    // and every later one, goes to the page.
+    worker.onerror = () => {
+      worker = null;
+      for (const resolve of waiting.values()) resolve(null);
+      waiting.clear();
+    };
+    return worker;
+  }
+
+  // What the worker can read of bytes [start, end) of `blob`: a Blob slice,
+  // the URL range of an object that offers one (`rangeRequest`), else null.
+  function request(blob, start, end) {
+    if (typeof Blob === 'function' && blob instanceof Blob) return { blob: blob.slice(start, end), start, end };
+    if (blob && typeof blob.rangeRequest === 'function') {
+      const range = blob.slice(start, end).rangeRequest();
+      return range && range.end > range.start ? { url: range.url, start: range.start, end: range.end } : null;
+    }
+    return null;
+  }
+
+  /** Bytes [start, end) of a blob lent by the worker, or null when the page must read them itself. */
+  async function readLent(blob, start, end) {
+    if (!(end - start > LEND_ABOVE)) return null;
+    const what = request(blob, start, end);
+    const reader = what && readerWorker();
+    if (!reader) return null;
+    what.id = ++lastId;
+    const answer = await new Promise((resolve) => {
+      waiting.set(what.id, resolve);
+      try {
+        reader.postMessage(what);
+      } catch (e) {
+        waiting.delete(what.id);
+        resolve(null);
+      }
+    });
+    if (!answer) return null;
+    lent.add(answer.buffer);
+    return new Uint8Array(answer.buffer, 0, answer.length);
+  }
+
+  /** Hands a lent buffer back to the worker (it is detached here); other bytes are left alone. */
+  function giveBack(bytes) {
+    const buffer = bytes && bytes.buffer;
+    if (!buffer || !lent.has(buffer) || !worker || buffer.byteLength === 0) return;
+    lent.delete(buffer);
+    try {
+      worker.postMessage(buffer, [buffer]);
+    } catch (e) {
+      // Already handed elsewhere: nothing to give back.
+    }
+  }
+
+  Object.assign(core, { readLent, giveBack });
+})(globalThis.PexaCore ??= {});
