@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { loadCore, makeVol, makeViewer, windowOn } = require('../window-stub');
 const { WEB } = require('../../lib/page');
+const { COLOUR_CHECK, COLOUR_CHECK_PATHS } = require('./colour-check');
 
 const core = loadCore();
 const KERNEL = path.join(WEB, 'wasm/colour.wasm');
@@ -71,7 +72,8 @@ test('the kernel colours exactly as the script loop', async () => {
   } finally {
     globalThis.fetch = realFetch;
   }
-  assert.equal(core.colourByKernel(new Float32Array(4), new Uint32Array(4), new Uint32Array(65536), 0, 4), true, 'in use');
+  const table = { lut: new Uint32Array(65536), lutBuild: 0, lutLine: null };
+  assert.equal(core.colourByKernel(new Float32Array(4), new Uint32Array(4), 4, table, false), true, 'in use');
   const byKernel = colourAll((vp) => Uint32Array.from(vp.bm.buf));
   for (let c = 0; c < CASES.length; c++) {
     const [name, want] = byScript[c];
@@ -79,4 +81,16 @@ test('the kernel colours exactly as the script loop', async () => {
     const first = want.findIndex((w, i) => got[i] !== w);
     assert.equal(first, -1, `${name}: pixel ${first} is ${got[first]?.toString(16)}, the loop gives ${want[first]?.toString(16)}`);
   }
+});
+
+test('the kernel gives the table entry of every stored value, whole and fractional', async () => {
+  const realFetch = globalThis.fetch;
+  globalThis.fetch = fetchFromWeb;
+  try {
+    assert.equal(await core.loadColourKernel('/wasm/colour.wasm'), true);
+  } finally {
+    globalThis.fetch = realFetch;
+  }
+  const result = (0, eval)(`(${COLOUR_CHECK})`)(core);
+  assert.deepEqual(result, { paths: COLOUR_CHECK_PATHS, differ: 0, first: null });
 });

@@ -49,21 +49,29 @@
     return loading;
   }
 
-  /** Colours `pixels` values through the window's table with the kernel; false when it is not loaded. */
-  function colourByKernel(vals, out, table, build, pixels) {
+  /**
+   * Colours `pixels` stored values of a grey bitmap into `out` as the window `vp`'s table
+   * would (`whole`: every value is a whole stored value); false when the kernel is not loaded.
+   */
+  function colourByKernel(vals, out, pixels, vp, whole) {
     if (!kernel) return false;
-    const tableAt = kernel.base;
-    const valuesAt = tableAt + TABLE_BYTES;
+    const line = vp.lutLine;
+    const valuesAt = kernel.base + TABLE_BYTES;
     const pixelsAt = valuesAt + 4 * pixels;
     place(pixelsAt + 4 * pixels);
     const buffer = kernel.memory.buffer; // after any growth
-    if (table !== tableOwner || build !== tableBuild) {
-      new Uint32Array(buffer, tableAt, table.length).set(table);
-      tableOwner = table;
-      tableBuild = build;
-    }
     new Float32Array(buffer, valuesAt, pixels).set(pixels === vals.length ? vals : vals.subarray(0, pixels));
-    kernel.exports.colourTable(valuesAt, pixelsAt, pixels, tableAt);
+    if (line) {
+      kernel.exports.colourLine(valuesAt, pixelsAt, pixels, line.base, line.a, line.b, line.inv ? 1 : 0, whole ? 1 : 0);
+    } else {
+      const table = vp.lut;
+      if (table !== tableOwner || vp.lutBuild !== tableBuild) {
+        new Uint32Array(buffer, kernel.base, table.length).set(table);
+        tableOwner = table;
+        tableBuild = vp.lutBuild;
+      }
+      kernel.exports.colourTable(valuesAt, pixelsAt, pixels, kernel.base);
+    }
     out.set(new Uint32Array(buffer, pixelsAt, pixels));
     return true;
   }
