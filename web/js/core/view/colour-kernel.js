@@ -1,13 +1,15 @@
 // The WebAssembly colouring kernel (wasm/colour.wasm, built from tools/kernels/colour.c): the
-// same table walk as the script's grey loop in lut.js, four values a step. Measured in Node,
-// the script's loop costs 1 to 5 ns a pixel depending on the code the engine makes of it,
-// the kernel about 1 ns with its copies; a window drag recolours the whole bitmap on every
-// move, so this is most of what dragging costs on a large screen.
+// same pixels as the script's grey loop in lut.js. A plain grey window is worked out as the
+// straight line lut.js fitted to its table (`lutLine`), four values a step with no table read;
+// colour maps, and the rare windows no line settles, walk the table. Measured in Node, the
+// script's loop costs 1 to 5 ns a pixel depending on the code the engine makes of it, the
+// table walk about 1 ns and the line about 0.4 ns; a window drag recolours the whole bitmap on
+// every move, so this is much of what dragging costs on a large screen.
 //
 // Until the kernel has loaded, or where it cannot load (no WebAssembly SIMD, or a machine
 // whose byte order differs from WebAssembly's), colouring stays with the script's loop.
-// The kernel keeps its own memory: the values and the table are copied in and the pixels
-// copied out, the table only when the window's table was rebuilt.
+// The kernel keeps its own memory: the values are copied in and the pixels copied out, the
+// table only when the window's table was rebuilt and the table is walked.
 (function (core) {
   'use strict';
 
