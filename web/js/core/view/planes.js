@@ -73,6 +73,8 @@
     return canvas;
   }
 
+  const CPU_CANVAS = { willReadFrequently: true };
+
   // One window's slice: stored values (`vals`, NaN outside the volume), colour bytes for
   // colour volumes, and the coloured pixels on an off-screen canvas.
   class SliceBitmap {
@@ -80,7 +82,10 @@
       this.w = w;
       this.h = h;
       this.off = makeCanvas(w, h);
-      this.ctx = this.off.getContext('2d');
+      // Filled from script on every colouring: a context kept in main
+      // memory. WebKitGTK otherwise backs it with the graphics processor and puts a 1024 x 1024
+      // frame in about 4 ms instead of 0.2 ms; Chromium puts and draws it a little faster too.
+      this.ctx = this.off.getContext('2d', CPU_CANVAS);
       this.img = this.ctx.createImageData(w, h);
       const bytes = this.img.data;
       this.buf = new Uint32Array(bytes.buffer, bytes.byteOffset, w * h);
