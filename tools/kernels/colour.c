@@ -92,3 +92,27 @@ void colour_line(const float* values, uint32_t* pixels, int32_t count, float bas
     pixels[i] = ((grey * 0x010101u) ^ flip_bits) | OPAQUE;
   }
 }
+
+// The stored 16-bit values of a slice as the floats of its bitmap, eight a step. A script
+// engine's own conversion between typed arrays costs from a copy (V8) to several times that
+// (JavaScriptCore); copying the 16-bit values in and the floats out is two plain copies.
+// The conversion goes through the float's bit pattern: offset to 0..65535, a value u becomes
+// the float 2^23 + u, from which 2^23 + 32768 is taken, all exact. (The compiler turns the
+// plain widening conversion into one value at a time.)
+#define CONVERT_BIAS 8421376.0f // 2^23 + 32768
+
+static inline v128_t float_of(v128_t offset_value) {
+  return wasm_f32x4_sub(wasm_v128_or(offset_value, wasm_i32x4_splat(0x4B000000)), wasm_f32x4_splat(CONVERT_BIAS));
+}
+
+__attribute__((export_name("storedToValues")))
+void stored_to_values(const int16_t* stored, float* values, int32_t count) {
+  const v128_t sign = wasm_i16x8_splat((int16_t)0x8000);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    v128_t u = wasm_v128_xor(wasm_v128_load(stored + i), sign);
+    wasm_v128_store(values + i, float_of(wasm_u32x4_extend_low_u16x8(u)));
+    wasm_v128_store(values + i + 4, float_of(wasm_u32x4_extend_high_u16x8(u)));
+  }
+  for (; i < count; i++) values[i] = (float)stored[i];
+}

@@ -5,7 +5,8 @@
 // every half step, beside and beyond the table, for windows that take the kernel's straight
 // line and windows that keep the table (a colour map, a level step exactly on a stored value
 // that single precision cannot settle). Answers the path each window took, how many pixels
-// differ and the first difference.
+// differ and the first difference; and how many of the 65,536 stored values the kernel's
+// conversion of a slice (whole rows, and rows apart in the volume) does not give exactly.
 const COLOUR_CHECK = `(core) => {
   const ramp = new Uint8Array(768).map((_, k) => (k * 37) & 255);
   // [slope, intercept, width, centre, inverted, colour map]
@@ -43,7 +44,15 @@ const COLOUR_CHECK = `(core) => {
       }
     }
   }
-  return { paths, differ, first };
+  let storedDiffer = 0;
+  const stored = new Int16Array(65536 + 3).map((_, i) => i - 3);
+  const asFloats = new Float32Array(65536);
+  core.valuesByKernel(stored, 3, 65536, asFloats, 65536, 1);
+  for (let i = 0; i < 65536; i++) if (asFloats[i] !== stored[3 + i]) storedDiffer++;
+  const rows = new Float32Array(251 * 250);
+  core.valuesByKernel(stored, 1, 261, rows, 251, 250);
+  for (let j = 0; j < 250; j++) for (let i = 0; i < 251; i++) if (rows[j * 251 + i] !== stored[1 + j * 261 + i]) storedDiffer++;
+  return { paths, differ, first, storedDiffer };
 }`;
 
 // The path each window of the check takes: the plain grey windows on the line, except the

@@ -92,5 +92,25 @@ test('the kernel gives the table entry of every stored value, whole and fraction
     globalThis.fetch = realFetch;
   }
   const result = (0, eval)(`(${COLOUR_CHECK})`)(core);
-  assert.deepEqual(result, { paths: COLOUR_CHECK_PATHS, differ: 0, first: null });
+  assert.deepEqual(result, { paths: COLOUR_CHECK_PATHS, differ: 0, first: null, storedDiffer: 0 });
+});
+
+test('an axial slice through the kernel holds the exact stored values', async () => {
+  const realFetch = globalThis.fetch;
+  globalThis.fetch = fetchFromWeb;
+  try {
+    assert.equal(await core.loadColourKernel('/wasm/colour.wasm'), true);
+  } finally {
+    globalThis.fetch = realFetch;
+  }
+  const n = [37, 29, 3];
+  const vol = makeVol(core, { n, fill: (i, j, k) => ((i * 7919 + j * 104729 + k * 31) % 65536) - 32768 });
+  const viewer = makeViewer(core, [vol]);
+  const vp = windowOn(core, viewer, vol);
+  for (let k = 0; k < n[2]; k++) {
+    core.setIdx(viewer, vp, k, true);
+    core.reslice(vp);
+    const slice = vp.plane.fast.sc > 0 ? k : n[2] - 1 - k; // axial slices count towards the feet
+    assert.deepEqual(Array.from(vp.bm.vals), Array.from(vol.data.subarray(slice * n[0] * n[1], (slice + 1) * n[0] * n[1])), `slice ${k}`);
+  }
 });

@@ -78,5 +78,24 @@
     return true;
   }
 
-  Object.assign(core, { loadColourKernel, colourByKernel });
+  /**
+   * Fills `out` (w * h floats) with the 16-bit values of `data` from `first` on, rows of w
+   * values `rowStep` apart, through the kernel; false when it is not loaded.
+   */
+  function valuesByKernel(data, first, rowStep, out, w, h) {
+    if (!kernel) return false;
+    const count = w * h;
+    const valuesAt = kernel.base + TABLE_BYTES;
+    const storedAt = valuesAt + 4 * count;
+    place(storedAt + 2 * count);
+    const buffer = kernel.memory.buffer;
+    const stored = new Int16Array(buffer, storedAt, count);
+    if (rowStep === w) stored.set(data.subarray(first, first + count));
+    else for (let j = 0, p = first; j < h; j++, p += rowStep) stored.set(data.subarray(p, p + w), j * w);
+    kernel.exports.storedToValues(storedAt, valuesAt, count);
+    out.set(new Float32Array(buffer, valuesAt, count));
+    return true;
+  }
+
+  Object.assign(core, { loadColourKernel, colourByKernel, valuesByKernel });
 })(globalThis.PexaCore ??= {});

@@ -122,7 +122,8 @@
       bm.whole = true;
       return;
     }
-    copyPlane(vol.data, walkPlane(vol, walk, lo), vals, w, h);
+    const at = walkPlane(vol, walk, lo);
+    if (at.step !== 1 || !core.valuesByKernel(vol.data, at.first, at.rowStep, vals, w, h)) copyPlane(vol.data, at, vals, w, h);
     if (bm.rgb) copyRgbPlane(vol.rgb, walkPlane(vol, walk, lo), bm.rgb, w, h);
     bm.whole = true;
     if (mode !== AVG || hi === lo) return;
