@@ -96,12 +96,13 @@
   const f32 = Math.fround;
 
   const NUDGES = 32;
+  const SMALLEST_F32 = f32(1e-45);
   const f32Word = new Float32Array(1);
   const f32Bits = new Int32Array(f32Word.buffer);
 
   // The next single-precision number above (up) or below x.
   function f32Next(x, up) {
-    if (x === 0) return up ? 1e-45 : -1e-45;
+    if (x === 0) return up ? SMALLEST_F32 : -SMALLEST_F32;
     f32Word[0] = x;
     f32Bits[0] += (x > 0) === up ? 1 : -1;
     return f32Word[0];
