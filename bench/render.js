@@ -11,7 +11,8 @@
 // loop and again with the WebAssembly kernel the page loads. Then (a), (b) and (e) once more
 // by one page script in three engines: Node, the viewer page in headless Chromium and in the
 // real program (WebKitGTK), pixels put on a real canvas in the web views. Printed, never
-// asserted. Starts its own Xvfb and session bus for the real program when there is no display.
+// asserted (ENGINES_ONLY=1 runs only the three engines). Starts its own Xvfb and session bus
+// for the real program when there is no display.
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -163,7 +164,11 @@ const PAGE_BENCH = `async (core, rounds, makeCanvas) => {
     table: time((i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); }, 20),
     colour: time(() => {
       const bm = wide.bm;
-      if (!core.colourByKernel(bm.vals, bm.buf, bm.w * bm.h, wide, bm.whole)) core.colourSlice(viewer, wide);
+      if (!core.colourByKernel(bm.readVals(), bm.buf, bm.w * bm.h, wide, bm.whole, bm.valsToken)) core.colourSlice(viewer, wide);
+    }, 5),
+    colourCopied: time(() => {
+      const bm = wide.bm;
+      if (!core.colourByKernel(bm.readVals(), bm.buf, bm.w * bm.h, wide, bm.whole)) core.colourSlice(viewer, wide);
     }, 5),
     put: time(() => wide.bm.ctx.putImageData(wide.bm.img, 0, 0), 5),
   };
@@ -216,12 +221,17 @@ async function engines() {
     row('  (b) window/level at 1024x1024: table + recolour', r.window, r.copy1024);
     row('      of which the table', r.table, r.copy1024);
     row('      of which colouring (kernel, or script)', r.colour, r.copy1024);
+    row('      colouring with the values copied in again', r.colourCopied, r.copy1024);
     row('      of which putImageData', r.put, r.copy1024);
   }
 }
 
 async function main() {
   console.log(`render bench: Node ${process.version}, median of ${ROUNDS} rounds`);
+  if (process.env.ENGINES_ONLY) {
+    await loadKernel();
+    return engines();
+  }
   const floor512 = copyFloor(512, 512);
   const floor1024 = copyFloor(1024, 1024);
   console.log(`(e) typed-array copy of 512x512x4 bytes: ${floor512.toFixed(3)} ms; of 1024x1024x4: ${floor1024.toFixed(3)} ms`);

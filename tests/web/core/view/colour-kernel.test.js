@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { loadCore, makeVol, makeViewer, windowOn } = require('../window-stub');
+const { loadCore, makeVol, makeViewer, windowOn, rotatePlane } = require('../window-stub');
 const { WEB } = require('../../lib/page');
 const { COLOUR_CHECK, COLOUR_CHECK_PATHS } = require('./colour-check');
 
@@ -112,5 +112,70 @@ test('an axial slice through the kernel holds the exact stored values', async ()
     core.reslice(vp);
     const slice = vp.plane.fast.sc > 0 ? k : n[2] - 1 - k; // axial slices count towards the feet
     assert.deepEqual(Array.from(vp.bm.vals), Array.from(vol.data.subarray(slice * n[0] * n[1], (slice + 1) * n[0] * n[1])), `slice ${k}`);
+  }
+});
+
+// The window's table read for the bitmap's values as they are now: the script loop's rule.
+function tableColours(vp) {
+  const black = core.rgbaWord(0, 0, 0);
+  return Uint32Array.from(vp.bm.readVals(), (v) => (Number.isNaN(v) ? black : vp.lut[Math.min(65535, Math.max(0, Math.floor(v + 32768.5)))]));
+}
+
+test('values written between two window changes are coloured, never an earlier copy', async () => {
+  const realFetch = globalThis.fetch;
+  globalThis.fetch = fetchFromWeb;
+  try {
+    assert.equal(await core.loadColourKernel('/wasm/colour.wasm'), true);
+  } finally {
+    globalThis.fetch = realFetch;
+  }
+  const n = [37, 29, 5];
+  const vol = makeVol(core, { n, fill: (i, j, k) => ((i * 13 + j * 7 + k * 101) % 400) - 100 });
+  const viewer = makeViewer(core, [vol]);
+  const axial = windowOn(core, viewer, vol); // values made by the kernel's conversion
+  const tilted = windowOn(core, viewer, vol, rotatePlane(core, core.planesFor(vol).acq, [1, 0, 0], 30));
+  let moves = 0;
+  const windowChange = (vp, what) => {
+    moves++;
+    vp.ww = 200 + 7 * moves;
+    vp.wc = 40 + 3 * moves;
+    core.lut(vp);
+    core.colourSlice(viewer, vp);
+    const want = tableColours(vp);
+    const at = want.findIndex((w, i) => vp.bm.buf[i] !== w);
+    assert.equal(at, -1, `${what}: pixel ${at} shows ${vp.bm.buf[at]?.toString(16)} for the value ${vp.bm.readVals()[at]}`);
+  };
+  const sliceTo = (vp, k) => {
+    core.setIdx(viewer, vp, k, true);
+    core.reslice(vp);
+  };
+
+  sliceTo(axial, 1);
+  windowChange(axial, 'first colouring');
+  windowChange(axial, 'a window change alone');
+  sliceTo(axial, 3);
+  windowChange(axial, 'a new slice');
+  axial.slab = new core.Slab('avg', 3);
+  sliceTo(axial, 2);
+  windowChange(axial, 'an average slab folded onto the converted slice');
+  windowChange(axial, 'a window change on the slab');
+  axial.slab = null;
+  sliceTo(tilted, 2);
+  windowChange(tilted, 'another window in between');
+  windowChange(axial, 'back to the first window');
+  sliceTo(tilted, 3);
+  windowChange(tilted, 'a sampled slice');
+  assert.equal(axial.bm.valsShared || tilted.bm.valsShared, false, 'the values so far were the reslicer\'s alone');
+
+  // Code outside the render loop takes the array, and writes it before and after a reslice.
+  for (const vp of [axial, tilted]) {
+    const kept = vp.bm.vals;
+    kept.fill(150, 0, 100);
+    windowChange(vp, 'values written at once');
+    sliceTo(vp, 4);
+    windowChange(vp, 'a reslice after');
+    kept[5] = -90;
+    kept[6] = NaN;
+    windowChange(vp, 'values written later through the kept array');
   }
 });

@@ -9,7 +9,10 @@
 // Until the kernel has loaded, or where it cannot load (no WebAssembly SIMD, or a machine
 // whose byte order differs from WebAssembly's), colouring stays with the script's loop.
 // The kernel keeps its own memory: the values are copied in and the pixels copied out, the
-// table only when the window's table was rebuilt and the table is walked.
+// table only when the window's table was rebuilt and the table is walked. The values are not
+// copied again when the kernel still holds them: the same array under the same write token
+// (SliceBitmap's valsToken, renewed by every reslice; 0 means unknown and always copies).
+// Dragging the window over one slice then copies only the pixels out.
 (function (core) {
   'use strict';
 
@@ -22,6 +25,16 @@
   // The table last copied in: the window table's identity and its build number.
   let tableOwner = null;
   let tableBuild = -1;
+  // The values the kernel's value area holds: whose array, how many and under which token.
+  let heldVals = null;
+  let heldCount = 0;
+  let heldToken = 0;
+
+  function holdValues(vals, count, token) {
+    heldVals = token ? vals : null;
+    heldCount = count;
+    heldToken = token;
+  }
 
   function place(bytesNeeded) {
     const memory = kernel.memory;
@@ -54,15 +67,20 @@
   /**
    * Colours `pixels` stored values of a grey bitmap into `out` as the window `vp`'s table
    * would (`whole`: every value is a whole stored value); false when the kernel is not loaded.
+   * `token` (optional) names the values as written: while it and the array are those of the
+   * last call, the values the kernel holds are used as they are.
    */
-  function colourByKernel(vals, out, pixels, vp, whole) {
+  function colourByKernel(vals, out, pixels, vp, whole, token = 0) {
     if (!kernel) return false;
     const line = vp.lutLine;
     const valuesAt = kernel.base + TABLE_BYTES;
     const pixelsAt = valuesAt + 4 * pixels;
     place(pixelsAt + 4 * pixels);
     const buffer = kernel.memory.buffer; // after any growth
-    new Float32Array(buffer, valuesAt, pixels).set(pixels === vals.length ? vals : vals.subarray(0, pixels));
+    if (!token || token !== heldToken || vals !== heldVals || pixels !== heldCount) {
+      new Float32Array(buffer, valuesAt, pixels).set(pixels === vals.length ? vals : vals.subarray(0, pixels));
+      holdValues(vals, pixels, token);
+    }
     if (line) {
       kernel.exports.colourLine(valuesAt, pixelsAt, pixels, line.base, line.a, line.b, line.inv ? 1 : 0, whole ? 1 : 0);
     } else {
@@ -80,9 +98,10 @@
 
   /**
    * Fills `out` (w * h floats) with the 16-bit values of `data` from `first` on, rows of w
-   * values `rowStep` apart, through the kernel; false when it is not loaded.
+   * values `rowStep` apart, through the kernel; false when it is not loaded. With a `token`
+   * the kernel keeps them for colouring `out` under that token.
    */
-  function valuesByKernel(data, first, rowStep, out, w, h) {
+  function valuesByKernel(data, first, rowStep, out, w, h, token = 0) {
     if (!kernel) return false;
     const count = w * h;
     const valuesAt = kernel.base + TABLE_BYTES;
@@ -94,6 +113,7 @@
     else for (let j = 0, p = first; j < h; j++, p += rowStep) stored.set(data.subarray(p, p + w), j * w);
     kernel.exports.storedToValues(storedAt, valuesAt, count);
     out.set(new Float32Array(buffer, valuesAt, count));
+    holdValues(out, count, token);
     return true;
   }
 

@@ -205,8 +205,12 @@
   function colourSlice(viewer, vp) {
     const bm = vp.bm;
     const pixels = bm.w * bm.h;
-    if (bm.rgb) colourRgb(bm.vals, bm.rgb, bm.buf, vp.lut8, pixels);
-    else if (!core.colourByKernel(bm.vals, bm.buf, pixels, vp, bm.whole)) colourGrey(bm.vals, bm.buf, vp.lut, pixels, bm.whole);
+    // Bitmaps made elsewhere than by computeExtent hand out their values plainly.
+    const vals = bm.readVals ? bm.readVals() : bm.vals;
+    // The kernel may colour from the values it kept only while they are the reslicer's alone.
+    const token = bm.valsShared ? 0 : bm.valsToken || 0;
+    if (bm.rgb) colourRgb(vals, bm.rgb, bm.buf, vp.lut8, pixels);
+    else if (!core.colourByKernel(vals, bm.buf, pixels, vp, bm.whole, token)) colourGrey(vals, bm.buf, vp.lut, pixels, bm.whole);
     callPaint(viewer, vp, bm);
     bm.ctx.putImageData(bm.img, 0, 0);
     vp.needColor = false;

@@ -75,9 +75,20 @@
 
   const CPU_CANVAS = { willReadFrequently: true };
 
+  let valueWrites = 0;
+
   // One window's slice: stored values (`vals`, NaN outside the volume), colour bytes for
   // colour volumes, and the coloured pixels on an off-screen canvas.
+  //
+  // The values are the reslicer's: it writes them through writeVals(), which gives them a new
+  // `valsToken`. The colouring kernel keeps the values it last coloured and, while the token is
+  // the same, colours a window change from them without copying them again. Whoever takes the
+  // array through `vals` may write it at any time, so from then on the bitmap's values are
+  // copied afresh on every colouring (`valsShared`); code that only reads them, there and
+  // then, uses readVals().
   class SliceBitmap {
+    #vals;
+
     constructor(w, h, colour, makeCanvas = defaultCanvas) {
       this.w = w;
       this.h = h;
@@ -89,11 +100,29 @@
       this.img = this.ctx.createImageData(w, h);
       const bytes = this.img.data;
       this.buf = new Uint32Array(bytes.buffer, bytes.byteOffset, w * h);
-      this.vals = new Float32Array(w * h);
+      this.#vals = new Float32Array(w * h);
+      this.valsToken = 0;
+      this.valsShared = false;
       this.rgb = colour ? new Uint8Array(3 * w * h) : null;
       this.cnt = null;
       // Every value is a whole stored value (no NaN, no fraction): colouring may skip rounding.
       this.whole = false;
+    }
+
+    get vals() {
+      this.valsShared = true;
+      return this.#vals;
+    }
+
+    /** The values, only to read at once: neither written nor kept. */
+    readVals() {
+      return this.#vals;
+    }
+
+    /** The values for the reslicer to fill; they are new values from here on. */
+    writeVals() {
+      this.valsToken = ++valueWrites;
+      return this.#vals;
     }
   }
 
