@@ -121,7 +121,13 @@ function tableColours(vp) {
   return Uint32Array.from(vp.bm.readVals(), (v) => (Number.isNaN(v) ? black : vp.lut[Math.min(65535, Math.max(0, Math.floor(v + 32768.5)))]));
 }
 
-test('values written between two window changes are coloured, never an earlier copy', async () => {
+function assertColours(got, vp, what) {
+  const want = tableColours(vp);
+  const at = want.findIndex((w, i) => got[i] !== w);
+  assert.equal(at, -1, `${what}: pixel ${at} shows ${got[at]?.toString(16)} for the value ${vp.bm.readVals()[at]}`);
+}
+
+test('the values written and the pixels made between two window changes are the ones shown', async () => {
   const realFetch = globalThis.fetch;
   globalThis.fetch = fetchFromWeb;
   try {
@@ -129,53 +135,69 @@ test('values written between two window changes are coloured, never an earlier c
   } finally {
     globalThis.fetch = realFetch;
   }
-  const n = [37, 29, 5];
-  const vol = makeVol(core, { n, fill: (i, j, k) => ((i * 13 + j * 7 + k * 101) % 400) - 100 });
-  const viewer = makeViewer(core, [vol]);
-  const axial = windowOn(core, viewer, vol); // values made by the kernel's conversion
-  const tilted = windowOn(core, viewer, vol, rotatePlane(core, core.planesFor(vol).acq, [1, 0, 0], 30));
-  let moves = 0;
-  const windowChange = (vp, what) => {
-    moves++;
-    vp.ww = 200 + 7 * moves;
-    vp.wc = 40 + 3 * moves;
-    core.lut(vp);
-    core.colourSlice(viewer, vp);
-    const want = tableColours(vp);
-    const at = want.findIndex((w, i) => vp.bm.buf[i] !== w);
-    assert.equal(at, -1, `${what}: pixel ${at} shows ${vp.bm.buf[at]?.toString(16)} for the value ${vp.bm.readVals()[at]}`);
+  // As in a web view, the kernel's pixels can be put from its memory.
+  globalThis.ImageData = class {
+    constructor(data, width, height) {
+      Object.assign(this, { data, width, height });
+    }
   };
-  const sliceTo = (vp, k) => {
-    core.setIdx(viewer, vp, k, true);
-    core.reslice(vp);
-  };
+  try {
+    const n = [37, 29, 5];
+    const vol = makeVol(core, { n, fill: (i, j, k) => ((i * 13 + j * 7 + k * 101) % 400) - 100 });
+    const viewer = makeViewer(core, [vol]);
+    const axial = windowOn(core, viewer, vol); // values made by the kernel's conversion
+    const tilted = windowOn(core, viewer, vol, rotatePlane(core, core.planesFor(vol).acq, [1, 0, 0], 30));
+    let moves = 0;
+    const windowChange = (vp, what) => {
+      moves++;
+      vp.ww = 200 + 7 * moves;
+      vp.wc = 40 + 3 * moves;
+      core.lut(vp);
+      core.colourSlice(viewer, vp);
+      assertColours(new Uint32Array(vp.bm.off.pixels.buffer), vp, what);
+    };
+    const sliceTo = (vp, k) => {
+      core.setIdx(viewer, vp, k, true);
+      core.reslice(vp);
+    };
 
-  sliceTo(axial, 1);
-  windowChange(axial, 'first colouring');
-  windowChange(axial, 'a window change alone');
-  sliceTo(axial, 3);
-  windowChange(axial, 'a new slice');
-  axial.slab = new core.Slab('avg', 3);
-  sliceTo(axial, 2);
-  windowChange(axial, 'an average slab folded onto the converted slice');
-  windowChange(axial, 'a window change on the slab');
-  axial.slab = null;
-  sliceTo(tilted, 2);
-  windowChange(tilted, 'another window in between');
-  windowChange(axial, 'back to the first window');
-  sliceTo(tilted, 3);
-  windowChange(tilted, 'a sampled slice');
-  assert.equal(axial.bm.valsShared || tilted.bm.valsShared, false, 'the values so far were the reslicer\'s alone');
+    sliceTo(axial, 1);
+    windowChange(axial, 'first colouring');
+    windowChange(axial, 'a window change alone');
+    sliceTo(axial, 3);
+    windowChange(axial, 'a new slice');
+    axial.slab = new core.Slab('avg', 3);
+    sliceTo(axial, 2);
+    windowChange(axial, 'an average slab folded onto the converted slice');
+    windowChange(axial, 'a window change on the slab');
+    axial.slab = null;
+    sliceTo(tilted, 2);
+    windowChange(tilted, 'another window in between');
+    windowChange(axial, 'back to the first window');
+    sliceTo(tilted, 3);
+    windowChange(tilted, 'a sampled slice');
+    for (const vp of [axial, tilted]) {
+      assert.deepEqual([vp.bm.valsShared, vp.bm.pixelsShared], [false, false], 'values and pixels so far were the render loop\'s alone');
+    }
+    // Pixels left in the kernel's memory reach the bitmap when asked for, whichever window went last.
+    assertColours(tilted.bm.buf, tilted, 'the last pixels made');
+    assertColours(axial.bm.buf, axial, 'pixels made before another window\'s');
 
-  // Code outside the render loop takes the array, and writes it before and after a reslice.
-  for (const vp of [axial, tilted]) {
-    const kept = vp.bm.vals;
-    kept.fill(150, 0, 100);
-    windowChange(vp, 'values written at once');
-    sliceTo(vp, 4);
-    windowChange(vp, 'a reslice after');
-    kept[5] = -90;
-    kept[6] = NaN;
-    windowChange(vp, 'values written later through the kept array');
+    // Code outside the render loop takes the arrays, and writes the values before and after a reslice.
+    for (const vp of [axial, tilted]) {
+      const kept = vp.bm.vals;
+      const pixels = vp.bm.buf;
+      kept.fill(150, 0, 100);
+      windowChange(vp, 'values written at once');
+      assertColours(pixels, vp, 'pixels kept from before');
+      sliceTo(vp, 4);
+      windowChange(vp, 'a reslice after');
+      kept[5] = -90;
+      kept[6] = NaN;
+      windowChange(vp, 'values written later through the kept array');
+      assertColours(pixels, vp, 'pixels kept from before, later');
+    }
+  } finally {
+    delete globalThis.ImageData;
   }
 });

@@ -30,6 +30,35 @@
   let heldCount = 0;
   let heldToken = 0;
 
+  // Pixels made for a bitmap and left in the kernel's pixel area: the bitmap's own pixel words
+  // (`into`) are filled from there only when something asks for them, or before the area is
+  // written again.
+  let owed = null; // { into, at, count }
+  let lentImage = null;
+
+  function payPixels() {
+    if (!owed) return;
+    const { into, at, count } = owed;
+    owed = null;
+    into.set(new Uint32Array(kernel.memory.buffer, at, count));
+  }
+
+  /** Fills the pixel words `into` with the pixels the kernel still owes them, if any. */
+  function settlePixels(into) {
+    if (owed && owed.into === into) payPixels();
+  }
+
+  /** The pixels owed to `into` as w x h image data over the kernel's memory; null when none are owed. */
+  function lentPixels(into, w, h) {
+    if (!owed || owed.into !== into || owed.count !== w * h) return null;
+    const buffer = kernel.memory.buffer;
+    const data = lentImage && lentImage.data;
+    if (!data || data.buffer !== buffer || data.byteOffset !== owed.at || lentImage.width !== w || lentImage.height !== h) {
+      lentImage = new globalThis.ImageData(new Uint8ClampedArray(buffer, owed.at, 4 * owed.count), w, h);
+    }
+    return lentImage;
+  }
+
   function holdValues(vals, count, token) {
     heldVals = token ? vals : null;
     heldCount = count;
@@ -68,10 +97,13 @@
    * Colours `pixels` stored values of a grey bitmap into `out` as the window `vp`'s table
    * would (`whole`: every value is a whole stored value); false when the kernel is not loaded.
    * `token` (optional) names the values as written: while it and the array are those of the
-   * last call, the values the kernel holds are used as they are.
+   * last call, the values the kernel holds are used as they are. With `lend` the pixels are
+   * left in the kernel's memory, owed to `out` (lentPixels, settlePixels).
    */
-  function colourByKernel(vals, out, pixels, vp, whole, token = 0) {
+  function colourByKernel(vals, out, pixels, vp, whole, token = 0, lend = false) {
     if (!kernel) return false;
+    if (owed && owed.into === out && owed.count === pixels) owed = null; // coloured anew: those are not wanted
+    else payPixels();
     const line = vp.lutLine;
     const valuesAt = kernel.base + TABLE_BYTES;
     const pixelsAt = valuesAt + 4 * pixels;
@@ -92,7 +124,8 @@
       }
       kernel.exports.colourTable(valuesAt, pixelsAt, pixels, kernel.base);
     }
-    out.set(new Uint32Array(buffer, pixelsAt, pixels));
+    if (lend) owed = { into: out, at: pixelsAt, count: pixels };
+    else out.set(new Uint32Array(buffer, pixelsAt, pixels));
     return true;
   }
 
@@ -103,6 +136,7 @@
    */
   function valuesByKernel(data, first, rowStep, out, w, h, token = 0) {
     if (!kernel) return false;
+    payPixels();
     const count = w * h;
     const valuesAt = kernel.base + TABLE_BYTES;
     const storedAt = valuesAt + 4 * count;
@@ -117,5 +151,5 @@
     return true;
   }
 
-  Object.assign(core, { loadColourKernel, colourByKernel, valuesByKernel });
+  Object.assign(core, { loadColourKernel, colourByKernel, valuesByKernel, settlePixels, lentPixels });
 })(globalThis.PexaCore ??= {});

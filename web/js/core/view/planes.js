@@ -86,8 +86,15 @@
   // array through `vals` may write it at any time, so from then on the bitmap's values are
   // copied afresh on every colouring (`valsShared`); code that only reads them, there and
   // then, uses readVals().
+  //
+  // The pixels likewise: until something takes `img` or `buf`, the colouring may put the
+  // kernel's pixels on the canvas straight from its memory and leave the bitmap's own copy
+  // behind; the first taker gets them copied over (core.settlePixels), and from then on
+  // (`pixelsShared`) every colouring writes them into the bitmap's own pixels first.
   class SliceBitmap {
     #vals;
+    #img;
+    #buf;
 
     constructor(w, h, colour, makeCanvas = defaultCanvas) {
       this.w = w;
@@ -97,9 +104,10 @@
       // memory. WebKitGTK otherwise backs it with the graphics processor and puts a 1024 x 1024
       // frame in about 4 ms instead of 0.2 ms; Chromium puts and draws it a little faster too.
       this.ctx = this.off.getContext('2d', CPU_CANVAS);
-      this.img = this.ctx.createImageData(w, h);
-      const bytes = this.img.data;
-      this.buf = new Uint32Array(bytes.buffer, bytes.byteOffset, w * h);
+      this.#img = this.ctx.createImageData(w, h);
+      const bytes = this.#img.data;
+      this.#buf = new Uint32Array(bytes.buffer, bytes.byteOffset, w * h);
+      this.pixelsShared = false;
       this.#vals = new Float32Array(w * h);
       this.valsToken = 0;
       this.valsShared = false;
@@ -117,6 +125,26 @@
     /** The values, only to read at once: neither written nor kept. */
     readVals() {
       return this.#vals;
+    }
+
+    get img() {
+      this.#sharePixels();
+      return this.#img;
+    }
+
+    get buf() {
+      this.#sharePixels();
+      return this.#buf;
+    }
+
+    #sharePixels() {
+      if (!this.pixelsShared && core.settlePixels) core.settlePixels(this.#buf);
+      this.pixelsShared = true;
+    }
+
+    /** The pixel data and its words, for the colouring alone. */
+    ownPixels() {
+      return [this.#img, this.#buf];
     }
 
     /** The values for the reslicer to fill; they are new values from here on. */
