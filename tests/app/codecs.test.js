@@ -88,7 +88,7 @@ test('JPEG 2000 and JPEG-LS frames decode in the web view exactly as in Node', {
     const { host, value } = await runScript(TESTHOOKS, { home, bus, script });
     try {
       assert.deepEqual(value.decoded, want);
-      assert.deepEqual(value.kernel, { inUse: true, paths: COLOUR_CHECK_PATHS, differ: 0, first: null, storedDiffer: 0 },
+      assert.deepEqual(value.kernel, { inUse: true, paths: COLOUR_CHECK_PATHS, differ: 0, first: null, storedDiffer: 0, shownDiffer: 0 },
         'the colouring kernel runs in WebKitGTK, exactly');
       const wasm = host.requests((r) => r.target.endsWith('.wasm'));
       assert.deepEqual(wasm.map((r) => [r.target, r.status]).sort(),

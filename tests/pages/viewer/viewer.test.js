@@ -155,7 +155,7 @@ test('a case opens from the file picker with its title, series list, pixels and 
   }
   assert.ok(new Set(probes.map((p) => p.v)).size > 1, 'the probes see different tissue');
   assert.equal(await page.evaluate(() => PexaCore.loadColourKernel('/wasm/colour.wasm')), true, 'the WebAssembly colouring is in use');
-  assert.deepEqual(await page.evaluate(`(${COLOUR_CHECK})(PexaCore)`), { paths: COLOUR_CHECK_PATHS, differ: 0, first: null, storedDiffer: 0 },
+  assert.deepEqual(await page.evaluate(`(${COLOUR_CHECK})(PexaCore)`), { paths: COLOUR_CHECK_PATHS, differ: 0, first: null, storedDiffer: 0, shownDiffer: 0 },
     'the colouring kernel gives the table entry of every stored value');
 
   // The wheel steps through the slices and the corner texts follow.

@@ -7,7 +7,7 @@
 // that single precision cannot settle). Answers the path each window took, how many pixels
 // differ and the first difference; and how many of the 65,536 stored values the kernel's
 // conversion of a slice (whole rows, and rows apart in the volume) does not give exactly.
-const COLOUR_CHECK = `(core) => {
+const COLOUR_CHECK = `(core, makeCanvas) => {
   const ramp = new Uint8Array(768).map((_, k) => (k * 37) & 255);
   // [slope, intercept, width, centre, inverted, colour map]
   const WINDOWS = [
@@ -52,7 +52,41 @@ const COLOUR_CHECK = `(core) => {
   const rows = new Float32Array(251 * 250);
   core.valuesByKernel(stored, 1, 261, rows, 251, 250);
   for (let j = 0; j < 250; j++) for (let i = 0; i < 251; i++) if (rows[j * 251 + i] !== stored[1 + j * 261 + i]) storedDiffer++;
-  return { paths, differ, first, storedDiffer };
+  // Windows coloured by the render loop and read back from their canvases (put from the
+  // kernel's memory where the engine can): the table's colours, also for a window whose
+  // pixels were left in the kernel when another window was coloured after it.
+  let shownDiffer = 0;
+  const n = [67, 45, 2];
+  const data = new Int16Array(n[0] * n[1] * n[2]).map((_, i) => ((i * 7919) % 1400) - 700);
+  const vol = new core.Volume(0, { dims: n, spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], origin: [0, 0, 0],
+    oriented: true, frame: 'f', slope: 1, intercept: 0, modality: 'CT', unit: 'HU', window: [400, 40], label: 'check',
+    calibrated: true }, data, null);
+  const viewer = { hooks: { paint: [] } };
+  const windowOf = (ww) => {
+    const vp = { vol, plane: core.mkPlane(core.planesFor(vol).acq), cur: vol.center.slice(), ww, wc: 20, inv: false, slab: null };
+    core.computeExtent(vp, makeCanvas);
+    core.reslice(vp);
+    core.lut(vp);
+    core.colourSlice(viewer, vp);
+    return vp;
+  };
+  const compare = (vp, pixels) => {
+    const vals = vp.bm.readVals();
+    for (let i = 0; i < vals.length; i++) {
+      if (pixels[i] !== vp.lut[Math.min(65535, Math.max(0, Math.floor(vals[i] + 32768.5)))]) shownDiffer++;
+    }
+  };
+  const shown = (vp) => new Uint32Array(vp.bm.ctx.getImageData(0, 0, vp.bm.w, vp.bm.h).data.slice().buffer);
+  const one = windowOf(300);
+  compare(one, shown(one));
+  one.ww = 90;
+  core.lut(one);
+  core.colourSlice(viewer, one);
+  compare(one, shown(one));
+  const other = windowOf(1500);
+  compare(other, shown(other));
+  compare(one, one.bm.buf);
+  return { paths, differ, first, storedDiffer, shownDiffer };
 }`;
 
 // The path each window of the check takes: the plain grey windows on the line, except the

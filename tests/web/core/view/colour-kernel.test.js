@@ -8,6 +8,7 @@ const path = require('node:path');
 const { loadCore, makeVol, makeViewer, windowOn, rotatePlane } = require('../window-stub');
 const { WEB } = require('../../lib/page');
 const { COLOUR_CHECK, COLOUR_CHECK_PATHS } = require('./colour-check');
+const { makeCanvas } = require('../canvas-stub');
 
 const core = loadCore();
 const KERNEL = path.join(WEB, 'wasm/colour.wasm');
@@ -91,8 +92,8 @@ test('the kernel gives the table entry of every stored value, whole and fraction
   } finally {
     globalThis.fetch = realFetch;
   }
-  const result = (0, eval)(`(${COLOUR_CHECK})`)(core);
-  assert.deepEqual(result, { paths: COLOUR_CHECK_PATHS, differ: 0, first: null, storedDiffer: 0 });
+  const result = (0, eval)(`(${COLOUR_CHECK})`)(core, makeCanvas);
+  assert.deepEqual(result, { paths: COLOUR_CHECK_PATHS, differ: 0, first: null, storedDiffer: 0, shownDiffer: 0 });
 });
 
 test('an axial slice through the kernel holds the exact stored values', async () => {
