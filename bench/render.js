@@ -8,7 +8,21 @@
 //       oblique turned about one volume axis, double oblique), and 80 mm MinIP and average
 //   (e) the physical floor: a plain typed-array copy of the bitmap's bytes (w x h x 4)
 // each also as a ratio to (e) at the same bitmap size; (a) and (b) with the script's colouring
-// loop and again with the WebAssembly kernel the page loads. Printed, never asserted.
+// loop and again with the WebAssembly kernel the page loads. Then (a), (b) and (e) once more
+// by one page script in three engines: Node, the viewer page in headless Chromium and in the
+// real program (WebKitGTK), pixels put on a real canvas in the web views. Printed, never
+// asserted (ENGINES_ONLY=1 runs only the three engines). Starts its own Xvfb and session bus
+// for the real program when there is no display.
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+
+if (!process.env.DISPLAY && !process.env.ORVEL_BENCH_XVFB) {
+  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1600x1000x24', process.execPath, __filename],
+    { stdio: 'inherit', env: { ...process.env, ORVEL_BENCH_XVFB: '1' } });
+  process.exit(r.status === null ? 1 : r.status);
+}
+
 const { loadCore, makeViewer, windowOn, rotatePlane } = require('../tests/web/core/window-stub');
 
 const core = loadCore();
@@ -83,8 +97,6 @@ function row(label, ms, floor) {
 }
 
 async function loadKernel() {
-  const fs = require('node:fs');
-  const path = require('node:path');
   const file = path.join(__dirname, '../web/wasm/colour.wasm');
   globalThis.fetch = async () => {
     const bytes = fs.readFileSync(file);
@@ -93,8 +105,133 @@ async function loadKernel() {
   return core.loadColourKernel('/wasm/colour.wasm');
 }
 
+// The colouring rows as one page script: `core` is the page's PexaCore; `makeCanvas` is
+// undefined in a web view (real canvases). Each sample is the mean of a batch of runs, as the
+// web views' clocks are coarse (WebKitGTK's to the millisecond).
+const PAGE_BENCH = `async (core, rounds, makeCanvas) => {
+  const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
+  const time = (fn, batch) => {
+    fn(0);
+    const times = [];
+    for (let r = 0; r < rounds; r++) {
+      const t0 = performance.now();
+      for (let i = 0; i < batch; i++) fn(r * batch + i);
+      times.push((performance.now() - t0) / batch);
+    }
+    return median(times);
+  };
+  const copy = (bytes) => {
+    const from = new Uint8Array(bytes).fill(7), to = new Uint8Array(bytes);
+    return time(() => to.set(from), 40);
+  };
+  const volume = (n, sp) => {
+    const [nx, ny, nz] = n;
+    const data = new Int16Array(nx * ny * nz);
+    for (let k = 0, p = 0; k < nz; k++) for (let j = 0; j < ny; j++) {
+      const y = (j - ny / 2) * sp[1];
+      for (let i = 0; i < nx; i++, p++) {
+        const x = (i - nx / 2) * sp[0];
+        const r = (x / 150) ** 2 + (y / 105) ** 2;
+        const bone = Math.hypot(x, y - 68) < 17 ? 700 : 0;
+        data[p] = r > 1 ? -1000 : 40 + ((i * 7 + j * 13 + k * 3) % 21) - 10 + bone;
+      }
+    }
+    return new core.Volume(0, { dims: n, spacing: sp, dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], origin: [0, 0, 0], oriented: true,
+      frame: 'f', slope: 1, intercept: 0, modality: 'CT', unit: 'HU', window: [400, 40], label: 'bench', calibrated: true }, data, null);
+  };
+  const windowOn = (vol) => {
+    const vp = { vol, plane: core.mkPlane(core.planesFor(vol).acq), cur: vol.center.slice(), ww: 400, wc: 40, inv: false, slab: null };
+    core.computeExtent(vp, makeCanvas);
+    core.lut(vp);
+    return vp;
+  };
+  const sliceAt = (vp, k) => {
+    const e = vp.ext, N = vp.plane.N, depth = e.nmin + (k % e.count) * e.step;
+    for (let q = 0; q < 3; q++) vp.cur[q] = vp.vol.center[q] + N[q] * depth;
+  };
+  const viewer = { hooks: { paint: [] } };
+  const kernel = await core.loadColourKernel('/wasm/colour.wasm');
+  const axial = windowOn(volume([512, 512, 40], [0.5, 0.5, 0.5]));
+  const wide = windowOn(volume([1024, 1024, 4], [0.35, 0.35, 1]));
+  core.reslice(wide);
+  return {
+    kernel,
+    copy512: copy(512 * 512 * 4),
+    copy1024: copy(1024 * 1024 * 4),
+    axial: time((i) => { sliceAt(axial, i); core.reslice(axial); core.colourSlice(viewer, axial); }, 10),
+    reslice: time((i) => { sliceAt(axial, i); core.reslice(axial); }, 10),
+    window: time((i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); core.colourSlice(viewer, wide); }, 5),
+    table: time((i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); }, 20),
+    colour: time(() => {
+      const bm = wide.bm;
+      if (!core.colourByKernel(bm.readVals(), bm.buf, bm.w * bm.h, wide, bm.whole, bm.valsToken)) core.colourSlice(viewer, wide);
+    }, 5),
+    colourCopied: time(() => {
+      const bm = wide.bm;
+      if (!core.colourByKernel(bm.readVals(), bm.buf, bm.w * bm.h, wide, bm.whole)) core.colourSlice(viewer, wide);
+    }, 5),
+    put: time(() => wide.bm.ctx.putImageData(wide.bm.img, 0, 0), 5),
+  };
+}`;
+
+async function inChromium() {
+  const { startServer, launchBrowser } = require('../tests/pages/lib/browser');
+  const server = await startServer();
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+    await page.goto(server.url + '/');
+    await page.waitForFunction(() => globalThis.PexaCore && globalThis.Pexa_x);
+    return await page.evaluate(`(${PAGE_BENCH})(PexaCore, ${ROUNDS})`);
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+}
+
+async function inWebKit() {
+  const { TESTHOOKS, tempDir, startBus, runScript } = require('../tests/app/lib/host');
+  const bus = await startBus();
+  const home = tempDir('orvel-bench-');
+  try {
+    const { host, value } = await runScript(TESTHOOKS, { home, bus, script: `return await (${PAGE_BENCH})(PexaCore, ${ROUNDS});` });
+    await host.stop();
+    return value;
+  } finally {
+    bus.stop();
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+}
+
+async function engines() {
+  console.log('one page script in three engines (kernel in use?); ratios to the copy in the same engine:');
+  const runs = [['Node', () => (0, eval)(`(${PAGE_BENCH})`)(core, ROUNDS, benchCanvas)],
+    ['headless Chromium', inChromium], ['real program (WebKitGTK)', inWebKit]];
+  for (const [name, run] of runs) {
+    let r;
+    try {
+      r = await run();
+    } catch (err) {
+      console.log(`  ${name}: not measured (${err.message})`);
+      continue;
+    }
+    console.log(`  ${name} (kernel ${r.kernel ? 'in use' : 'not loaded'}): copy 512x512x4 ${r.copy512.toFixed(3)} ms, 1024x1024x4 ${r.copy1024.toFixed(3)} ms`);
+    row('  (a) axial 512x512: reslice + colour', r.axial, r.copy512);
+    row('      of which reslice only', r.reslice, r.copy512);
+    row('  (b) window/level at 1024x1024: table + recolour', r.window, r.copy1024);
+    row('      of which the table', r.table, r.copy1024);
+    row('      of which colouring (kernel, or script)', r.colour, r.copy1024);
+    row('      colouring with the values copied in again', r.colourCopied, r.copy1024);
+    row('      of which putImageData', r.put, r.copy1024);
+  }
+}
+
 async function main() {
   console.log(`render bench: Node ${process.version}, median of ${ROUNDS} rounds`);
+  if (process.env.ENGINES_ONLY) {
+    await loadKernel();
+    return engines();
+  }
   const floor512 = copyFloor(512, 512);
   const floor1024 = copyFloor(1024, 1024);
   console.log(`(e) typed-array copy of 512x512x4 bytes: ${floor512.toFixed(3)} ms; of 1024x1024x4: ${floor1024.toFixed(3)} ms`);
@@ -165,6 +302,8 @@ async function main() {
   };
   for (const mm of [10, 80]) for (const [name, vp, floor] of cases) slab('mip', mm, name, vp, floor);
   for (const mode of ['minip', 'avg']) for (const [name, vp, floor] of cases.slice(2)) slab(mode, 80, name, vp, floor);
+
+  await engines();
 }
 
 main().catch((err) => { console.error(err); process.exit(1); });

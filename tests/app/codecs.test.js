@@ -1,13 +1,15 @@
 'use strict';
 // The WebAssembly decoders in the real web view: /js/core.js and the codecs
 // come through the application scheme, and one JPEG 2000 frame and one
-// JPEG-LS frame decode to exactly the samples the same code gives in Node.
+// JPEG-LS frame decode to exactly the samples the same code gives in Node; the colouring
+// kernel gives the table entry of every stored value there as well.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { TESTHOOKS, tempDir, startBus, runScript } = require('./lib/host');
 const { loadPage, WEB } = require('../web/lib/page');
+const { COLOUR_CHECK, COLOUR_CHECK_PATHS } = require('../web/core/view/colour-check');
 
 const PYDICOM = '/usr/lib/python3/dist-packages/pydicom/data/test_files';
 const FILES = ['MR_small_jp2klossless.dcm', 'MR_small_jpeg_ls_lossless.dcm'];
@@ -34,26 +36,6 @@ const DECODE = `async (core, files) => {
       length: samples.length, sum, fnv, rows: T.rows, cols: T.cols };
   }
   return out;
-}`;
-
-// The colouring kernel in the web view: values through a table whose entry c holds c + 1,
-// against the rule written out here (round half up into the table, cut to its ends, NaN black).
-const KERNEL_CHECK = `async (core) => {
-  const inUse = await core.loadColourKernel('/wasm/colour.wasm');
-  const n = 4099;
-  const vals = new Float32Array(n);
-  const special = [NaN, -0.5, 0.5, 1.5, -32768.5, -32769, 32767.5, 1e9, -1e9, Infinity, -Infinity];
-  for (let i = 0; i < n; i++) vals[i] = i < special.length ? special[i] : (((i * 7919) % 10007) - 5003) * 7.25 + (i % 3) * 0.5;
-  const table = new Uint32Array(65536).map((_, c) => c + 1);
-  const out = new Uint32Array(n);
-  core.colourByKernel(vals, out, table, -2, n);
-  let differ = 0;
-  for (let i = 0; i < n; i++) {
-    const v = vals[i];
-    const c = Math.min(65535, Math.max(0, Math.floor(v + 32768.5)));
-    if (out[i] !== (v === v ? table[c] : 0xff000000)) differ++;
-  }
-  return { inUse, differ };
 }`;
 
 function filesAsBase64() {
@@ -101,11 +83,13 @@ test('JPEG 2000 and JPEG-LS frames decode in the web view exactly as in Node', {
       }
       PexaCore.setCodecBase('/codecs/');
       const decoded = await (${DECODE})(PexaCore, ${JSON.stringify(files)});
-      return { decoded, kernel: await (${KERNEL_CHECK})(PexaCore) };`;
+      const inUse = await PexaCore.loadColourKernel('/wasm/colour.wasm');
+      return { decoded, kernel: { inUse, ...(${COLOUR_CHECK})(PexaCore) } };`;
     const { host, value } = await runScript(TESTHOOKS, { home, bus, script });
     try {
       assert.deepEqual(value.decoded, want);
-      assert.deepEqual(value.kernel, { inUse: true, differ: 0 }, 'the colouring kernel runs in WebKitGTK, exactly');
+      assert.deepEqual(value.kernel, { inUse: true, paths: COLOUR_CHECK_PATHS, differ: 0, first: null, storedDiffer: 0, shownDiffer: 0 },
+        'the colouring kernel runs in WebKitGTK, exactly');
       const wasm = host.requests((r) => r.target.endsWith('.wasm'));
       assert.deepEqual(wasm.map((r) => [r.target, r.status]).sort(),
         [['/codecs/charlswasm_decode.wasm', 200], ['/codecs/openjpegwasm_decode.wasm', 200], ['/wasm/colour.wasm', 200]]);

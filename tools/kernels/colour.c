@@ -1,10 +1,15 @@
-// Grey and colour-mapped colouring of a slice bitmap, compiled to WebAssembly with 128-bit
-// SIMD: the same table and the same entry rule as the script's own loop (view/lut.js), so
-// the same pixels, without the script engine's per-element checks.
+// Colouring of a slice bitmap, compiled to WebAssembly with 128-bit SIMD: the same pixels as
+// the script's own loop (view/lut.js), without the script engine's per-element checks.
 //
 // A stored value v reads entry c = floor(v + 32768.5) (round half up, the table starting at
 // stored value -32768), cut to 0..65535; NaN (outside the volume) is black. The rounding is
 // done in double, where v + 32768.5 is exact for every float value that can reach the table.
+//
+// Two ways to the same pixels:
+//   colourTable  reads the window's 65,536-entry table (colour maps);
+//   colourLine   works out the grey level of a plain window as a straight line in single
+//                precision, four values at a time, and reads no table: a table read is a
+//                lane-by-lane gather, several times the cost of that arithmetic.
 //
 // Memory layout is the page's (view/colour-kernel.js): it writes the values and the table
 // and reads the pixels.
@@ -14,6 +19,10 @@
 #define STORED_OFFSET 32768.0
 #define LAST_ENTRY 65535.0
 #define OPAQUE 0xFF000000u
+#define LEVELS 255.0f
+// Added to a whole number 0..255 held in a float, it leaves that number in the low bits of
+// the float's pattern: the conversion to an integer without the saturating conversion's cost.
+#define LOW_BITS 8388608.0f // 2^23
 
 __attribute__((export_name("colourTable")))
 void colour_table(const float* values, uint32_t* pixels, int32_t count, const uint32_t* table) {
@@ -39,4 +48,71 @@ void colour_table(const float* values, uint32_t* pixels, int32_t count, const ui
     double c = __builtin_floor((double)v + (STORED_OFFSET + 0.5));
     pixels[i] = table[c < 0 ? 0 : c > LAST_ENTRY ? 65535 : (int32_t)c];
   }
+}
+
+// A plain grey window as a line: level = floor((r - base) * a + b), 0 below, 255 from 255 up,
+// in single precision, r being the stored value. The page fits base, a and b to the window's
+// table and uses this only when the line gives the table's level at both ends of every run of
+// equal levels; both are monotonic, so it then gives the table's level for every stored value.
+__attribute__((export_name("colourLine")))
+void colour_line(const float* values, uint32_t* pixels, int32_t count, float base, float a, float b, int32_t inverted,
+                 int32_t whole) {
+  const v128_t from = wasm_f32x4_splat(base), slope = wasm_f32x4_splat(a), offset = wasm_f32x4_splat(b);
+  const v128_t zero = wasm_f32x4_splat(0), top = wasm_f32x4_splat(LEVELS), low_bits = wasm_f32x4_splat(LOW_BITS);
+  const v128_t flip = wasm_i32x4_splat(inverted ? 0x00FFFFFF : 0), black = wasm_i32x4_splat((int32_t)OPAQUE);
+  const v128_t half = wasm_f32x4_splat(0.5f), one = wasm_f32x4_splat(1.0f);
+  const v128_t first = wasm_f32x4_splat(-STORED_OFFSET), last = wasm_f32x4_splat(STORED_OFFSET - 1);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    v128_t v = wasm_v128_load(values + i);
+    v128_t r = v;
+    if (!whole) {
+      // Round half up: v - floor(v) is exact for every float below 2^23, and from there on
+      // every float is whole; then cut to the table's range (NaN is blacked out below).
+      v128_t down = wasm_f32x4_floor(v);
+      r = wasm_f32x4_add(down, wasm_v128_and(wasm_f32x4_ge(wasm_f32x4_sub(v, down), half), one));
+      r = wasm_f32x4_pmin(wasm_f32x4_pmax(first, r), last);
+    }
+    v128_t level = wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_sub(r, from), slope), offset);
+    level = wasm_f32x4_add(wasm_f32x4_floor(wasm_f32x4_pmin(wasm_f32x4_pmax(zero, level), top)), low_bits);
+    v128_t grey = wasm_i8x16_shuffle(level, level, 0, 0, 0, 1, 4, 4, 4, 1, 8, 8, 8, 1, 12, 12, 12, 1);
+    grey = wasm_v128_or(wasm_v128_xor(grey, flip), black);
+    if (!whole) grey = wasm_v128_bitselect(grey, black, wasm_f32x4_eq(v, v));
+    wasm_v128_store(pixels + i, grey);
+  }
+  const uint32_t flip_bits = inverted ? 0x00FFFFFFu : 0;
+  for (; i < count; i++) {
+    float v = values[i];
+    if (v != v) { pixels[i] = OPAQUE; continue; }
+    float down = __builtin_floorf(v);
+    float r = v - down >= 0.5f ? down + 1.0f : down;
+    r = r < -STORED_OFFSET ? -STORED_OFFSET : r > STORED_OFFSET - 1 ? STORED_OFFSET - 1 : r;
+    float level = (r - base) * a + b;
+    uint32_t grey = level >= LEVELS ? 255u : level > 0 ? (uint32_t)__builtin_floorf(level) : 0u;
+    pixels[i] = ((grey * 0x010101u) ^ flip_bits) | OPAQUE;
+  }
+}
+
+// The stored 16-bit values of a slice as the floats of its bitmap, eight a step. A script
+// engine's own conversion between typed arrays costs from a copy (V8) to several times that
+// (JavaScriptCore); copying the 16-bit values in and the floats out is two plain copies.
+// The conversion goes through the float's bit pattern: offset to 0..65535, a value u becomes
+// the float 2^23 + u, from which 2^23 + 32768 is taken, all exact. (The compiler turns the
+// plain widening conversion into one value at a time.)
+#define CONVERT_BIAS 8421376.0f // 2^23 + 32768
+
+static inline v128_t float_of(v128_t offset_value) {
+  return wasm_f32x4_sub(wasm_v128_or(offset_value, wasm_i32x4_splat(0x4B000000)), wasm_f32x4_splat(CONVERT_BIAS));
+}
+
+__attribute__((export_name("storedToValues")))
+void stored_to_values(const int16_t* stored, float* values, int32_t count) {
+  const v128_t sign = wasm_i16x8_splat((int16_t)0x8000);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    v128_t u = wasm_v128_xor(wasm_v128_load(stored + i), sign);
+    wasm_v128_store(values + i, float_of(wasm_u32x4_extend_low_u16x8(u)));
+    wasm_v128_store(values + i + 4, float_of(wasm_u32x4_extend_high_u16x8(u)));
+  }
+  for (; i < count; i++) values[i] = (float)stored[i];
 }

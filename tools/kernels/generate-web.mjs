@@ -1,6 +1,7 @@
 // Compiles the page's WebAssembly kernels (tools/kernels/*.c) into web/wasm/ with Debian's
 // clang and wasm-ld: freestanding, 128-bit SIMD, the stack and data first and the memory
-// growable, so the page can place its buffers from __heap_base on.
+// growable, so the page can place its buffers from __heap_base on. No fused multiply-add:
+// a kernel that repeats the script's arithmetic must round at every step as the script does.
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
@@ -8,7 +9,7 @@ import os from 'node:os';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const FLAGS = ['--target=wasm32', '-O3', '-msimd128', '-nostdlib', '-fno-builtin', '-Wall', '-Wextra', '-Werror',
+const FLAGS = ['--target=wasm32', '-O3', '-msimd128', '-ffp-contract=off', '-nostdlib', '-fno-builtin', '-Wall', '-Wextra', '-Werror',
   '-Wl,--no-entry', '-Wl,--export=__heap_base', '-Wl,--initial-memory=131072', '-Wl,--max-memory=2147483648'];
 
 export async function run(webRoot) {

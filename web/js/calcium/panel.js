@@ -34,7 +34,7 @@
   /** Averages every pixel of calcium in a grey bitmap with pink; `threshold` is in stored units. */
   function tint(bm, threshold) {
     if (!bm || bm.rgb) return;
-    const vals = bm.vals;
+    const vals = bm.readVals();
     const px = bm.img.data;
     const n = bm.w * bm.h;
     for (let i = 0, o = 0; i < n; i++, o += 4) {

@@ -85,7 +85,7 @@
       if (st.img && st.img.vp === vp && st.img.bm === bm && st.img.sKey === vp.sKey) return st.img.img;
       const U = vp.plane.U, Vv = vp.plane.V;
       const origin = V.add(V.add(x.planePoint(vp), V.mul(U, ext.umin)), V.mul(Vv, ext.vmin));
-      const img = new spine.TrackImage(bm.vals, bm.w, bm.h, ext.su, ext.sv, U, Vv, origin);
+      const img = new spine.TrackImage(bm.readVals(), bm.w, bm.h, ext.su, ext.sv, U, Vv, origin);
       st.img = { vp, bm, sKey: vp.sKey, img };
       return img;
     }

@@ -5,8 +5,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { loadCore, makeVol, makeViewer, windowOn } = require('../window-stub');
+const { loadCore, makeVol, makeViewer, windowOn, rotatePlane } = require('../window-stub');
 const { WEB } = require('../../lib/page');
+const { COLOUR_CHECK, COLOUR_CHECK_PATHS } = require('./colour-check');
+const { makeCanvas } = require('../canvas-stub');
 
 const core = loadCore();
 const KERNEL = path.join(WEB, 'wasm/colour.wasm');
@@ -71,12 +73,132 @@ test('the kernel colours exactly as the script loop', async () => {
   } finally {
     globalThis.fetch = realFetch;
   }
-  assert.equal(core.colourByKernel(new Float32Array(4), new Uint32Array(4), new Uint32Array(65536), 0, 4), true, 'in use');
+  const table = { lut: new Uint32Array(65536), lutBuild: 0, lutLine: null };
+  assert.equal(core.colourByKernel(new Float32Array(4), new Uint32Array(4), 4, table, false), true, 'in use');
   const byKernel = colourAll((vp) => Uint32Array.from(vp.bm.buf));
   for (let c = 0; c < CASES.length; c++) {
     const [name, want] = byScript[c];
     const got = byKernel[c][1];
     const first = want.findIndex((w, i) => got[i] !== w);
     assert.equal(first, -1, `${name}: pixel ${first} is ${got[first]?.toString(16)}, the loop gives ${want[first]?.toString(16)}`);
+  }
+});
+
+test('the kernel gives the table entry of every stored value, whole and fractional', async () => {
+  const realFetch = globalThis.fetch;
+  globalThis.fetch = fetchFromWeb;
+  try {
+    assert.equal(await core.loadColourKernel('/wasm/colour.wasm'), true);
+  } finally {
+    globalThis.fetch = realFetch;
+  }
+  const result = (0, eval)(`(${COLOUR_CHECK})`)(core, makeCanvas);
+  assert.deepEqual(result, { paths: COLOUR_CHECK_PATHS, differ: 0, first: null, storedDiffer: 0, shownDiffer: 0 });
+});
+
+test('an axial slice through the kernel holds the exact stored values', async () => {
+  const realFetch = globalThis.fetch;
+  globalThis.fetch = fetchFromWeb;
+  try {
+    assert.equal(await core.loadColourKernel('/wasm/colour.wasm'), true);
+  } finally {
+    globalThis.fetch = realFetch;
+  }
+  const n = [37, 29, 3];
+  const vol = makeVol(core, { n, fill: (i, j, k) => ((i * 7919 + j * 104729 + k * 31) % 65536) - 32768 });
+  const viewer = makeViewer(core, [vol]);
+  const vp = windowOn(core, viewer, vol);
+  for (let k = 0; k < n[2]; k++) {
+    core.setIdx(viewer, vp, k, true);
+    core.reslice(vp);
+    const slice = vp.plane.fast.sc > 0 ? k : n[2] - 1 - k; // axial slices count towards the feet
+    assert.deepEqual(Array.from(vp.bm.vals), Array.from(vol.data.subarray(slice * n[0] * n[1], (slice + 1) * n[0] * n[1])), `slice ${k}`);
+  }
+});
+
+// The window's table read for the bitmap's values as they are now: the script loop's rule.
+function tableColours(vp) {
+  const black = core.rgbaWord(0, 0, 0);
+  return Uint32Array.from(vp.bm.readVals(), (v) => (Number.isNaN(v) ? black : vp.lut[Math.min(65535, Math.max(0, Math.floor(v + 32768.5)))]));
+}
+
+function assertColours(got, vp, what) {
+  const want = tableColours(vp);
+  const at = want.findIndex((w, i) => got[i] !== w);
+  assert.equal(at, -1, `${what}: pixel ${at} shows ${got[at]?.toString(16)} for the value ${vp.bm.readVals()[at]}`);
+}
+
+test('the values written and the pixels made between two window changes are the ones shown', async () => {
+  const realFetch = globalThis.fetch;
+  globalThis.fetch = fetchFromWeb;
+  try {
+    assert.equal(await core.loadColourKernel('/wasm/colour.wasm'), true);
+  } finally {
+    globalThis.fetch = realFetch;
+  }
+  // As in a web view, the kernel's pixels can be put from its memory.
+  globalThis.ImageData = class {
+    constructor(data, width, height) {
+      Object.assign(this, { data, width, height });
+    }
+  };
+  try {
+    const n = [37, 29, 5];
+    const vol = makeVol(core, { n, fill: (i, j, k) => ((i * 13 + j * 7 + k * 101) % 400) - 100 });
+    const viewer = makeViewer(core, [vol]);
+    const axial = windowOn(core, viewer, vol); // values made by the kernel's conversion
+    const tilted = windowOn(core, viewer, vol, rotatePlane(core, core.planesFor(vol).acq, [1, 0, 0], 30));
+    let moves = 0;
+    const windowChange = (vp, what) => {
+      moves++;
+      vp.ww = 200 + 7 * moves;
+      vp.wc = 40 + 3 * moves;
+      core.lut(vp);
+      core.colourSlice(viewer, vp);
+      assertColours(new Uint32Array(vp.bm.off.pixels.buffer), vp, what);
+    };
+    const sliceTo = (vp, k) => {
+      core.setIdx(viewer, vp, k, true);
+      core.reslice(vp);
+    };
+
+    sliceTo(axial, 1);
+    windowChange(axial, 'first colouring');
+    windowChange(axial, 'a window change alone');
+    sliceTo(axial, 3);
+    windowChange(axial, 'a new slice');
+    axial.slab = new core.Slab('avg', 3);
+    sliceTo(axial, 2);
+    windowChange(axial, 'an average slab folded onto the converted slice');
+    windowChange(axial, 'a window change on the slab');
+    axial.slab = null;
+    sliceTo(tilted, 2);
+    windowChange(tilted, 'another window in between');
+    windowChange(axial, 'back to the first window');
+    sliceTo(tilted, 3);
+    windowChange(tilted, 'a sampled slice');
+    for (const vp of [axial, tilted]) {
+      assert.deepEqual([vp.bm.valsShared, vp.bm.pixelsShared], [false, false], 'values and pixels so far were the render loop\'s alone');
+    }
+    // Pixels left in the kernel's memory reach the bitmap when asked for, whichever window went last.
+    assertColours(tilted.bm.buf, tilted, 'the last pixels made');
+    assertColours(axial.bm.buf, axial, 'pixels made before another window\'s');
+
+    // Code outside the render loop takes the arrays, and writes the values before and after a reslice.
+    for (const vp of [axial, tilted]) {
+      const kept = vp.bm.vals;
+      const pixels = vp.bm.buf;
+      kept.fill(150, 0, 100);
+      windowChange(vp, 'values written at once');
+      assertColours(pixels, vp, 'pixels kept from before');
+      sliceTo(vp, 4);
+      windowChange(vp, 'a reslice after');
+      kept[5] = -90;
+      kept[6] = NaN;
+      windowChange(vp, 'values written later through the kept array');
+      assertColours(pixels, vp, 'pixels kept from before, later');
+    }
+  } finally {
+    delete globalThis.ImageData;
   }
 });

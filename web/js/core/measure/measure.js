@@ -98,7 +98,7 @@
     if (a > 0 && b > 0 && bm && ext) {
       const vol = vp.vol;
       const slope = vol.slope, icpt = vol.icpt;
-      const w = bm.w, h = bm.h, vals = bm.vals;
+      const w = bm.w, h = bm.h, vals = bm.readVals();
       const su = ext.su, sv = ext.sv, umin = ext.umin, vmin = ext.vmin;
       const col0 = Math.max(0, Math.floor((uc - a - umin) / su));
       const col1 = Math.min(w - 1, Math.ceil((uc + a - umin) / su));

@@ -54,11 +54,14 @@
   // floating point as on paper. So each run's end is found by bisection with the very
   // expression a pixel-by-pixel fill would use, and the run is filled at once: the same
   // table, about 4,000 evaluations instead of 65,536 (a window drag rebuilds it per move).
+  // Answers the number of runs, whose first indices and levels are left in runStarts and
+  // runLevels (0 when the table was filled value by value).
   function fillTable(table, greys, slope, icpt, lower, scale, inv) {
     if (!Number.isFinite(slope) || !Number.isFinite(icpt)) {
       for (let c = 0; c < TABLE_SIZE; c++) table[c] = greys[storedLevel(c, slope, icpt, lower, scale, inv)];
-      return;
+      return 0;
     }
+    let runs = 0;
     let c = 0;
     while (c < TABLE_SIZE) {
       const level = storedLevel(c, slope, icpt, lower, scale, inv);
@@ -70,8 +73,74 @@
         else beyond = mid;
       }
       table.fill(greys[level], c, last + 1);
+      if (runs <= LEVELS) {
+        runStarts[runs] = c;
+        runLevels[runs] = level;
+      }
+      runs++;
       c = last + 1;
     }
+    runStarts[Math.min(runs, LEVELS + 1)] = TABLE_SIZE;
+    return runs;
+  }
+
+  // The grey table as a straight line over the stored value r, in single precision:
+  // level = floor((r - base) * a + b), cut to 0..255 (then inverted when `inv`). That is what
+  // the colouring kernel works out for a plain grey window instead of reading the table, four
+  // values a step. The line is kept only when it gives the table's level at both ends of every
+  // run: line and table are both monotonic in r, so it then agrees on every stored value.
+  // `base` sits mid-window so that the products stay small and their rounding far below a
+  // level step near the window's edges, where the runs change.
+  const runStarts = new Int32Array(LEVELS + 2);
+  const runLevels = new Uint8Array(LEVELS + 1);
+  const f32 = Math.fround;
+
+  const NUDGES = 32;
+  const SMALLEST_F32 = f32(1e-45);
+  const f32Word = new Float32Array(1);
+  const f32Bits = new Int32Array(f32Word.buffer);
+
+  // The next single-precision number above (up) or below x.
+  function f32Next(x, up) {
+    if (x === 0) return up ? SMALLEST_F32 : -SMALLEST_F32;
+    f32Word[0] = x;
+    f32Bits[0] += (x > 0) === up ? 1 : -1;
+    return f32Word[0];
+  }
+
+  function lineLevel(r, base, a, b) {
+    const t = f32(f32((r - base) * a) + b);
+    return t >= LEVELS ? LEVELS : t > 0 ? Math.floor(t) : 0;
+  }
+
+  // -1 when the line falls below the table somewhere, 1 when above, 0 when it agrees.
+  function lineError(runs, base, a, b, inv) {
+    for (let k = 0; k < runs; k++) {
+      const want = inv ? LEVELS - runLevels[k] : runLevels[k];
+      const first = lineLevel(runStarts[k] - STORED_OFFSET, base, a, b);
+      const last = lineLevel(runStarts[k + 1] - 1 - STORED_OFFSET, base, a, b);
+      if (first !== want) return first < want ? -1 : 1;
+      if (last !== want) return last < want ? -1 : 1;
+    }
+    return 0;
+  }
+
+  // The line through the table's window, or null when none found agrees with it. Where the
+  // window puts a level step exactly on a stored value, single precision may land on either
+  // side of it: the offset is then nudged by a few units in the last place.
+  function fitLine(runs, slope, icpt, lower, scale, inv) {
+    if (runs === 0 || runs > LEVELS + 1) return null;
+    const a = f32(slope * scale);
+    const middle = Math.round((lower + LEVELS / 2 / scale - icpt) / slope);
+    const base = Number.isFinite(middle) ? Math.min(STORED_OFFSET - 1, Math.max(-STORED_OFFSET, middle)) : 0;
+    let b = f32((base * slope + icpt - lower) * scale);
+    if (!Number.isFinite(a) || !Number.isFinite(b)) return null;
+    for (let tries = 0; tries <= NUDGES; tries++) {
+      const error = lineError(runs, base, a, b, inv);
+      if (error === 0) return { base, a, b, inv };
+      b = f32Next(b, error < 0);
+    }
+    return null;
   }
 
   /** Rebuilds the window's `lut` and `lut8` from ww, wc, inv, cmap and the volume's rescale; sets needColor. */
@@ -88,8 +157,9 @@
     for (let level = 0; level <= LEVELS; level++) {
       greys[level] = map ? rgbaWord(map[3 * level], map[3 * level + 1], map[3 * level + 2]) : rgbaWord(level, level, level);
     }
-    fillTable(vp.lut, greys, slope, icpt, lower, scale, inv);
+    const runs = fillTable(vp.lut, greys, slope, icpt, lower, scale, inv);
     vp.lutBuild = ++tableBuilds;
+    vp.lutLine = map ? null : fitLine(runs, slope, icpt, lower, scale, inv);
     const table8 = vp.lut8;
     for (let c = 0; c < 256; c++) table8[c] = levelOf(c, lower, scale, inv);
     vp.needColor = true;
@@ -135,10 +205,17 @@
   function colourSlice(viewer, vp) {
     const bm = vp.bm;
     const pixels = bm.w * bm.h;
-    if (bm.rgb) colourRgb(bm.vals, bm.rgb, bm.buf, vp.lut8, pixels);
-    else if (!core.colourByKernel(bm.vals, bm.buf, vp.lut, vp.lutBuild, pixels)) colourGrey(bm.vals, bm.buf, vp.lut, pixels, bm.whole);
+    // Bitmaps made elsewhere than by computeExtent hand out their values plainly.
+    const vals = bm.readVals ? bm.readVals() : bm.vals;
+    // The kernel may colour from the values it kept only while they are the reslicer's alone.
+    const token = bm.valsShared ? 0 : bm.valsToken || 0;
+    const [img, buf] = bm.ownPixels ? bm.ownPixels() : [bm.img, bm.buf];
+    // Pixels nothing else holds may stay in the kernel's memory and be put from there.
+    const lend = !!bm.ownPixels && !bm.pixelsShared && typeof globalThis.ImageData === 'function';
+    if (bm.rgb) colourRgb(vals, bm.rgb, buf, vp.lut8, pixels);
+    else if (!core.colourByKernel(vals, buf, pixels, vp, bm.whole, token, lend)) colourGrey(vals, buf, vp.lut, pixels, bm.whole);
     callPaint(viewer, vp, bm);
-    bm.ctx.putImageData(bm.img, 0, 0);
+    bm.ctx.putImageData((lend && core.lentPixels(buf, bm.w, bm.h)) || img, 0, 0);
     vp.needColor = false;
   }
 

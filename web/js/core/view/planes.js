@@ -73,22 +73,84 @@
     return canvas;
   }
 
+  const CPU_CANVAS = { willReadFrequently: true };
+
+  let valueWrites = 0;
+
   // One window's slice: stored values (`vals`, NaN outside the volume), colour bytes for
   // colour volumes, and the coloured pixels on an off-screen canvas.
+  //
+  // The values are the reslicer's: it writes them through writeVals(), which gives them a new
+  // `valsToken`. The colouring kernel keeps the values it last coloured and, while the token is
+  // the same, colours a window change from them without copying them again. Whoever takes the
+  // array through `vals` may write it at any time, so from then on the bitmap's values are
+  // copied afresh on every colouring (`valsShared`); code that only reads them, there and
+  // then, uses readVals().
+  //
+  // The pixels likewise: until something takes `img` or `buf`, the colouring may put the
+  // kernel's pixels on the canvas straight from its memory and leave the bitmap's own copy
+  // behind; the first taker gets them copied over (core.settlePixels), and from then on
+  // (`pixelsShared`) every colouring writes them into the bitmap's own pixels first.
   class SliceBitmap {
+    #vals;
+    #img;
+    #buf;
+
     constructor(w, h, colour, makeCanvas = defaultCanvas) {
       this.w = w;
       this.h = h;
       this.off = makeCanvas(w, h);
-      this.ctx = this.off.getContext('2d');
-      this.img = this.ctx.createImageData(w, h);
-      const bytes = this.img.data;
-      this.buf = new Uint32Array(bytes.buffer, bytes.byteOffset, w * h);
-      this.vals = new Float32Array(w * h);
+      // Filled from script on every colouring: a context kept in main
+      // memory. WebKitGTK otherwise backs it with the graphics processor and puts a 1024 x 1024
+      // frame in about 4 ms instead of 0.2 ms; Chromium puts and draws it a little faster too.
+      this.ctx = this.off.getContext('2d', CPU_CANVAS);
+      this.#img = this.ctx.createImageData(w, h);
+      const bytes = this.#img.data;
+      this.#buf = new Uint32Array(bytes.buffer, bytes.byteOffset, w * h);
+      this.pixelsShared = false;
+      this.#vals = new Float32Array(w * h);
+      this.valsToken = 0;
+      this.valsShared = false;
       this.rgb = colour ? new Uint8Array(3 * w * h) : null;
       this.cnt = null;
       // Every value is a whole stored value (no NaN, no fraction): colouring may skip rounding.
       this.whole = false;
+    }
+
+    get vals() {
+      this.valsShared = true;
+      return this.#vals;
+    }
+
+    /** The values, only to read at once: neither written nor kept. */
+    readVals() {
+      return this.#vals;
+    }
+
+    get img() {
+      this.#sharePixels();
+      return this.#img;
+    }
+
+    get buf() {
+      this.#sharePixels();
+      return this.#buf;
+    }
+
+    #sharePixels() {
+      if (!this.pixelsShared && core.settlePixels) core.settlePixels(this.#buf);
+      this.pixelsShared = true;
+    }
+
+    /** The pixel data and its words, for the colouring alone. */
+    ownPixels() {
+      return [this.#img, this.#buf];
+    }
+
+    /** The values for the reslicer to fill; they are new values from here on. */
+    writeVals() {
+      this.valsToken = ++valueWrites;
+      return this.#vals;
     }
   }
 

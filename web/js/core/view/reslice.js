@@ -112,7 +112,7 @@
   function resliceWalk(vp, lo, hi, mode) {
     const vol = vp.vol, bm = vp.bm, walk = vp.plane.fast;
     const w = bm.w, h = bm.h, pixels = w * h;
-    const vals = bm.vals;
+    const vals = bm.writeVals();
     if (mode === MIP || mode === MINIP) {
       // Whole stored values compared in a 16-bit scratch: half the memory traffic of floats.
       const acc = wholeBuffer(pixels);
@@ -122,7 +122,10 @@
       bm.whole = true;
       return;
     }
-    copyPlane(vol.data, walkPlane(vol, walk, lo), vals, w, h);
+    const at = walkPlane(vol, walk, lo);
+    // The kernel keeps the values it made for the colouring that follows, unless they are averaged on.
+    const kept = mode === AVG && hi > lo ? 0 : bm.valsToken;
+    if (at.step !== 1 || !core.valuesByKernel(vol.data, at.first, at.rowStep, vals, w, h, kept)) copyPlane(vol.data, at, vals, w, h);
     if (bm.rgb) copyRgbPlane(vol.rgb, walkPlane(vol, walk, lo), bm.rgb, w, h);
     bm.whole = true;
     if (mode !== AVG || hi === lo) return;
@@ -399,9 +402,10 @@
     const { at, du, dv } = samplingGrid(vp);
     const row = rowBuffer(w);
     const rgbRow = rgbRowBuffer(w);
+    const vals = bm.writeVals();
     for (let j = 0, o = 0; j < h; j++, o += w) {
       sampleRowNearest(vol, at[0] + j * dv[0], at[1] + j * dv[1], at[2] + j * dv[2], du[0], du[1], du[2], row, rgbRow, w);
-      bm.vals.set(row.subarray(0, w), o);
+      vals.set(row.subarray(0, w), o);
       bm.rgb.set(rgbRow.subarray(0, 3 * w), 3 * o);
     }
     bm.whole = false;
@@ -434,7 +438,7 @@
     if (vp.bm.rgb) { resliceNearest(vp); return; }
     const vol = vp.vol, bm = vp.bm;
     const w = bm.w, h = bm.h;
-    const vals = bm.vals;
+    const vals = bm.writeVals();
     const { at, du, dv, dn } = samplingGrid(vp);
     const alongRow = snapToAxis(du, w);
     const alongColumn = alongRow < 0 ? snapToAxis(dv, h) : -1;

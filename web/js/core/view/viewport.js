@@ -41,6 +41,8 @@
       this.wlSet = false;
       this.lut = new Uint32Array(TABLE_SIZE);
       this.lut8 = new Uint8Array(256);
+      this.lutBuild = 0;
+      this.lutLine = null; // the plain grey window behind `lut`, null under a colour map
       this.ext = null;
       this.bm = null;
       this.sKey = '';

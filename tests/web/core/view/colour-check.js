@@ -1,0 +1,96 @@
+'use strict';
+// One check of the WebAssembly colouring against the table rule of the script's loop, as
+// source text, so that Node, headless Chromium and the real web view run the very same code:
+// every stored value -32768..32767 as a whole-valued slice, and fractional values around
+// every half step, beside and beyond the table, for windows that take the kernel's straight
+// line and windows that keep the table (a colour map, a level step exactly on a stored value
+// that single precision cannot settle). Answers the path each window took, how many pixels
+// differ and the first difference; and how many of the 65,536 stored values the kernel's
+// conversion of a slice (whole rows, and rows apart in the volume) does not give exactly.
+const COLOUR_CHECK = `(core, makeCanvas) => {
+  const ramp = new Uint8Array(768).map((_, k) => (k * 37) & 255);
+  // [slope, intercept, width, centre, inverted, colour map]
+  const WINDOWS = [
+    [1, -1024, 400, 40, false, null], [1, -1024, 1500, -600, true, null], [1, 0, 1, 100, false, null],
+    [0.0125, 0, 7.3, 2.1, true, null], [-3, 17, 2000, -500, false, null], [2.5, -8192, 65535, 0, false, null],
+    [1, -1024, 26, 40, false, null], [1, 0, NaN, 40, false, null], [1, -1024, 400, 40, true, ramp],
+  ];
+  const whole = new Float32Array(65536).map((_, c) => c - 32768);
+  const bits = new Float32Array(1), word = new Int32Array(bits.buffer);
+  const next = (x, d) => { bits[0] = x; word[0] += d; return bits[0]; };
+  const fraction = [NaN, -0, 1e-30, -1e-30, 0.49999997, -0.50000006, 1e9, -1e9, Infinity, -Infinity, 8388607.5, -8388608.5];
+  for (let k = -33000; k <= 33000; k += 3) {
+    const half = k + 0.5;
+    fraction.push(half, next(half, 1), next(half, -1), k + 0.25, k - 0.3);
+  }
+  const frac = Float32Array.from(fraction);
+  const paths = [];
+  let differ = 0, first = null;
+  for (const [slope, icpt, ww, wc, inv, cmap] of WINDOWS) {
+    const vp = { vol: { slope, icpt }, ww, wc, inv, cmap };
+    core.lut(vp);
+    paths.push(vp.lutLine ? 'line' : 'table');
+    for (const [vals, isWhole] of [[whole, true], [frac, false]]) {
+      const out = new Uint32Array(vals.length);
+      if (!core.colourByKernel(vals, out, vals.length, vp, isWhole)) return { paths, differ: -1, first: 'kernel not loaded' };
+      for (let i = 0; i < vals.length; i++) {
+        const v = vals[i];
+        const c = Math.min(65535, Math.max(0, Math.floor(v + 32768.5)));
+        const want = v === v ? vp.lut[c] : 0xff000000;
+        if (out[i] !== want) {
+          differ++;
+          if (!first) first = [slope, icpt, ww, wc, inv].join(' ') + ': value ' + v + ' gives ' + out[i].toString(16) + ', the table ' + want.toString(16);
+        }
+      }
+    }
+  }
+  let storedDiffer = 0;
+  const stored = new Int16Array(65536 + 3).map((_, i) => i - 3);
+  const asFloats = new Float32Array(65536);
+  core.valuesByKernel(stored, 3, 65536, asFloats, 65536, 1);
+  for (let i = 0; i < 65536; i++) if (asFloats[i] !== stored[3 + i]) storedDiffer++;
+  const rows = new Float32Array(251 * 250);
+  core.valuesByKernel(stored, 1, 261, rows, 251, 250);
+  for (let j = 0; j < 250; j++) for (let i = 0; i < 251; i++) if (rows[j * 251 + i] !== stored[1 + j * 261 + i]) storedDiffer++;
+  // Windows coloured by the render loop and read back from their canvases (put from the
+  // kernel's memory where the engine can): the table's colours, also for a window whose
+  // pixels were left in the kernel when another window was coloured after it.
+  let shownDiffer = 0;
+  const n = [67, 45, 2];
+  const data = new Int16Array(n[0] * n[1] * n[2]).map((_, i) => ((i * 7919) % 1400) - 700);
+  const vol = new core.Volume(0, { dims: n, spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], origin: [0, 0, 0],
+    oriented: true, frame: 'f', slope: 1, intercept: 0, modality: 'CT', unit: 'HU', window: [400, 40], label: 'check',
+    calibrated: true }, data, null);
+  const viewer = { hooks: { paint: [] } };
+  const windowOf = (ww) => {
+    const vp = { vol, plane: core.mkPlane(core.planesFor(vol).acq), cur: vol.center.slice(), ww, wc: 20, inv: false, slab: null };
+    core.computeExtent(vp, makeCanvas);
+    core.reslice(vp);
+    core.lut(vp);
+    core.colourSlice(viewer, vp);
+    return vp;
+  };
+  const compare = (vp, pixels) => {
+    const vals = vp.bm.readVals();
+    for (let i = 0; i < vals.length; i++) {
+      if (pixels[i] !== vp.lut[Math.min(65535, Math.max(0, Math.floor(vals[i] + 32768.5)))]) shownDiffer++;
+    }
+  };
+  const shown = (vp) => new Uint32Array(vp.bm.ctx.getImageData(0, 0, vp.bm.w, vp.bm.h).data.slice().buffer);
+  const one = windowOf(300);
+  compare(one, shown(one));
+  one.ww = 90;
+  core.lut(one);
+  core.colourSlice(viewer, one);
+  compare(one, shown(one));
+  const other = windowOf(1500);
+  compare(other, shown(other));
+  compare(one, one.bm.buf);
+  return { paths, differ, first, storedDiffer, shownDiffer };
+}`;
+
+// The path each window of the check takes: the plain grey windows on the line, except the
+// one whose level steps fall on stored values and the window of NaN; colour maps on the table.
+const COLOUR_CHECK_PATHS = ['line', 'line', 'line', 'line', 'line', 'line', 'table', 'table', 'table'];
+
+module.exports = { COLOUR_CHECK, COLOUR_CHECK_PATHS };
