@@ -4,13 +4,15 @@
 //   - Node: the engine on the files (bench/open-case.js --measure), the reference;
 //   - headless Chromium: the viewer page, the files given through its own picker;
 //   - the real program (test build): the folder handed over on its command line.
-// For each: time to the first image (the first chunk of the default series in its
-// window) and to the full volume, from the moment the files reach the page (the
-// picker's change event, the hand-over call), and the resident memory of all the
-// processes once the volume is full (Node: its peak). Ratios against Node; the goals
-// are first image within 2x, full volume within 1.5x, memory within 1.3x.
+// For each: time to the series list (the header pass: every file's head read and
+// parsed, the series planned; the page's "orvel:list" mark), to the first image (the
+// first chunk of the default series in its window) and to the full volume, from the
+// moment the files reach the page (the picker's change event, the hand-over call), and
+// the resident memory of all the processes once the volume is full (Node: its peak).
+// Ratios against Node; the goals are first image within 2x, full volume within 1.5x,
+// memory within 1.3x. Each figure is the median of --runs runs, the three taking turns.
 //
-//   node bench/open-app.js [--slices 500] [--size 512] [--settle 1500]
+//   node bench/open-app.js [--slices 500] [--size 512] [--settle 1500] [--runs 3]
 // (--settle: milliseconds between the full volume and the memory reading; the script
 // starts its own display and session bus when it has none)
 const fs = require('node:fs');
@@ -75,14 +77,15 @@ const MEASURE = () => `
   await until(() => vol().done, 600000, 'the full volume');
   marks.loaded = performance.now() - marks.start;
   if (vol().error || vol().nLoaded !== vol().n[2]) throw new Error('the volume did not load: ' + vol().error);
+  const listed = performance.getEntriesByName('orvel:list', 'mark').pop();
   await new Promise((r) => setTimeout(r, SETTLE_MS));
-  return { firstChunk: marks.firstChunk, loaded: marks.loaded, dims: vol().n };`;
+  return { list: listed ? listed.startTime - marks.start : NaN, firstChunk: marks.firstChunk, loaded: marks.loaded, dims: vol().n };`;
 
 function node(folder) {
   const out = execFileSync(process.execPath, ['--max-old-space-size=8192', path.join(__dirname, 'open-case.js'), '--measure', 'loose', folder],
     { encoding: 'utf8', timeout: 1200000, maxBuffer: 1 << 20 });
   const r = JSON.parse(out);
-  return { firstChunk: r.firstChunk, loaded: r.loaded, memMB: r.peakMB };
+  return { list: r.list, firstChunk: r.firstChunk, loaded: r.loaded, memMB: r.peakMB };
 }
 
 async function chromium(files) {
@@ -145,15 +148,31 @@ async function main() {
     gen.writeFiles(folder, gen.makeCtSeries({ study, rows: size, cols: size, slices, thickness: 1 }));
     const files = fs.readdirSync(folder, { recursive: true }).map((f) => path.join(folder, f)).filter((f) => fs.statSync(f).isFile());
     console.log(`${size} x ${size} x ${slices} CT, ${files.length} files`);
-    const rows = [['Node (engine)', node(folder)], ['Chromium, picker', await chromium(files)], ['real program', await program(folder)]];
+    const runs = Math.max(1, option('runs', 3));
+    const all = { node: [], chromium: [], program: [] };
+    for (let i = 0; i < runs; i++) {
+      all.node.push(node(folder));
+      all.chromium.push(await chromium(files));
+      all.program.push(await program(folder));
+    }
+    const median = (values) => {
+      const sorted = values.slice().sort((a, b) => a - b);
+      const mid = sorted.length >> 1;
+      return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+    };
+    const medians = (rs) => Object.fromEntries(['list', 'firstChunk', 'loaded', 'memMB'].map((k) => [k, median(rs.map((r) => r[k]))]));
+    const rows = [['Node (engine)', medians(all.node)], ['Chromium, picker', medians(all.chromium)], ['real program', medians(all.program)]];
     const ref = rows[0][1];
-    console.log('where               first image   full volume     memory   ratios to Node (first, full, memory)');
+    console.log(`medians of ${runs} run${runs > 1 ? 's' : ''}`);
+    console.log('where              series list  first image   full volume     memory   ratios to Node (first, full, memory)');
     for (const [name, r] of rows) {
-      console.log(`${name.padEnd(18)} ${r.firstChunk.toFixed(0).padStart(8)} ms ${r.loaded.toFixed(0).padStart(10)} ms ${r.memMB.toFixed(0).padStart(7)} MB   `
+      console.log(`${name.padEnd(18)} ${r.list.toFixed(0).padStart(8)} ms ${r.firstChunk.toFixed(0).padStart(8)} ms `
+        + `${r.loaded.toFixed(0).padStart(10)} ms ${r.memMB.toFixed(0).padStart(7)} MB   `
         + `${(r.firstChunk / ref.firstChunk).toFixed(2)}  ${(r.loaded / ref.loaded).toFixed(2)}  ${(r.memMB / ref.memMB).toFixed(2)}`);
     }
-    const parts = Object.entries(rows[2][1].byName).map(([name, mb]) => `${name} ${mb.toFixed(0)} MB`);
-    console.log(`real program by process: ${parts.join(', ')}`);
+    const last = all.program[all.program.length - 1];
+    const parts = Object.entries(last.byName).map(([name, mb]) => `${name} ${mb.toFixed(0)} MB`);
+    console.log(`real program by process (last run): ${parts.join(', ')}`);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
