@@ -4,17 +4,18 @@
 //   - Node: the engine on the files (bench/open-case.js --measure), the reference;
 //   - headless Chromium: the viewer page, the files given through its own picker;
 //   - the real program (test build): the folder handed over on its command line.
-// For each: time to the first image (the first chunk of the default series in its
-// window) and to the full volume, from the moment the files reach the page (the
-// picker's change event, the hand-over call), and the resident memory of all the
-// processes once the volume is full (Node: its peak). Ratios against Node; the goals
-// are first image within 2x, full volume within 1.5x, memory within 1.3x. Memory is
-// also read with no case open (Node: before opening; Chromium: the page loaded; the
-// program: a launch with nothing handed over), and what the case added above that
-// baseline is set against what it added in Node: the web views' own processes take
-// about 0.5 GB (program) and 1 GB (Chromium, counting pages shared between its
-// processes once per process) before any case, more than Node's whole figure.
-// Each figure is the median of --runs runs.
+// For each: time to the series list (the header pass: every file's head read and
+// parsed, the series planned; the page's "orvel:list" mark), to the first image (the
+// first chunk of the default series in its window) and to the full volume, from the
+// moment the files reach the page (the picker's change event, the hand-over call), and
+// the resident memory of all the processes once the volume is full (Node: its peak).
+// Ratios against Node; the goals are first image within 2x, full volume within 1.5x,
+// memory within 1.3x. Memory is also read with no case open (Node: before opening;
+// Chromium: the page loaded; the program: a launch with nothing handed over), and what
+// the case added above that baseline is set against what it added in Node: the web
+// views' own processes take about 0.5 GB (program) and 1 GB (Chromium, counting pages
+// shared between its processes once per process) before any case, more than Node's
+// whole figure. Each figure is the median of --runs runs, the three taking turns.
 //
 //   node bench/open-app.js [--slices 500] [--size 512] [--settle 1500] [--runs 3]
 // (--settle: milliseconds between the full volume and the memory reading; the script
@@ -81,14 +82,15 @@ const MEASURE = () => `
   await until(() => vol().done, 600000, 'the full volume');
   marks.loaded = performance.now() - marks.start;
   if (vol().error || vol().nLoaded !== vol().n[2]) throw new Error('the volume did not load: ' + vol().error);
+  const listed = performance.getEntriesByName('orvel:list', 'mark').pop();
   await new Promise((r) => setTimeout(r, SETTLE_MS));
-  return { firstChunk: marks.firstChunk, loaded: marks.loaded, dims: vol().n };`;
+  return { list: listed ? listed.startTime - marks.start : NaN, firstChunk: marks.firstChunk, loaded: marks.loaded, dims: vol().n };`;
 
 function node(folder) {
   const out = execFileSync(process.execPath, ['--max-old-space-size=8192', path.join(__dirname, 'open-case.js'), '--measure', 'loose', folder],
     { encoding: 'utf8', timeout: 1200000, maxBuffer: 1 << 20 });
   const r = JSON.parse(out);
-  return { firstChunk: r.firstChunk, loaded: r.loaded, memMB: r.peakMB, baseMB: r.baseMB };
+  return { list: r.list, firstChunk: r.firstChunk, loaded: r.loaded, memMB: r.peakMB, baseMB: r.baseMB };
 }
 
 async function chromium(files) {
@@ -184,14 +186,14 @@ async function main() {
       const v = rs.map((r) => (key === 'aboveMB' ? r.memMB - r.baseMB : r[key])).sort((a, b) => a - b);
       return v.length % 2 ? v[v.length >> 1] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
     };
-    const keys = ['firstChunk', 'loaded', 'memMB', 'baseMB', 'aboveMB'];
+    const keys = ['list', 'firstChunk', 'loaded', 'memMB', 'baseMB', 'aboveMB'];
     const rows = ['Node (engine)', 'Chromium, picker', 'real program'].map((name, i) =>
       [name, Object.fromEntries(keys.map((k) => [k, median(all[i], k)]))]);
     const ref = rows[0][1];
-    console.log('where               first image   full volume     memory   no case  case adds   '
+    console.log('where              series list  first image   full volume     memory   no case  case adds   '
       + 'ratios to Node (first, full, memory, case adds)');
     for (const [name, r] of rows) {
-      console.log(`${name.padEnd(18)} ${r.firstChunk.toFixed(0).padStart(8)} ms ${r.loaded.toFixed(0).padStart(10)} ms `
+      console.log(`${name.padEnd(18)} ${r.list.toFixed(0).padStart(8)} ms ${r.firstChunk.toFixed(0).padStart(8)} ms ${r.loaded.toFixed(0).padStart(10)} ms `
         + `${r.memMB.toFixed(0).padStart(7)} MB ${r.baseMB.toFixed(0).padStart(6)} MB ${r.aboveMB.toFixed(0).padStart(7)} MB   `
         + `${(r.firstChunk / ref.firstChunk).toFixed(2)}  ${(r.loaded / ref.loaded).toFixed(2)}  ${(r.memMB / ref.memMB).toFixed(2)}  `
         + `${(r.aboveMB / ref.aboveMB).toFixed(2)}`);

@@ -226,6 +226,16 @@ test('a volume let go while files it read ahead are failing leaves no unhandled 
   assert.deepEqual(unhandled, []);
 });
 
+test('an opening leaves its milestones as performance marks, in order, cleared by the next one', async () => {
+  const marks = () => performance.getEntriesByType('mark').filter((m) => m.name.startsWith('orvel:')).map((m) => m.name);
+  const files = blobs(mrSeries(6, 8, 8, () => 1));
+  for (let i = 0; i < 2; i++) {
+    const viewer = await openFiles(files);
+    await loaded(viewer.vps[0].vol);
+    assert.deepEqual(marks(), ['orvel:open', 'orvel:entries', 'orvel:headers', 'orvel:list', 'orvel:first-chunk', 'orvel:volume']);
+  }
+});
+
 test('a colour series that decodes to grey shows through its colour copy, capped at 255', async () => {
   const viewer = await openFiles(blobs(mrSeries(2, 4, 4, (k, i) => i * 40, { photometric: 'RGB' })));
   const vol = await loaded(viewer.vps[0].vol);

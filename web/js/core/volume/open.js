@@ -321,6 +321,7 @@
   }
 
   async function open(viewer, files, opening) {
+    core.openingMark('open', true);
     tellReportSide(files);
     viewer.closeCase();
     const seq = opening.seq = viewer.S.seq;
@@ -340,6 +341,7 @@
       return;
     }
     if (!current()) return;
+    core.openingMark('entries');
     if (!entries.length) {
       viewer.say(ZIP_EMPTY, '', openAnother(viewer));
       return;
@@ -349,6 +351,7 @@
     reading.expand = (file) => core.expandFiles([file], warn, limit, new Set([file]));
     await readEntries(viewer, entries, seq, reading);
     if (!current()) return;
+    core.openingMark('headers');
     if (reading.fatal) {
       viewer.say(OPEN_FAILED, reading.fatal.message || String(reading.fatal), openAnother(viewer));
       return;
@@ -377,6 +380,7 @@
     viewer.showCaseTitle();
     viewer.buildSeriesList();
     viewer.showSideList(plans.length >= 2 && viewer.windowWidth() > NARROW_WINDOW);
+    core.openingMark('list');
     viewer.resetViews();
     viewer.opened(meta);
   }

@@ -48,6 +48,19 @@
 
   function ignore() {}
 
+  // Milestones of the latest opening and of its volumes' loading, as performance marks
+  // named MARK_PREFIX + milestone (a volume's carry its series index as detail): where
+  // the time of an opening goes can be read from the page, in every engine.
+  const MARK_PREFIX = 'orvel:';
+  function openingMark(name, first, detail) {
+    const perf = globalThis.performance;
+    if (!perf || typeof perf.mark !== 'function') return;
+    if (first) {
+      for (const m of perf.getEntriesByType('mark')) if (m.name.startsWith(MARK_PREFIX)) perf.clearMarks(m.name);
+    }
+    perf.mark(MARK_PREFIX + name, detail === undefined ? undefined : { detail });
+  }
+
   function giveWay() {
     return new Promise((resolve) => setTimeout(resolve, 0));
   }
@@ -290,6 +303,7 @@
     let next = 0;
     let failed = 0;
     let firstError = null;
+    let firstChunk = false;
 
     // A failed read surfaces when its slice is loaded, not as an unhandled rejection
     // when the volume is let go before then.
@@ -325,6 +339,10 @@
           }
         }
         if (vol.autoWin) autoWindow(viewer, vol, chunk.z * pixels, chunk.n * pixels);
+        if (!firstChunk) {
+          firstChunk = true;
+          openingMark('first-chunk', false, vol.si);
+        }
         viewer.volumeChanged(vol);
         viewer.setListProgress(vol.si, vol.nLoaded / slices);
         await giveWay();
@@ -337,6 +355,7 @@
       await Promise.all(tasks);
       if (signal.aborted) return;
       vol.done = true;
+      openingMark('volume', false, vol.si);
       const message = firstError && firstError.message ? firstError.message : '';
       if (failed >= slices) vol.error = message || ALL_FAILED;
       if (failed > 0) {
@@ -451,6 +470,6 @@
 
   Object.assign(core, {
     Volume, memoryBudget, evictVolumes, dropVolumes, makeVolume, loadVolume, startLoading, chunkOrder,
-    autoWindow, vox2mm, mm2vox, clampP, sToP, pToS, volumeBytes, protectedSeries,
+    autoWindow, openingMark, vox2mm, mm2vox, clampP, sToP, pToS, volumeBytes, protectedSeries,
   });
 })(globalThis.PexaCore ??= {});
