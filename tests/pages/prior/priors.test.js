@@ -8,6 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { pageSession } = require('../lib/browser');
+const { openFiles } = require('../lib/sample');
 const gen = require('../../../tools/dicomgen');
 const { DICOMWEB_PLUGIN, has, startOrthanc, writeTemp } = require('../../web/pacs/peers');
 
@@ -97,6 +98,34 @@ test('a Patient ID holding wildcards lists no other patient and asks the PACS no
     await page.waitForTimeout(1000);
     assert.deepEqual(await page.evaluate(() => Pexa_x.priorState.list.length), 0);
     assert.deepEqual(await page.evaluate(() => window.__asked.filter((u) => u.includes('__proxy'))), []);
+  } finally {
+    files.remove();
+  }
+});
+
+test('only the patient\'s own earlier study is stamped PRIOR, never another patient\'s', { timeout: 60000 }, async () => {
+  const files = writeTemp([...series(s2024, 4), ...series(s2021, 4), ...series(other, 4)], 'orvel-prior-stamp-');
+  try {
+    const page = await session.open('/');
+    await openFiles(page, files.paths);
+    // Every drawing hook run on each series' window, with a context that keeps the texts.
+    const stamps = await page.evaluate(() => {
+      const out = {};
+      const vp = Pexa_x.vp;
+      for (const [si, s] of Pexa_x.meta.series.entries()) {
+        const texts = [];
+        const ctx = new Proxy({ canvas: { clientWidth: 400, width: 400 }, fillText: (t) => texts.push(String(t)),
+          measureText: () => ({ width: 10 }) }, { get: (o, k) => (k in o ? o[k] : () => {}), set: () => true });
+        for (const hook of Pexa_x.draw) hook(ctx, { ...vp, si }, {});
+        out[s.study] = texts.filter((t) => t.startsWith('PRIOR')).join('|');
+      }
+      return { out, current: Pexa_x.priorState.current };
+    });
+    // Whichever of the patient's two studies is current, the other one is its prior.
+    const [mine, prior] = stamps.current === s2024.studyUID ? [s2024, s2021] : [s2021, s2024];
+    assert.equal(stamps.out[mine.studyUID], '');
+    assert.equal(stamps.out[prior.studyUID], 'PRIOR · ' + prior.studyDate.replace(/(\d{4})(\d\d)(\d\d)/, '$3/$2/$1'));
+    assert.equal(stamps.out[other.studyUID], '');
   } finally {
     files.remove();
   }

@@ -321,6 +321,13 @@
       }
     }
 
+    // Another patient's study is no prior of this one (its window names the patient).
+    function samePatientAsCurrent(s) {
+      const key = (m) => (m.otherPatient ? m.otherPatient.name + '\u0000' + m.otherPatient.id : '');
+      const current = x.meta.series.find((m) => m.study === state.current);
+      return !current || key(current) === key(s);
+    }
+
     function studyDateOf(study) {
       const si = x.meta ? x.meta.series.findIndex((s) => s.study === study) : -1;
       const T = si >= 0 ? x.header(si) : null;
@@ -329,7 +336,7 @@
 
     x.draw.push((ctx, vp, g) => {
       const s = x.meta && x.meta.series[vp.si];
-      if (!s || !state.current || s.study === state.current) return;
+      if (!s || !state.current || s.study === state.current || !samePatientAsCurrent(s)) return;
       ctx.save();
       ctx.font = 'bold 13px ' + x.fonts.ui;
       ctx.fillStyle = '#ffb454';
