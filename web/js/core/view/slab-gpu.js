@@ -1,0 +1,408 @@
+// Thick slabs on off-axis planes on the graphics processor: the volume goes up once as a
+// 3D texture of its 16-bit stored values, and one fragment per bitmap pixel marches the
+// slab with the same sample points, count and rule as the script reslicer, which stays the
+// reference and the fallback (no WebGL2, no float render target, a texture the card cannot
+// hold, a lost context: the script does the work and the image is the same).
+//
+// Same points: every position is handed to the shader as a 64-bit fixed-point number
+// (16 integer bits with a bias that keeps them positive, 48 fraction bits) worked out here
+// in doubles, and the shader only adds such numbers with carries, so a sample sits where the
+// script's sample sits to within 1e-11 voxel; single-precision positions would sit up to 1e-4
+// voxel away, a tenth of a unit at a bone edge.
+// Same value: trilinear interpolation written out from eight texelFetch reads of the stored
+// values (the card's linear filter has 8-bit weights on real hardware and would change
+// pixels), the border rules of the script (outside [-0.5, n - 0.5] a sample is skipped,
+// inside it is clamped to [0, n - 1] with the last voxel standing in for missing neighbours).
+// The arithmetic is single precision where the script's is double, and the result is read
+// back as 32-bit floats, as the bitmap stores it: values agree within float rounding, a few
+// units in the last place; the average's sum is compensated so its error does not grow with
+// the slab.
+//
+// GPU memory: 2 bytes per voxel for the volume (262 MB for 512 x 512 x 500), one texture at a
+// time; 4 bytes per bitmap pixel for the render target and 48 bytes per bitmap line for the
+// line table. The 3D view's texture cannot stand in: it holds normalised half floats, often
+// reduced in size. The texture is made when a slab on an off-axis plane is first drawn on a
+// fully loaded volume, and freed when that volume is let go (its loader's abort signal: the
+// case closed or the series was evicted) or another volume takes its place.
+(function (core) {
+  'use strict';
+
+  const MODE_NUMBERS = { mip: 1, minip: 2, avg: 3 };
+  // Voxels added to every position so that the fixed-point numbers stay positive.
+  const BIAS = 16384;
+  // The shader writes this for a pixel no sample reached (stored values are 16-bit).
+  const NO_SAMPLE = -65536;
+  const FRACTION = 2 ** 16;
+  const LOW_WORD = 2 ** 32;
+  // Volume slices per texSubImage3D call: bounds the transient copy a browser makes.
+  const UPLOAD_SLICES = 32;
+  // A volume another window held this recently keeps the texture; the newcomer is resliced by
+  // script, so that two windows on two series do not upload in turn on every frame.
+  const HOLD_MS = 2000;
+
+  const VERTEX = `#version 300 es
+in vec2 aPos;
+void main() { gl_Position = vec4(aPos, 0.0, 1.0); }`;
+
+  // MODE is 1 (MIP), 2 (MinIP) or 3 (average), set per program.
+  const FRAGMENT = `
+precision highp float;
+precision highp int;
+precision highp isampler3D;
+precision highp usampler2D;
+uniform isampler3D uVol;
+uniform usampler2D uLines;
+uniform uvec3 uStepHi;
+uniform uvec3 uStepLo;
+uniform ivec3 uLast;
+uniform int uSlices;
+out float outValue;
+
+const uint BIAS = ${BIAS}u;
+const uint ONE = 65536u;
+
+void advance(inout uvec3 hi, inout uvec3 lo, uvec3 byHi, uvec3 byLo) {
+  uvec3 sum = lo + byLo;
+  hi += byHi + uvec3(lessThan(sum, lo));
+  lo = sum;
+}
+
+float voxel(int x, int y, int z) { return float(texelFetch(uVol, ivec3(x, y, z), 0).r); }
+
+// The trilinear value at a point inside the volume's half-voxel border, the script's way.
+float trilinear(uvec3 hi, uvec3 lo) {
+  uvec3 zeroHi = uvec3(BIAS * ONE);
+  uvec3 lastHi = (uvec3(uLast) + BIAS) * ONE;
+  uvec3 held = clamp(hi, zeroHi, lastHi);
+  // Below 0 the point is clamped to 0: no fraction. Beyond n - 1 the neighbour is the voxel
+  // itself, so any fraction gives the same value.
+  uvec3 below = uvec3(lessThan(hi, zeroHi));
+  uvec3 tail = (lo >> 16u) * (1u - below);
+  ivec3 i0 = ivec3((held >> 16u) - BIAS);
+  vec3 f = vec3(((held & 0xFFFFu) << 16u) | tail) * (1.0 / 4294967296.0);
+  ivec3 i1 = min(i0 + 1, uLast);
+  float a = voxel(i0.x, i0.y, i0.z), b = voxel(i1.x, i0.y, i0.z);
+  float c = voxel(i0.x, i1.y, i0.z), d = voxel(i1.x, i1.y, i0.z);
+  float e = voxel(i0.x, i0.y, i1.z), g = voxel(i1.x, i0.y, i1.z);
+  float h = voxel(i0.x, i1.y, i1.z), k = voxel(i1.x, i1.y, i1.z);
+  float ab = a + (b - a) * f.x, cd = c + (d - c) * f.x;
+  float eg = e + (g - e) * f.x, hk = h + (k - h) * f.x;
+  float front = ab + (cd - ab) * f.y, back = eg + (hk - eg) * f.y;
+  return front + (back - front) * f.z;
+}
+
+// Inside [-0.5, n - 0.5] on every axis, compared exactly on the fixed-point numbers.
+bool inside(uvec3 hi, uvec3 lo) {
+  uvec3 lowEdge = uvec3(BIAS * ONE - 32768u);
+  uvec3 highEdge = (uvec3(uLast) + BIAS) * ONE + 32768u;
+  if (any(lessThan(hi, lowEdge)) || any(greaterThan(hi, highEdge))) return false;
+  bvec3 onEdge = equal(hi, highEdge);
+  bvec3 past = notEqual(lo, uvec3(0u));
+  return !((onEdge.x && past.x) || (onEdge.y && past.y) || (onEdge.z && past.z));
+}
+
+void main() {
+  ivec2 px = ivec2(gl_FragCoord.xy);
+  uvec4 lx = texelFetch(uLines, ivec2(px.y, 0), 0), ly = texelFetch(uLines, ivec2(px.y, 1), 0), lz = texelFetch(uLines, ivec2(px.y, 2), 0);
+  uvec4 cx = texelFetch(uLines, ivec2(px.x, 0), 0), cy = texelFetch(uLines, ivec2(px.x, 1), 0), cz = texelFetch(uLines, ivec2(px.x, 2), 0);
+  uvec3 hi = uvec3(lx.x, ly.x, lz.x), lo = uvec3(lx.y, ly.y, lz.y);
+  advance(hi, lo, uvec3(cx.z, cy.z, cz.z), uvec3(cx.w, cy.w, cz.w));
+  float acc = 0.0, lost = 0.0;
+  int count = 0;
+  for (int s = 0; s < uSlices; s++) {
+    if (inside(hi, lo)) {
+      float v = trilinear(hi, lo);
+#if MODE == 3
+      float y = v - lost;
+      float t = acc + y;
+      lost = (t - acc) - y;
+      acc = t;
+#elif MODE == 2
+      if (count == 0 || v < acc) acc = v;
+#else
+      if (count == 0 || v > acc) acc = v;
+#endif
+      count++;
+    }
+    advance(hi, lo, uStepHi, uStepLo);
+  }
+#if MODE == 3
+  outValue = count == 0 ? ${NO_SAMPLE}.0 : acc / float(count);
+#else
+  outValue = count == 0 ? ${NO_SAMPLE}.0 : acc;
+#endif
+}`;
+
+  const UNIFORMS = ['uVol', 'uLines', 'uStepHi', 'uStepLo', 'uLast', 'uSlices'];
+
+  // One engine per page: the context, the three programs, and the one volume texture.
+  const engine = {
+    state: 'idle', // 'idle' (not tried), 'ready', 'lost', 'off' (unusable on this page)
+    gl: null,
+    programs: null,
+    texture: null,
+    vol: null,
+    ver: -1,
+    usedAt: 0,
+    bytes: 0,
+    target: null,
+    targetTex: null,
+    targetSize: [0, 0],
+    readRed: false,
+    lines: null,
+    lineWords: new Uint32Array(0),
+    maxSide: 0,
+    reason: '',
+    frames: 0,
+  };
+
+  function compile(gl, type, source) {
+    const shader = gl.createShader(type);
+    gl.shaderSource(shader, source);
+    gl.compileShader(shader);
+    if (!gl.getShaderParameter(shader, gl.COMPILE_STATUS)) throw new Error('slab shader: ' + gl.getShaderInfoLog(shader));
+    return shader;
+  }
+
+  function link(gl, mode) {
+    const program = gl.createProgram();
+    gl.attachShader(program, compile(gl, gl.VERTEX_SHADER, VERTEX));
+    gl.attachShader(program, compile(gl, gl.FRAGMENT_SHADER, `#version 300 es\n#define MODE ${mode}\n${FRAGMENT}`));
+    gl.bindAttribLocation(program, 0, 'aPos');
+    gl.linkProgram(program);
+    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) throw new Error('slab program: ' + gl.getProgramInfoLog(program));
+    const loc = {};
+    for (const name of UNIFORMS) loc[name] = gl.getUniformLocation(program, name);
+    return { program, loc };
+  }
+
+  function turnOff(reason) {
+    engine.state = 'off';
+    engine.reason = reason;
+    freeTexture();
+  }
+
+  // The context and programs, made on first use; false when this page cannot have them.
+  function start() {
+    if (engine.state === 'ready') return !engine.gl.isContextLost();
+    if (engine.state !== 'idle') return false;
+    const doc = globalThis.document;
+    if (!doc || typeof doc.createElement !== 'function') { engine.state = 'off'; engine.reason = 'no document'; return false; }
+    const canvas = doc.createElement('canvas');
+    canvas.width = canvas.height = 1;
+    const gl = canvas.getContext('webgl2', { antialias: false, depth: false, stencil: false, alpha: false, preserveDrawingBuffer: false });
+    if (!gl) { engine.state = 'off'; engine.reason = 'no WebGL2'; return false; }
+    if (!gl.getExtension('EXT_color_buffer_float')) { engine.state = 'off'; engine.reason = 'no float render target'; return false; }
+    canvas.addEventListener('webglcontextlost', (ev) => {
+      ev.preventDefault();
+      engine.state = 'lost';
+      engine.texture = engine.vol = engine.target = engine.targetTex = engine.lines = null;
+      engine.bytes = 0;
+      engine.ver = -1;
+    });
+    canvas.addEventListener('webglcontextrestored', () => {
+      engine.state = 'idle';
+      engine.gl = null;
+    });
+    try {
+      engine.gl = gl;
+      engine.programs = { 1: link(gl, 1), 2: link(gl, 2), 3: link(gl, 3) };
+      const vao = gl.createVertexArray();
+      gl.bindVertexArray(vao);
+      gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+      gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
+      gl.enableVertexAttribArray(0);
+      gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+      engine.maxSide = gl.getParameter(gl.MAX_3D_TEXTURE_SIZE) || 0;
+    } catch (err) {
+      turnOff(err.message);
+      return false;
+    }
+    engine.state = 'ready';
+    return true;
+  }
+
+  function clearErrors(gl) {
+    for (let i = 0; i < 8 && gl.getError() !== gl.NO_ERROR; i++);
+  }
+
+  function freeTexture() {
+    if (engine.texture && engine.gl) engine.gl.deleteTexture(engine.texture);
+    engine.texture = null;
+    engine.vol = null;
+    engine.ver = -1;
+    engine.bytes = 0;
+  }
+
+  // Puts the volume's stored values on unit 0; false (nothing kept) when the card refuses.
+  function upload(vol) {
+    const gl = engine.gl;
+    freeTexture();
+    const [nx, ny, nz] = vol.n;
+    if (nx > engine.maxSide || ny > engine.maxSide || nz > engine.maxSide) return false;
+    clearErrors(gl);
+    const tex = gl.createTexture();
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindTexture(gl.TEXTURE_3D, tex);
+    gl.texParameteri(gl.TEXTURE_3D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_3D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    gl.texStorage3D(gl.TEXTURE_3D, 1, gl.R16I, nx, ny, nz);
+    if (gl.getError() !== gl.NO_ERROR) { gl.deleteTexture(tex); return false; }
+    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 2);
+    const slice = nx * ny;
+    for (let z = 0; z < nz; z += UPLOAD_SLICES) {
+      const depth = Math.min(UPLOAD_SLICES, nz - z);
+      gl.texSubImage3D(gl.TEXTURE_3D, 0, 0, 0, z, nx, ny, depth, gl.RED_INTEGER, gl.SHORT,
+        vol.data.subarray(z * slice, (z + depth) * slice));
+    }
+    if (gl.getError() !== gl.NO_ERROR || gl.isContextLost()) { gl.deleteTexture(tex); return false; }
+    engine.texture = tex;
+    engine.vol = vol;
+    engine.ver = vol.ver;
+    engine.bytes = 2 * slice * nz;
+    if (vol.ctl && vol.ctl.signal) vol.ctl.signal.addEventListener('abort', () => { if (engine.vol === vol) freeTexture(); }, { once: true });
+    return true;
+  }
+
+  // The float render target of w x h, bound for drawing; false when the card cannot make it.
+  function bindTarget(w, h) {
+    const gl = engine.gl;
+    if (!engine.target || engine.targetSize[0] !== w || engine.targetSize[1] !== h) {
+      if (engine.target) { gl.deleteFramebuffer(engine.target); gl.deleteTexture(engine.targetTex); }
+      engine.targetTex = gl.createTexture();
+      gl.activeTexture(gl.TEXTURE2);
+      gl.bindTexture(gl.TEXTURE_2D, engine.targetTex);
+      gl.texStorage2D(gl.TEXTURE_2D, 1, gl.R32F, w, h);
+      engine.target = gl.createFramebuffer();
+      gl.bindFramebuffer(gl.FRAMEBUFFER, engine.target);
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, engine.targetTex, 0);
+      engine.targetSize = [w, h];
+      if (gl.checkFramebufferStatus(gl.FRAMEBUFFER) !== gl.FRAMEBUFFER_COMPLETE) {
+        gl.deleteFramebuffer(engine.target);
+        gl.deleteTexture(engine.targetTex);
+        engine.target = engine.targetTex = null;
+        return false;
+      }
+      engine.readRed = gl.getParameter(gl.IMPLEMENTATION_COLOR_READ_FORMAT) === gl.RED &&
+        gl.getParameter(gl.IMPLEMENTATION_COLOR_READ_TYPE) === gl.FLOAT;
+    }
+    gl.bindFramebuffer(gl.FRAMEBUFFER, engine.target);
+    gl.viewport(0, 0, w, h);
+    return true;
+  }
+
+  // Writes a double as 64-bit fixed point (16.48, two's complement) into words[at], words[at + 1].
+  function putFixed(words, at, value) {
+    const scaled = value * FRACTION;
+    const high = Math.floor(scaled);
+    words[at] = high >>> 0;
+    words[at + 1] = Math.floor((scaled - high) * LOW_WORD) >>> 0;
+  }
+
+  // The line table on unit 1: texel (x, axis) holds the start of bitmap row x (biased) in its
+  // first two words and the offset of bitmap column x in its last two.
+  function fillLines(grid, w, h, sFirst) {
+    const gl = engine.gl;
+    const side = Math.max(w, h);
+    if (engine.lineWords.length < 12 * side) engine.lineWords = new Uint32Array(12 * side);
+    const words = engine.lineWords;
+    const { at, du, dv, dn } = grid;
+    const bias = BIAS * FRACTION;
+    for (let k = 0; k < 3; k++) {
+      const start = at[k] + sFirst * dn[k];
+      for (let x = 0, o = 4 * side * k; x < side; x++, o += 4) {
+        putFixed(words, o, start + x * dv[k]);
+        words[o] = (words[o] + bias) >>> 0;
+        putFixed(words, o + 2, x * du[k]);
+      }
+    }
+    if (!engine.lines) engine.lines = gl.createTexture();
+    gl.activeTexture(gl.TEXTURE1);
+    gl.bindTexture(gl.TEXTURE_2D, engine.lines);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA32UI, side, 3, 0, gl.RGBA_INTEGER, gl.UNSIGNED_INT, words.subarray(0, 12 * side));
+  }
+
+  let rgbaScratch = new Float32Array(0);
+
+  // Reads the render target into `vals`; the no-sample mark becomes NaN. One red float per
+  // pixel where the implementation reads that format, else four and every fourth kept.
+  function readBack(vals, w, h) {
+    const gl = engine.gl;
+    const out = vals.subarray(0, w * h);
+    if (engine.readRed) {
+      gl.readPixels(0, 0, w, h, gl.RED, gl.FLOAT, out);
+    } else {
+      if (rgbaScratch.length < 4 * w * h) rgbaScratch = new Float32Array(4 * w * h);
+      gl.readPixels(0, 0, w, h, gl.RGBA, gl.FLOAT, rgbaScratch);
+      for (let i = 0, j = 0; i < out.length; i++, j += 4) out[i] = rgbaScratch[j];
+    }
+    if (gl.getError() !== gl.NO_ERROR || gl.isContextLost()) return false;
+    for (let i = 0; i < out.length; i++) if (out[i] === NO_SAMPLE) out[i] = NaN;
+    return true;
+  }
+
+  // Whether this volume may have the texture now: it is loaded, and no other volume held it
+  // within HOLD_MS.
+  function mayHold(vol, now) {
+    if (!vol.done || vol.rgb || !vol.data) return false;
+    if (engine.vol && engine.vol !== vol && now - engine.usedAt < HOLD_MS) return false;
+    return true;
+  }
+
+  /**
+   * Resliced slab slices lo..hi (relative steps from the shown slice C0) of an off-axis window
+   * on the graphics processor into its bitmap's `vals`; false (nothing written that counts)
+   * when the script must do it.
+   */
+  function slabOnGpu(vp, grid, lo, hi, mode, C0) {
+    if (!gpuSlab.enabled || !MODE_NUMBERS[mode]) return false;
+    const vol = vp.vol, bm = vp.bm;
+    const now = Date.now();
+    if (!mayHold(vol, now) || !start()) return false;
+    const gl = engine.gl;
+    try {
+      if ((engine.vol !== vol || engine.ver !== vol.ver) && !upload(vol)) return false;
+      if (!bindTarget(bm.w, bm.h)) return false;
+      clearErrors(gl);
+      const { program, loc } = engine.programs[MODE_NUMBERS[mode]];
+      gl.useProgram(program);
+      fillLines(grid, bm.w, bm.h, lo - C0);
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_3D, engine.texture);
+      gl.uniform1i(loc.uVol, 0);
+      gl.uniform1i(loc.uLines, 1);
+      const step = new Uint32Array(6);
+      for (let k = 0; k < 3; k++) putFixed(step, 2 * k, grid.dn[k]);
+      gl.uniform3ui(loc.uStepHi, step[0], step[2], step[4]);
+      gl.uniform3ui(loc.uStepLo, step[1], step[3], step[5]);
+      gl.uniform3i(loc.uLast, vol.n[0] - 1, vol.n[1] - 1, vol.n[2] - 1);
+      gl.uniform1i(loc.uSlices, hi - lo + 1);
+      gl.drawArrays(gl.TRIANGLES, 0, 3);
+      if (!readBack(bm.vals, bm.w, bm.h)) return false;
+    } catch (err) {
+      turnOff(err.message);
+      return false;
+    }
+    engine.usedAt = now;
+    engine.frames++;
+    bm.whole = false;
+    return true;
+  }
+
+  /** What the graphics path holds: its state, why it is off, the texture's series and bytes, slabs drawn. */
+  function gpuSlabInfo() {
+    return { state: engine.state, reason: engine.reason, bytes: engine.bytes, si: engine.vol ? engine.vol.si : null, frames: engine.frames };
+  }
+
+  /** Frees the volume texture (the next slab uploads again). */
+  function releaseGpuSlab() {
+    freeTexture();
+  }
+
+  const gpuSlab = { enabled: true, info: gpuSlabInfo, release: releaseGpuSlab, context: () => engine.gl };
+
+  Object.assign(core, { slabOnGpu, gpuSlab });
+})(globalThis.PexaCore ??= {});
