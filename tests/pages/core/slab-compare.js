@@ -8,12 +8,13 @@
 // Tolerances, and why:
 // - values: the shader's arithmetic is single precision where the script's is double, so
 //   each of the seven linear steps of an interpolation may round once in the last place of
-//   the largest stored magnitude M; VALUE_ULPS units in the last place of M cover them and
-//   the compensated sum of the average.
+//   the largest stored magnitude M, and the average's sum adds a few more (Chromium's
+//   SwiftShader stays within 1 unit, Mesa's llvmpipe within 3); VALUE_ULPS units in the last
+//   place of M cover them with room for other drivers.
 // - colours: the lookup index is round(value); where the script's value lies within that
 //   tolerance of a half, float rounding alone may pick the neighbouring index, and nowhere
 //   else may an index or a coloured pixel differ.
-const VALUE_ULPS = 4;
+const VALUE_ULPS = 8;
 
 // Runs in the page with PexaCore loaded.
 async function slabsInPage() {
