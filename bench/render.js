@@ -8,7 +8,9 @@
 //       oblique turned about one volume axis, double oblique), and 80 mm MinIP and average
 //   (e) the physical floor: a plain typed-array copy of the bitmap's bytes (w x h x 4)
 // each also as a ratio to (e) at the same bitmap size; (a) and (b) with the script's colouring
-// loop and again with the WebAssembly kernel the page loads. Printed, never asserted.
+// loop and again with the WebAssembly kernel the page loads. Then bench/slab-gpu.js: the 80 mm
+// slabs on the graphics processor in headless Chromium and in the real program (NO_GPU_BENCH=1
+// leaves it out). Printed, never asserted.
 const { loadCore, makeViewer, windowOn, rotatePlane } = require('../tests/web/core/window-stub');
 
 const core = loadCore();
@@ -165,6 +167,12 @@ async function main() {
   };
   for (const mm of [10, 80]) for (const [name, vp, floor] of cases) slab('mip', mm, name, vp, floor);
   for (const mode of ['minip', 'avg']) for (const [name, vp, floor] of cases.slice(2)) slab(mode, 80, name, vp, floor);
+
+  // The same thick slabs on the graphics processor, in both web views (bench/slab-gpu.js).
+  if (!process.env.NO_GPU_BENCH) {
+    const { spawnSync } = require('node:child_process');
+    spawnSync(process.execPath, [require('node:path').join(__dirname, 'slab-gpu.js')], { stdio: 'inherit' });
+  }
 }
 
 main().catch((err) => { console.error(err); process.exit(1); });

@@ -1,0 +1,154 @@
+'use strict';
+// Thick slabs on the graphics processor beside the script reslicer, in headless Chromium
+// (WebGL2 on SwiftShader) and in the real program (WebKitGTK; under Xvfb that is Mesa's
+// llvmpipe): 80 mm MIP, MinIP and average slabs on an oblique and a double-oblique plane of
+// a 0.5 mm 512 x 512 x 500 CT, in the same page run:
+//   GPU   the graphics path: draw, read back 32-bit floats, NaN marks (texture already up)
+//   JS    the script reslicer (the fallback)
+//   copy  the floor: a plain typed-array copy of the bitmap's RGBA bytes (w x h x 4)
+// plus the one-off texture upload. Both web views here render WebGL in software on the CPU,
+// so the GPU figures are a baseline for a real graphics card, not its speed. Medians;
+// printed, never asserted. `node bench/slab-gpu.js [chromium|app]` runs one of the two;
+// `node bench/render.js` starts it after its own rows.
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const which = process.argv[2] || 'both';
+const ROUNDS = Number(process.env.ROUNDS) || 5;
+
+// Runs in the page with PexaCore loaded; answers the timings.
+const BENCH = `
+  const ROUNDS = ${ROUNDS};
+  const core = globalThis.PexaCore;
+  const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  const time = (fn, rounds) => { fn(0); const t = []; for (let r = 1; r <= rounds; r++) { const t0 = performance.now(); fn(r); t.push(performance.now() - t0); } return median(t); };
+  const n = [512, 512, 500], sp = [0.5, 0.5, 0.5];
+  const data = new Int16Array(n[0] * n[1] * n[2]);
+  let seed = 1;
+  for (let k = 0, p = 0; k < n[2]; k++) for (let j = 0; j < n[1]; j++) {
+    const y = (j - n[1] / 2) * sp[1];
+    for (let i = 0; i < n[0]; i++, p++) {
+      const x = (i - n[0] / 2) * sp[0];
+      const r = (x / 150) ** 2 + (y / 105) ** 2;
+      seed = (seed * 16807) % 2147483647;
+      const bone = Math.hypot(x, y - 68) < 17 ? 700 : 0;
+      const vessel = Math.hypot(x - 18, y - 42 + 10 * Math.sin(k / 40)) < 8 ? 300 : 0;
+      data[p] = r > 1 ? -1000 : 40 + (seed % 21) - 10 + bone + vessel;
+    }
+  }
+  const meta = { dims: n, spacing: sp, dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], origin: [0, 0, 0], oriented: true, frame: 'f',
+    slope: 1, intercept: 0, modality: 'CT', unit: 'HU', window: [400, 40], label: 'bench', calibrated: true };
+  const vol = new core.Volume(0, meta, data, null);
+  vol.done = true; vol.loaded.fill(1); vol.nLoaded = n[2];
+  const viewer = {
+    S: { meas: [] }, casePlans: null, vols: new Map([[0, vol]]), panes: [], hooks: { paint: [], moved: [] },
+    createPane() { const c = document.createElement('canvas'); return new core.Pane({ hidden: true }, c, { max: 0, value: 0 }, c.getContext('2d')); },
+    requestFrame() {}, shownWindows: () => [], drawWindow() {}, redraw() {}, windows: () => [], syncScroll() {},
+  };
+  const rotate = (v, axis, deg) => {
+    const len = Math.hypot(...axis), k = axis.map((a) => a / len);
+    const t = deg * Math.PI / 180, c = Math.cos(t), s = Math.sin(t);
+    const d = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
+    const x = [k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2], k[0] * v[1] - k[1] * v[0]];
+    return [0, 1, 2].map((q) => v[q] * c + x[q] * s + k[q] * d * (1 - c));
+  };
+  const window = (axis, deg) => {
+    const vp = core.newViewport(viewer);
+    core.bindSeries(viewer, vp, 0, false);
+    const p = core.mkPlane(core.planesFor(vol).acq);
+    p.U = rotate(p.U, axis, deg); p.V = rotate(p.V, axis, deg); p.N = rotate(p.N, axis, deg); p.obl = true;
+    vp.plane = p;
+    core.computeExtent(vp);
+    return vp;
+  };
+  const gpu = core.gpuSlab;
+  const gl = (() => { const c = document.createElement('canvas').getContext('webgl2'); if (!c) return 'no WebGL2';
+    const d = c.getExtension('WEBGL_debug_renderer_info'); return d ? c.getParameter(d.UNMASKED_RENDERER_WEBGL) : c.getParameter(c.RENDERER); })();
+  const out = { renderer: gl, rows: [], upload: null };
+  for (const [name, vp] of [['oblique', window([1, 0, 0], 30)], ['double oblique', window([1, 0.6, 0.2], 35)]]) {
+    const { w, h } = vp.ext;
+    const src = new Uint8Array(w * h * 4), dst = new Uint8Array(w * h * 4);
+    for (let i = 0; i < src.length; i++) src[i] = i & 255;
+    // 40 copies per timing: the web view's clock ticks in whole milliseconds.
+    const copy = time(() => { for (let c = 0; c < 40; c++) dst.set(src); }, 5) / 40;
+    const mid = Math.floor(vp.ext.count / 2);
+    for (const mode of ['mip', 'minip', 'avg']) {
+      vp.slab = new core.Slab(mode, 80);
+      if (!out.upload) {
+        gpu.enabled = true;
+        core.setIdx(viewer, vp, mid, true);
+        const t0 = performance.now();
+        core.reslice(vp);
+        out.upload = performance.now() - t0;
+        out.state = gpu.info();
+      }
+      gpu.enabled = true;
+      const frames = gpu.info().frames;
+      const onGpu = time((r) => { core.setIdx(viewer, vp, mid + (r % 10), true); core.reslice(vp); }, ROUNDS);
+      const used = gpu.info().frames - frames === ROUNDS + 1;
+      gpu.enabled = false;
+      const script = time((r) => { core.setIdx(viewer, vp, mid + (r % 10), true); core.reslice(vp); }, 3);
+      out.rows.push({ name: mode + ' 80 mm ' + name + ' ' + w + 'x' + h, gpu: used ? onGpu : null, script, copy });
+    }
+  }
+  return out;`;
+
+function report(engine, r) {
+  console.log(`\n${engine}: renderer ${r.renderer}; texture upload + first frame ${r.upload.toFixed(0)} ms` +
+    ` (${(r.state.bytes / 1048576).toFixed(0)} MiB on the card, state ${r.state.state}${r.state.reason ? ': ' + r.state.reason : ''})`);
+  console.log('  slab                                       GPU ms    JS ms   copy ms   GPU/copy  JS/copy  JS/GPU');
+  for (const row of r.rows) {
+    const g = row.gpu === null ? '     off' : row.gpu.toFixed(1).padStart(8);
+    const ratio = (a, b) => (a === null ? '-' : (a / b).toFixed(0)).padStart(8);
+    console.log(`  ${row.name.padEnd(40)} ${g} ${row.script.toFixed(1).padStart(8)} ${row.copy.toFixed(3).padStart(9)} ${ratio(row.gpu, row.copy)} ${ratio(row.script, row.copy)} ${row.gpu === null ? '       -' : (row.script / row.gpu).toFixed(1).padStart(8)}`);
+  }
+}
+
+async function inChromium() {
+  const { startServer, launchBrowser } = require('../tests/pages/lib/browser');
+  const { sourcesOf } = require('../tests/web/lib/page');
+  const server = await startServer();
+  const browser = await launchBrowser();
+  try {
+    const page = await (await browser.newContext()).newPage();
+    await page.route('**/__bench-blank', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>bench</title><body></body>' }));
+    await page.goto(server.url + '/__bench-blank');
+    for (const file of sourcesOf('js/core.js')) await page.addScriptTag({ content: fs.readFileSync(file, 'utf8') });
+    report('headless Chromium', await page.evaluate(`(async () => { ${BENCH} })()`));
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+}
+
+async function inApp() {
+  if (!process.env.DISPLAY && !process.env.ORVEL_BENCH_XVFB) {
+    const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1600x1000x24', process.execPath, __filename, 'app'],
+      { stdio: 'inherit', env: { ...process.env, ORVEL_BENCH_XVFB: '1' } });
+    if (r.status) process.exitCode = r.status;
+    return;
+  }
+  const { TESTHOOKS, tempDir, startBus, launch, userEnv } = require('../tests/app/lib/host');
+  const bus = await startBus();
+  const home = tempDir('orvel-home-');
+  const host = launch(TESTHOOKS, { cwd: home, env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: BENCH }) });
+  try {
+    const outcome = await Promise.race([
+      host.waitFor('script-result', () => true, 600000).then((value) => ({ value })),
+      host.waitFor('script-error', () => true, 600000).then((error) => ({ error })),
+    ]);
+    if (outcome.error) throw new Error(outcome.error);
+    report('the real program (WebKitGTK)', outcome.value);
+  } finally {
+    await host.stop();
+    bus.stop();
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+}
+
+(async () => {
+  if (!process.env.ORVEL_BENCH_XVFB) console.log(`GPU slab bench: median of ${ROUNDS} GPU frames, 3 script reslices, 5 x 40 copies`);
+  if (which !== 'app') await inChromium();
+  if (which !== 'chromium') await inApp();
+})().catch((e) => { console.error(e.message); process.exitCode = 1; });
