@@ -28,7 +28,7 @@ test('GPU slabs equal the script reslicer on oblique and double-oblique planes',
   checkSlabs(assert, result);
 });
 
-test('a loading volume, a texture in use, a let-go volume and a lost context: the script image', { timeout: 120000 }, async () => {
+test('texture lifetime, and the script image for a loading volume, a texture in use and a lost context', { timeout: 120000 }, async () => {
   const page = await openCorePage();
   const outcome = await page.evaluate(async (compareSource) => {
     const core = globalThis.PexaCore;
@@ -70,6 +70,16 @@ test('a loading volume, a texture in use, a let-go volume and a lost context: th
     before = frames();
     const onGpu = slice(true);
     steps.loaded = { gpu: frames() > before, si: gpu.info().si, close: onGpu.every((v, i) => (v === null) === (reference[i] === null)) };
+    const kept = () => gpu.info().bytes > 0;
+    steps.offScreen = [kept()];
+    gpu.keepFor([]);
+    steps.offScreen.push(kept());
+    await new Promise((r) => setTimeout(r, 2100));
+    gpu.keepFor([vp]);
+    steps.offScreen.push(kept());
+    gpu.keepFor([]);
+    steps.offScreen.push(kept());
+    slice(true);
     vol.ctl.abort();
     steps.letGo = { bytes: gpu.info().bytes, si: gpu.info().si };
 
@@ -86,6 +96,7 @@ test('a loading volume, a texture in use, a let-go volume and a lost context: th
   assert.deepEqual(outcome.loading, { same: true, gpu: false }, 'a volume still loading is resliced by script');
   assert.deepEqual(outcome.held, { same: true, gpu: false, si: 0 }, 'the texture another volume just used is not taken');
   assert.deepEqual(outcome.loaded, { gpu: true, si: 3, close: true });
+  assert.deepEqual(outcome.offScreen, [true, true, true, false], 'kept while shown or just used, then given back');
   assert.deepEqual(outcome.letGo, { bytes: 0, si: null }, 'letting the volume go frees its texture');
   assert.deepEqual(outcome.lost, { same: true, gpu: false, state: 'lost', sameAfter: true }, 'a lost context gives the script image');
 });

@@ -23,7 +23,8 @@
 // line table. The 3D view's texture cannot stand in: it holds normalised half floats, often
 // reduced in size. The texture is made when a slab on an off-axis plane is first drawn on a
 // fully loaded volume, and freed when that volume is let go (its loader's abort signal: the
-// case closed or the series was evicted) or another volume takes its place.
+// case closed or the series was evicted), when no shown window shows it any more (the render
+// loop asks after each frame), or when another volume takes its place.
 (function (core) {
   'use strict';
 
@@ -203,6 +204,7 @@ void main() {
     canvas.addEventListener('webglcontextrestored', () => {
       engine.state = 'idle';
       engine.gl = null;
+      refused = new WeakSet();
     });
     try {
       engine.gl = gl;
@@ -234,12 +236,16 @@ void main() {
     engine.bytes = 0;
   }
 
+  // Volumes the card refused (too large a side, or not enough memory): not tried again.
+  let refused = new WeakSet();
+
   // Puts the volume's stored values on unit 0; false (nothing kept) when the card refuses.
   function upload(vol) {
     const gl = engine.gl;
     freeTexture();
+    if (refused.has(vol)) return false;
     const [nx, ny, nz] = vol.n;
-    if (nx > engine.maxSide || ny > engine.maxSide || nz > engine.maxSide) return false;
+    if (nx > engine.maxSide || ny > engine.maxSide || nz > engine.maxSide) { refused.add(vol); return false; }
     clearErrors(gl);
     const tex = gl.createTexture();
     gl.activeTexture(gl.TEXTURE0);
@@ -247,7 +253,11 @@ void main() {
     gl.texParameteri(gl.TEXTURE_3D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
     gl.texParameteri(gl.TEXTURE_3D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
     gl.texStorage3D(gl.TEXTURE_3D, 1, gl.R16I, nx, ny, nz);
-    if (gl.getError() !== gl.NO_ERROR) { gl.deleteTexture(tex); return false; }
+    if (gl.getError() !== gl.NO_ERROR) {
+      gl.deleteTexture(tex);
+      if (!gl.isContextLost()) refused.add(vol);
+      return false;
+    }
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 2);
     const slice = nx * ny;
     for (let z = 0; z < nz; z += UPLOAD_SLICES) {
@@ -402,7 +412,17 @@ void main() {
     freeTexture();
   }
 
-  const gpuSlab = { enabled: true, info: gpuSlabInfo, release: releaseGpuSlab, context: () => engine.gl };
+  /**
+   * Frees the texture when none of the shown windows shows its volume any more and no slab
+   * used it for HOLD_MS (off-screen drawings of films and pictures use it between frames).
+   */
+  function keepForWindows(windows) {
+    if (!engine.vol || Date.now() - engine.usedAt < HOLD_MS) return;
+    for (const vp of windows) if (vp && vp.vol === engine.vol) return;
+    freeTexture();
+  }
+
+  const gpuSlab = { enabled: true, info: gpuSlabInfo, release: releaseGpuSlab, keepFor: keepForWindows, context: () => engine.gl };
 
   Object.assign(core, { slabOnGpu, gpuSlab });
 })(globalThis.PexaCore ??= {});
