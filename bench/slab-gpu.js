@@ -5,6 +5,7 @@
 // a 0.5 mm 512 x 512 x 500 CT, in the same page run:
 //   GPU   the graphics path: draw, read back 32-bit floats, NaN marks (texture already up)
 //   JS    the script reslicer (the fallback)
+//   auto  what the page does by itself: whichever of the two it timed as faster
 //   copy  the floor: a plain typed-array copy of the bitmap's RGBA bytes (w x h x 4)
 // plus the one-off texture upload. Both web views here render WebGL in software on the CPU,
 // so the GPU figures are a baseline for a real graphics card, not its speed. Medians;
@@ -89,7 +90,12 @@ const BENCH = `
       const used = gpu.info().frames - frames === ROUNDS + 1;
       gpu.enabled = false;
       const script = time((r) => { core.setIdx(viewer, vp, mid + (r % 10), true); core.reslice(vp); }, 3);
-      out.rows.push({ name: mode + ' 80 mm ' + name + ' ' + w + 'x' + h, gpu: used ? onGpu : null, script, copy });
+      // What the page does by itself: the faster path once both are timed.
+      gpu.enabled = 'auto';
+      gpu.cost.gpu = gpu.cost.script = 0;
+      for (let r = 0; r < 4; r++) { core.setIdx(viewer, vp, mid + r, true); core.reslice(vp); }
+      const auto = time((r) => { core.setIdx(viewer, vp, mid + (r % 10), true); core.reslice(vp); }, ROUNDS);
+      out.rows.push({ name: mode + ' 80 mm ' + name + ' ' + w + 'x' + h, gpu: used ? onGpu : null, script, auto, copy });
     }
   }
   return out;`;
@@ -97,11 +103,12 @@ const BENCH = `
 function report(engine, r) {
   console.log(`\n${engine}: renderer ${r.renderer}; texture upload + first frame ${r.upload.toFixed(0)} ms` +
     ` (${(r.state.bytes / 1048576).toFixed(0)} MiB on the card, state ${r.state.state}${r.state.reason ? ': ' + r.state.reason : ''})`);
-  console.log('  slab                                       GPU ms    JS ms   copy ms   GPU/copy  JS/copy  JS/GPU');
+  console.log('  slab                                       GPU ms    JS ms  auto ms   copy ms   GPU/copy  JS/copy  JS/GPU');
   for (const row of r.rows) {
     const g = row.gpu === null ? '     off' : row.gpu.toFixed(1).padStart(8);
     const ratio = (a, b) => (a === null ? '-' : (a / b).toFixed(0)).padStart(8);
-    console.log(`  ${row.name.padEnd(40)} ${g} ${row.script.toFixed(1).padStart(8)} ${row.copy.toFixed(3).padStart(9)} ${ratio(row.gpu, row.copy)} ${ratio(row.script, row.copy)} ${row.gpu === null ? '       -' : (row.script / row.gpu).toFixed(1).padStart(8)}`);
+    console.log(`  ${row.name.padEnd(40)} ${g} ${row.script.toFixed(1).padStart(8)} ${row.auto.toFixed(1).padStart(8)}` +
+      ` ${row.copy.toFixed(3).padStart(9)} ${ratio(row.gpu, row.copy)} ${ratio(row.script, row.copy)} ${row.gpu === null ? '       -' : (row.script / row.gpu).toFixed(1).padStart(8)}`);
   }
 }
 

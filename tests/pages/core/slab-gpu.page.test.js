@@ -28,7 +28,7 @@ test('GPU slabs equal the script reslicer on oblique and double-oblique planes',
   checkSlabs(assert, result);
 });
 
-test('texture lifetime, and the script image for a loading volume, a texture in use and a lost context', { timeout: 120000 }, async () => {
+test('path choice, texture lifetime, and the script image for a loading volume, a texture in use and a lost context', { timeout: 120000 }, async () => {
   const page = await openCorePage();
   const outcome = await page.evaluate(async (compareSource) => {
     const core = globalThis.PexaCore;
@@ -70,6 +70,15 @@ test('texture lifetime, and the script image for a loading volume, a texture in 
     before = frames();
     const onGpu = slice(true);
     steps.loaded = { gpu: frames() > before, si: gpu.info().si, close: onGpu.every((v, i) => (v === null) === (reference[i] === null)) };
+    // Left to choose, the faster path draws, and the slower one every 16th slab.
+    const gpuFramesOf16 = (gpuCost, scriptCost) => {
+      gpu.enabled = 'auto';
+      Object.assign(gpu.cost, { gpu: gpuCost, script: scriptCost });
+      const first = frames();
+      for (let i = 0; i < 16; i++) core.reslice(vp);
+      return frames() - first;
+    };
+    steps.auto = [gpuFramesOf16(1e6, 1e-6), gpuFramesOf16(1e-6, 1e6)];
     const kept = () => gpu.info().bytes > 0;
     steps.offScreen = [kept()];
     gpu.keepFor([]);
@@ -96,6 +105,7 @@ test('texture lifetime, and the script image for a loading volume, a texture in 
   assert.deepEqual(outcome.loading, { same: true, gpu: false }, 'a volume still loading is resliced by script');
   assert.deepEqual(outcome.held, { same: true, gpu: false, si: 0 }, 'the texture another volume just used is not taken');
   assert.deepEqual(outcome.loaded, { gpu: true, si: 3, close: true });
+  assert.deepEqual(outcome.auto, [1, 15], 'the slower path draws one slab in 16');
   assert.deepEqual(outcome.offScreen, [true, true, true, false], 'kept while shown or just used, then given back');
   assert.deepEqual(outcome.letGo, { bytes: 0, si: null }, 'letting the volume go frees its texture');
   assert.deepEqual(outcome.lost, { same: true, gpu: false, state: 'lost', sameAfter: true }, 'a lost context gives the script image');

@@ -2,7 +2,8 @@
 // 3D texture of its 16-bit stored values, and one fragment per bitmap pixel marches the
 // slab with the same sample points, count and rule as the script reslicer, which stays the
 // reference and the fallback (no WebGL2, no float render target, a texture the card cannot
-// hold, a lost context: the script does the work and the image is the same).
+// hold, a lost context, or software GL slower than the script: the script does the work and
+// the image is the same).
 //
 // Same points: every position is handed to the shader as a 64-bit fixed-point number
 // (16 integer bits with a bias that keeps them positive, 48 fraction bits) worked out here
@@ -362,20 +363,20 @@ void main() {
     return true;
   }
 
-  /**
-   * Resliced slab slices lo..hi (relative steps from the shown slice C0) of an off-axis window
-   * on the graphics processor into its bitmap's `vals`; false (nothing written that counts)
-   * when the script must do it.
-   */
-  function slabOnGpu(vp, grid, lo, hi, mode, C0) {
-    if (!gpuSlab.enabled || !MODE_NUMBERS[mode]) return false;
+  // Draws slab slices lo..hi (relative steps from the shown slice C0) into the bitmap's `vals`:
+  // the milliseconds the drawing and read back took (-1 right after an upload, whose cost
+  // would count), or null when the script must do it (nothing written that counts).
+  function drawOnGpu(vp, grid, lo, hi, mode, C0) {
     const vol = vp.vol, bm = vp.bm;
     const now = Date.now();
-    if (!mayHold(vol, now) || !start()) return false;
+    if (!mayHold(vol, now) || !start()) return null;
     const gl = engine.gl;
+    let began;
     try {
-      if ((engine.vol !== vol || engine.ver !== vol.ver) && !upload(vol)) return false;
-      if (!bindTarget(bm.w, bm.h)) return false;
+      const fresh = engine.vol !== vol || engine.ver !== vol.ver;
+      if (fresh && !upload(vol)) return null;
+      began = fresh ? -1 : clock();
+      if (!bindTarget(bm.w, bm.h)) return null;
       clearErrors(gl);
       const { program, loc } = engine.programs[MODE_NUMBERS[mode]];
       gl.useProgram(program);
@@ -391,15 +392,61 @@ void main() {
       gl.uniform3i(loc.uLast, vol.n[0] - 1, vol.n[1] - 1, vol.n[2] - 1);
       gl.uniform1i(loc.uSlices, hi - lo + 1);
       gl.drawArrays(gl.TRIANGLES, 0, 3);
-      if (!readBack(bm.vals, bm.w, bm.h)) return false;
+      if (!readBack(bm.vals, bm.w, bm.h)) return null;
     } catch (err) {
       turnOff(err.message);
-      return false;
+      return null;
     }
     engine.usedAt = now;
     engine.frames++;
     bm.whole = false;
-    return true;
+    return began < 0 ? -1 : clock() - began;
+  }
+
+  const clock = () => (globalThis.performance ? globalThis.performance.now() : Date.now());
+
+  // Software GL (a computer without a graphics driver, a virtual machine) can be slower than
+  // the script. Both paths are timed per million samples; once both are known the cheaper one
+  // draws, and every PROBE_EVERY-th slab the other one draws again so that its figure follows
+  // the machine's load. The two give the same image, so the switch cannot be seen.
+  const PROBE_EVERY = 16;
+  // The graphics path keeps the work unless it is clearly slower (timings are noisy).
+  const GPU_MARGIN = 1.25;
+  const cost = { gpu: 0, script: 0 };
+  let slabsDrawn = 0;
+
+  function noteCost(path, ms, samples) {
+    const perMillion = ms / (samples / 1e6);
+    cost[path] = cost[path] ? (cost[path] + perMillion) / 2 : perMillion;
+  }
+
+  // Whether the next slab should be drawn by script: forced by `enabled`, or by the timings.
+  function scriptTurn() {
+    if (gpuSlab.enabled !== 'auto') return !gpuSlab.enabled;
+    if (!cost.gpu) return false;
+    if (!cost.script) return true;
+    const gpuWins = cost.gpu <= cost.script * GPU_MARGIN;
+    return slabsDrawn % PROBE_EVERY === 0 ? gpuWins : !gpuWins;
+  }
+
+  /**
+   * Fills an off-axis window's bitmap with slab slices lo..hi (relative steps from the shown
+   * slice C0) on the graphics processor, or by `script` (the reslicer's own sampled slab) when
+   * the graphics path is off, cannot take this volume now, or is the slower one here.
+   */
+  function thickSlab(vp, grid, lo, hi, mode, C0, script) {
+    slabsDrawn++;
+    const samples = vp.bm.w * vp.bm.h * (hi - lo + 1);
+    if (MODE_NUMBERS[mode] && !scriptTurn()) {
+      const ms = drawOnGpu(vp, grid, lo, hi, mode, C0);
+      if (ms !== null) {
+        if (ms >= 0) noteCost('gpu', ms, samples);
+        return;
+      }
+    }
+    const began = clock();
+    script();
+    if (engine.state === 'ready') noteCost('script', clock() - began, samples);
   }
 
   /** What the graphics path holds: its state, why it is off, the texture's series and bytes, slabs drawn. */
@@ -422,7 +469,8 @@ void main() {
     freeTexture();
   }
 
-  const gpuSlab = { enabled: true, info: gpuSlabInfo, release: releaseGpuSlab, keepFor: keepForWindows, context: () => engine.gl };
+  // `enabled`: 'auto' (the faster path), true (the graphics path whenever it can) or false (script).
+  const gpuSlab = { enabled: 'auto', cost, info: gpuSlabInfo, release: releaseGpuSlab, keepFor: keepForWindows, context: () => engine.gl };
 
-  Object.assign(core, { slabOnGpu, gpuSlab });
+  Object.assign(core, { thickSlab, gpuSlab });
 })(globalThis.PexaCore ??= {});
