@@ -7,9 +7,12 @@
 //   JS    the script reslicer (the fallback)
 //   auto  what the page does by itself: whichever of the two it timed as faster
 //   copy  the floor: a plain typed-array copy of the bitmap's RGBA bytes (w x h x 4)
-// plus the one-off texture upload. Both web views here render WebGL in software on the CPU,
-// so the GPU figures are a baseline for a real graphics card, not its speed. Medians;
-// printed, never asserted. `node bench/slab-gpu.js [chromium|app]` runs one of the two;
+// and turning an 80 mm MIP slab on, the texture filled in one go (how it was first built)
+// against filled in bands over the animation frames (what the page does): the longest gap
+// between animation frames on the turning-on frame (a script slab either way) and while the
+// texture fills (the freeze the bands remove), and how long until the GPU draws. Both web
+// views here render WebGL in software on the CPU, so the GPU figures are a baseline for a
+// real graphics card, not its speed. Medians; printed, never asserted. `node bench/slab-gpu.js [chromium|app]` runs one of the two;
 // `node bench/render.js` starts it after its own rows.
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -66,7 +69,40 @@ const BENCH = `
   const gpu = core.gpuSlab;
   const gl = (() => { const c = document.createElement('canvas').getContext('webgl2'); if (!c) return 'no WebGL2';
     const d = c.getExtension('WEBGL_debug_renderer_info'); return d ? c.getParameter(d.UNMASKED_RENDERER_WEBGL) : c.getParameter(c.RENDERER); })();
-  const out = { renderer: gl, rows: [], upload: null };
+  const out = { renderer: gl, rows: [], fills: [] };
+  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+  // Turns an 80 mm MIP on in an animation frame, as the render loop does, and follows the
+  // frames until the GPU draws it: the gaps between frames, the first GPU frame's time.
+  const turnOn = async (vp, uploadMs) => {
+    gpu.release();
+    gpu.enabled = true;
+    gpu.uploadMs = uploadMs;
+    vp.slab = new core.Slab('mip', 80);
+    const mid = Math.floor(vp.ext.count / 2);
+    for (let i = 0; i < 5; i++) await nextFrame();
+    let prev = await nextFrame();
+    const began = prev;
+    core.setIdx(viewer, vp, mid, true);
+    core.reslice(vp);
+    const work = performance.now() - began;
+    const gaps = [];
+    while (!gpu.info().complete && gaps.length < 100000) {
+      const t = await nextFrame();
+      gaps.push(t - prev);
+      prev = t;
+    }
+    const t0 = performance.now();
+    const frames = gpu.info().frames;
+    core.setIdx(viewer, vp, mid + 1, true);
+    core.reslice(vp);
+    const firstGpu = performance.now() - t0;
+    gpu.uploadMs = 6;
+    return { oneGo: uploadMs === Infinity, work, turnOn: gaps[0], fillGap: Math.max(0, ...gaps.slice(1)), frames: gaps.length, toGpu: t0 - began,
+      firstGpu, onGpu: gpu.info().frames === frames + 1, state: gpu.info() };
+  };
+  const fillVp = window([1, 0, 0], 30);
+  for (let r = 0; r < ROUNDS; r++) for (const uploadMs of [Infinity, 6]) out.fills.push(await turnOn(fillVp, uploadMs));
+  out.state = out.fills[out.fills.length - 1].state;
   for (const [name, vp] of [['oblique', window([1, 0, 0], 30)], ['double oblique', window([1, 0.6, 0.2], 35)]]) {
     const { w, h } = vp.ext;
     const src = new Uint8Array(w * h * 4), dst = new Uint8Array(w * h * 4);
@@ -76,33 +112,55 @@ const BENCH = `
     const mid = Math.floor(vp.ext.count / 2);
     for (const mode of ['mip', 'minip', 'avg']) {
       vp.slab = new core.Slab(mode, 80);
-      if (!out.upload) {
-        gpu.enabled = true;
-        core.setIdx(viewer, vp, mid, true);
-        const t0 = performance.now();
-        core.reslice(vp);
-        out.upload = performance.now() - t0;
-        out.state = gpu.info();
-      }
       gpu.enabled = true;
+      core.reslice(vp);
+      await gpu.settle();
       const frames = gpu.info().frames;
       const onGpu = time((r) => { core.setIdx(viewer, vp, mid + (r % 10), true); core.reslice(vp); }, ROUNDS);
       const used = gpu.info().frames - frames === ROUNDS + 1;
       gpu.enabled = false;
       const script = time((r) => { core.setIdx(viewer, vp, mid + (r % 10), true); core.reslice(vp); }, 3);
-      // What the page does by itself: the faster path once both are timed.
-      gpu.enabled = 'auto';
-      gpu.cost.gpu = gpu.cost.script = 0;
-      for (let r = 0; r < 4; r++) { core.setIdx(viewer, vp, mid + r, true); core.reslice(vp); }
-      const auto = time((r) => { core.setIdx(viewer, vp, mid + (r % 10), true); core.reslice(vp); }, ROUNDS);
-      out.rows.push({ name: mode + ' 80 mm ' + name + ' ' + w + 'x' + h, gpu: used ? onGpu : null, script, auto, copy });
+      out.rows.push({ name: mode + ' 80 mm ' + name + ' ' + w + 'x' + h, vp, mode, gpu: used ? onGpu : null, script, copy });
     }
   }
+  // What the page does by itself: the faster path once both are timed, and on a volume where
+  // the script keeps winning, the script alone with the texture given back.
+  gpu.enabled = 'auto';
+  gpu.cost.gpu = gpu.cost.script = 0;
+  for (const row of out.rows) {
+    const vp = row.vp;
+    vp.slab = new core.Slab(row.mode, 80);
+    const mid = Math.floor(vp.ext.count / 2);
+    for (let r = 0; r < 4; r++) { core.setIdx(viewer, vp, mid + r, true); core.reslice(vp); }
+    row.auto = time((r) => { core.setIdx(viewer, vp, mid + (r % 10), true); core.reslice(vp); }, ROUNDS);
+    delete row.vp;
+  }
+  out.scriptOnly = gpu.scriptOnly(vol);
+  out.bytesAfterAuto = gpu.info().bytes;
   return out;`;
 
 function report(engine, r) {
-  console.log(`\n${engine}: renderer ${r.renderer}; texture upload + first frame ${r.upload.toFixed(0)} ms` +
-    ` (${(r.state.bytes / 1048576).toFixed(0)} MiB on the card, state ${r.state.state}${r.state.reason ? ': ' + r.state.reason : ''})`);
+  console.log(`\n${engine}: renderer ${r.renderer}; ${(r.state.bytes / 1048576).toFixed(0)} MiB texture, state ${r.state.state}` +
+    `${r.state.reason ? ': ' + r.state.reason : ''}`);
+  const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  const fillOf = (oneGo) => {
+    const runs = r.fills.filter((f) => f.oneGo === oneGo);
+    const pick = (key) => median(runs.map((f) => f[key]));
+    return { work: pick('work'), turnOn: pick('turnOn'), fillGap: pick('fillGap'), frames: pick('frames'), toGpu: pick('toGpu'), firstGpu: pick('firstGpu'),
+      onGpu: runs.every((f) => f.onGpu) };
+  };
+  console.log('  turning an 80 mm MIP on (oblique)   its slab ms  turn-on frame ms  longest fill gap ms  fill frames  until GPU ms  first GPU frame ms');
+  const oneGo = fillOf(true), bands = fillOf(false);
+  for (const [name, f] of [['texture filled in one go', oneGo], ['filled in bands, 6 ms a frame', bands]]) {
+    console.log(`  ${name.padEnd(34)} ${f.work.toFixed(0).padStart(11)} ${f.turnOn.toFixed(0).padStart(16)} ${f.fillGap.toFixed(0).padStart(20)} ${String(f.frames).padStart(12)}` +
+      ` ${f.toGpu.toFixed(0).padStart(13)} ${f.firstGpu.toFixed(0).padStart(19)}${f.onGpu ? '' : '  (not on the GPU)'}`);
+  }
+  const stallOf = (f) => Math.max(f.turnOn, f.fillGap);
+  console.log(`  longest stall: ${stallOf(bands).toFixed(0)} ms against ${stallOf(oneGo).toFixed(0)} ms in one go` +
+    ` (${(stallOf(bands) / stallOf(oneGo)).toFixed(2)}x); fill gap alone ${(bands.fillGap / oneGo.fillGap).toFixed(3)}x;` +
+    ` the GPU draws after ${(bands.toGpu / oneGo.toGpu).toFixed(1)}x the time`);
+  console.log(`  auto: ${r.scriptOnly ? 'gave the GPU up on this volume (script faster), texture ' + (r.bytesAfterAuto / 1048576).toFixed(0) + ' MiB'
+    : 'kept the GPU on this volume'}`);
   console.log('  slab                                       GPU ms    JS ms  auto ms   copy ms   GPU/copy  JS/copy  JS/GPU');
   for (const row of r.rows) {
     const g = row.gpu === null ? '     off' : row.gpu.toFixed(1).padStart(8);

@@ -67,6 +67,15 @@ async function slabsInPage() {
   let M = 0;
   for (const v of data) M = Math.max(M, Math.abs(v));
   const gpu = core.gpuSlab;
+  // The texture fills over the coming frames; the script draws until it is whole.
+  vp.slab = new core.Slab('mip', 12);
+  vp.plane = turned([1, 0, 0], 30);
+  core.computeExtent(vp);
+  gpu.enabled = true;
+  const framesBefore = gpu.info().frames;
+  core.reslice(vp);
+  const turnedOn = { onGpu: gpu.info().frames > framesBefore, complete: gpu.info().complete };
+  turnedOn.whole = await gpu.settle();
   const runs = [];
   for (const [planeName, plane] of [['oblique', turned([1, 0, 0], 30)], ['double oblique', turned([1, 0.6, 0.2], 35)]]) {
     vp.plane = plane;
@@ -93,7 +102,7 @@ async function slabsInPage() {
       }
     }
   }
-  return { M, runs, info: gpu.info() };
+  return { M, runs, turnedOn, info: gpu.info() };
 }
 
 // Largest value difference, index and colour mismatches of one run; `tolerance` in stored units.
@@ -115,6 +124,7 @@ function compareRun(run, tolerance) {
 // Checks every run of a `slabsInPage` answer; returns the per-run summaries.
 function checkSlabs(assert, result) {
   const tolerance = VALUE_ULPS * 2 ** (Math.floor(Math.log2(result.M)) - 23);
+  assert.deepEqual(result.turnedOn, { onGpu: false, complete: false, whole: true }, 'the script draws while the texture fills, then it is whole');
   const summaries = [];
   for (const run of result.runs) {
     const name = `${run.mode} ${run.plane} (${run.where}, ${run.w}x${run.h})`;

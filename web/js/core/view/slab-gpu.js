@@ -22,10 +22,17 @@
 // GPU memory: 2 bytes per voxel for the volume (262 MB for 512 x 512 x 500), one texture at a
 // time; 4 bytes per bitmap pixel for the render target and 48 bytes per bitmap line for the
 // line table. The 3D view's texture cannot stand in: it holds normalised half floats, often
-// reduced in size. The texture is made when a slab on an off-axis plane is first drawn on a
-// fully loaded volume, and freed when that volume is let go (its loader's abort signal: the
+// reduced in size. The texture is made when a slab on an off-axis plane is first asked for on
+// a fully loaded volume, and freed when that volume is let go (its loader's abort signal: the
 // case closed or the series was evicted), when no shown window shows it any more (the render
-// loop asks after each frame), or when another volume takes its place.
+// loop asks after each frame), when another volume takes its place, or when the script has
+// kept beating it on this volume.
+//
+// Filling it in one go froze the window for one to five seconds on a 512 x 512 x 500 CT, so
+// the volume goes up in bands of rows, one band per animation frame within UPLOAD_MS of the
+// page's time, and the next band waits until the card has taken the last (a fence), so that
+// neither the page nor the compositor falls behind. Until the last band is in, the script
+// draws the slab, so the picture is right all along; the graphics path takes the next slab.
 (function (core) {
   'use strict';
 
@@ -36,8 +43,10 @@
   const NO_SAMPLE = -65536;
   const FRACTION = 2 ** 16;
   const LOW_WORD = 2 ** 32;
-  // Volume slices per texSubImage3D call: bounds the transient copy a browser makes.
-  const UPLOAD_SLICES = 32;
+  // Page time per animation frame given to filling the texture (a frame is 16.7 ms at 60 Hz).
+  const UPLOAD_MS = 6;
+  // The first band of a fill, in volume rows (the band then grows or shrinks with its timing).
+  const FIRST_BAND_ROWS = 64;
   // A volume another window held this recently keeps the texture; the newcomer is resliced by
   // script, so that two windows on two series do not upload in turn on every frame.
   const HOLD_MS = 2000;
@@ -142,9 +151,16 @@ void main() {
     state: 'idle', // 'idle' (not tried), 'ready', 'lost', 'off' (unusable on this page)
     gl: null,
     programs: null,
-    texture: null,
-    vol: null,
-    ver: -1,
+    texture: null, // the volume texture, whole or still filling
+    vol: null, // the volume it holds or is filling with
+    ver: -1, // that volume's version
+    filled: 0, // volume rows (one y of one z) in the texture so far, slice after slice
+    complete: false, // every row is in and the card has taken them
+    fence: null, // the card's mark after the last band
+    bandRows: FIRST_BAND_ROWS,
+    fenceWaits: 0, // frames the last band's fence has kept the next one waiting
+    fillAsked: false, // an animation frame is asked for the next band
+    warm: new Set(), // slab modes already drawn from this texture (the first draw is not timed)
     usedAt: 0,
     bytes: 0,
     target: null,
@@ -198,9 +214,11 @@ void main() {
     canvas.addEventListener('webglcontextlost', (ev) => {
       ev.preventDefault();
       engine.state = 'lost';
-      engine.texture = engine.vol = engine.target = engine.targetTex = engine.lines = null;
+      engine.texture = engine.vol = engine.target = engine.targetTex = engine.lines = engine.fence = null;
       engine.bytes = 0;
       engine.ver = -1;
+      engine.complete = false;
+      settled();
     });
     canvas.addEventListener('webglcontextrestored', () => {
       engine.state = 'idle';
@@ -230,23 +248,42 @@ void main() {
   }
 
   function freeTexture() {
-    if (engine.texture && engine.gl) engine.gl.deleteTexture(engine.texture);
-    engine.texture = null;
+    const gl = engine.gl;
+    if (gl && engine.texture) gl.deleteTexture(engine.texture);
+    if (gl && engine.fence) gl.deleteSync(engine.fence);
+    engine.texture = engine.fence = null;
     engine.vol = null;
     engine.ver = -1;
     engine.bytes = 0;
+    engine.filled = 0;
+    engine.complete = false;
+    engine.warm.clear();
+    settled();
   }
 
   // Volumes the card refused (too large a side, or not enough memory): not tried again.
   let refused = new WeakSet();
+  // Volumes whose abort signal frees the texture.
+  const watched = new WeakSet();
+  // Callers of `settle`, answered when the fill in progress ends.
+  let waiters = [];
 
-  // Puts the volume's stored values on unit 0; false (nothing kept) when the card refuses.
-  function upload(vol) {
+  function settled() {
+    const answer = engine.complete;
+    const pending = waiters;
+    waiters = [];
+    for (const resolve of pending) resolve(answer);
+  }
+
+  // Makes the texture for the volume and starts filling it on the coming animation frames.
+  // The card's refusal of the storage shows as an error when the fill ends (asking now would
+  // wait for the card in browsers that run GL in another process).
+  function beginFill(vol) {
+    if (refused.has(vol)) return;
     const gl = engine.gl;
     freeTexture();
-    if (refused.has(vol)) return false;
     const [nx, ny, nz] = vol.n;
-    if (nx > engine.maxSide || ny > engine.maxSide || nz > engine.maxSide) { refused.add(vol); return false; }
+    if (nx > engine.maxSide || ny > engine.maxSide || nz > engine.maxSide) { refused.add(vol); return; }
     clearErrors(gl);
     const tex = gl.createTexture();
     gl.activeTexture(gl.TEXTURE0);
@@ -254,25 +291,93 @@ void main() {
     gl.texParameteri(gl.TEXTURE_3D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
     gl.texParameteri(gl.TEXTURE_3D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
     gl.texStorage3D(gl.TEXTURE_3D, 1, gl.R16I, nx, ny, nz);
-    if (gl.getError() !== gl.NO_ERROR) {
-      gl.deleteTexture(tex);
-      if (!gl.isContextLost()) refused.add(vol);
-      return false;
-    }
-    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 2);
-    const slice = nx * ny;
-    for (let z = 0; z < nz; z += UPLOAD_SLICES) {
-      const depth = Math.min(UPLOAD_SLICES, nz - z);
-      gl.texSubImage3D(gl.TEXTURE_3D, 0, 0, 0, z, nx, ny, depth, gl.RED_INTEGER, gl.SHORT,
-        vol.data.subarray(z * slice, (z + depth) * slice));
-    }
-    if (gl.getError() !== gl.NO_ERROR || gl.isContextLost()) { gl.deleteTexture(tex); return false; }
     engine.texture = tex;
     engine.vol = vol;
     engine.ver = vol.ver;
-    engine.bytes = 2 * slice * nz;
-    if (vol.ctl && vol.ctl.signal) vol.ctl.signal.addEventListener('abort', () => { if (engine.vol === vol) freeTexture(); }, { once: true });
-    return true;
+    engine.bytes = 2 * nx * ny * nz;
+    engine.bandRows = FIRST_BAND_ROWS;
+    engine.fenceWaits = 0;
+    if (vol.ctl && vol.ctl.signal && !watched.has(vol)) {
+      watched.add(vol);
+      vol.ctl.signal.addEventListener('abort', () => { if (engine.vol === vol) freeTexture(); }, { once: true });
+    }
+    askFill();
+  }
+
+  function askFill() {
+    if (engine.fillAsked) return;
+    engine.fillAsked = true;
+    if (typeof globalThis.requestAnimationFrame === 'function') globalThis.requestAnimationFrame(fillBand);
+    else setTimeout(fillBand, 16);
+  }
+
+  // Rows [from, to) of the volume (row r is y = r mod ny of slice z = r div ny) into the
+  // texture: the rest of a started slice, whole slices, then the start of the next.
+  function putRows(gl, vol, from, to) {
+    const nx = vol.n[0], ny = vol.n[1];
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindTexture(gl.TEXTURE_3D, engine.texture);
+    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 2);
+    for (let r = from; r < to;) {
+      const z = Math.floor(r / ny), y = r - z * ny;
+      const rows = y > 0 || to - r < ny ? Math.min(ny - y, to - r) : ny * Math.floor((to - r) / ny);
+      const part = rows < ny || y > 0;
+      gl.texSubImage3D(gl.TEXTURE_3D, 0, 0, y, z, nx, part ? rows : ny, part ? 1 : rows / ny, gl.RED_INTEGER, gl.SHORT,
+        vol.data.subarray(r * nx, (r + rows) * nx));
+      r += rows;
+    }
+  }
+
+  // A fence that has not signalled after this many frames is taken as passed (a driver that
+  // never signals must not hold the fill up for ever).
+  const MAX_FENCE_WAITS = 30;
+
+  // One band of the fill, run on an animation frame: waits while the card still works on the
+  // last band, starts over when the volume's voxels changed, and sizes the next band so that
+  // it takes about UPLOAD_MS of the page's time.
+  function fillBand() {
+    engine.fillAsked = false;
+    const gl = engine.gl, vol = engine.vol;
+    if (engine.state !== 'ready' || !engine.texture || engine.complete || gl.isContextLost()) return;
+    if (engine.fence) {
+      if (gl.getSyncParameter(engine.fence, gl.SYNC_STATUS) !== gl.SIGNALED && ++engine.fenceWaits < MAX_FENCE_WAITS) {
+        askFill();
+        return;
+      }
+      gl.deleteSync(engine.fence);
+      engine.fence = null;
+    }
+    if (vol.ver !== engine.ver) {
+      if (!vol.done || !vol.data) { freeTexture(); return; }
+      engine.ver = vol.ver;
+      engine.filled = 0;
+    }
+    const rows = vol.n[1] * vol.n[2];
+    if (engine.filled >= rows) {
+      if (gl.getError() !== gl.NO_ERROR || gl.isContextLost()) {
+        if (!gl.isContextLost()) refused.add(vol);
+        freeTexture();
+        return;
+      }
+      engine.complete = true;
+      settled();
+      return;
+    }
+    const budget = gpuSlab.uploadMs;
+    if (!(budget < Infinity)) engine.bandRows = rows;
+    const began = clock();
+    const end = Math.min(rows, engine.filled + engine.bandRows);
+    putRows(gl, vol, engine.filled, end);
+    engine.fence = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl.flush();
+    const ms = clock() - began;
+    engine.filled = end;
+    // The card kept up (no frame waited on its fence): a band well inside the budget grows.
+    if (ms > budget) engine.bandRows = Math.max(1, Math.floor(engine.bandRows * budget / ms));
+    else if (ms < budget / 2 && engine.fenceWaits === 0) engine.bandRows = Math.min(rows, 2 * engine.bandRows);
+    if (engine.fenceWaits > 2) engine.bandRows = Math.max(1, engine.bandRows >> 1);
+    engine.fenceWaits = 0;
+    askFill();
   }
 
   // The float render target of w x h, bound for drawing; false when the card cannot make it.
@@ -364,8 +469,9 @@ void main() {
   }
 
   // Draws slab slices lo..hi (relative steps from the shown slice C0) into the bitmap's `vals`:
-  // the milliseconds the drawing and read back took (-1 right after an upload, whose cost
-  // would count), or null when the script must do it (nothing written that counts).
+  // the milliseconds the drawing and read back took (-1 for a mode's first draw from a
+  // texture, which may include compiling its shader), or null when the script must do it
+  // (nothing written that counts), as it must while the texture is still filling.
   function drawOnGpu(vp, grid, lo, hi, mode, C0) {
     const vol = vp.vol, bm = vp.bm;
     const now = Date.now();
@@ -373,9 +479,19 @@ void main() {
     const gl = engine.gl;
     let began;
     try {
-      const fresh = engine.vol !== vol || engine.ver !== vol.ver;
-      if (fresh && !upload(vol)) return null;
-      began = fresh ? -1 : clock();
+      if (engine.vol !== vol) {
+        beginFill(vol);
+        if (engine.vol === vol) engine.usedAt = now;
+        return null;
+      }
+      engine.usedAt = now;
+      if (engine.ver !== vol.ver && engine.complete) {
+        engine.complete = false;
+        askFill();
+      }
+      if (!engine.complete) return null;
+      began = engine.warm.has(mode) ? clock() : -1;
+      engine.warm.add(mode);
       if (!bindTarget(bm.w, bm.h)) return null;
       clearErrors(gl);
       const { program, loc } = engine.programs[MODE_NUMBERS[mode]];
@@ -397,7 +513,6 @@ void main() {
       turnOff(err.message);
       return null;
     }
-    engine.usedAt = now;
     engine.frames++;
     bm.whole = false;
     return began < 0 ? -1 : clock() - began;
@@ -429,18 +544,39 @@ void main() {
     return slabsDrawn % PROBE_EVERY === 0 ? gpuWins : !gpuWins;
   }
 
+  // On a volume where the graphics path lost to the script at this many timed draws in a row
+  // (the first draw from the texture and the probes after it), the texture is given back and
+  // that volume stays with the script; a later volume tries again.
+  const LOSSES_TO_GIVE_UP = 3;
+  const losses = new WeakMap();
+  const scriptOnly = new WeakSet();
+
+  function judge(vol) {
+    if (!cost.script) return;
+    const lost = cost.gpu > cost.script * GPU_MARGIN ? (losses.get(vol) || 0) + 1 : 0;
+    losses.set(vol, lost);
+    if (lost < LOSSES_TO_GIVE_UP) return;
+    scriptOnly.add(vol);
+    if (engine.vol === vol) freeTexture();
+  }
+
   /**
    * Fills an off-axis window's bitmap with slab slices lo..hi (relative steps from the shown
    * slice C0) on the graphics processor, or by `script` (the reslicer's own sampled slab) when
-   * the graphics path is off, cannot take this volume now, or is the slower one here.
+   * the graphics path is off, cannot take this volume yet, or is the slower one here.
    */
   function thickSlab(vp, grid, lo, hi, mode, C0, script) {
     slabsDrawn++;
+    const vol = vp.vol;
     const samples = vp.bm.w * vp.bm.h * (hi - lo + 1);
-    if (MODE_NUMBERS[mode] && !scriptTurn()) {
+    const auto = gpuSlab.enabled === 'auto';
+    if (MODE_NUMBERS[mode] && !(auto && scriptOnly.has(vol)) && !scriptTurn()) {
       const ms = drawOnGpu(vp, grid, lo, hi, mode, C0);
       if (ms !== null) {
-        if (ms >= 0) noteCost('gpu', ms, samples);
+        if (ms >= 0) {
+          noteCost('gpu', ms, samples);
+          if (auto) judge(vol);
+        }
         return;
       }
     }
@@ -449,14 +585,27 @@ void main() {
     if (engine.state === 'ready') noteCost('script', clock() - began, samples);
   }
 
-  /** What the graphics path holds: its state, why it is off, the texture's series and bytes, slabs drawn. */
+  /**
+   * What the graphics path holds: its state, why it is off, the texture's series, bytes and
+   * filled share (0 to 1), whether it is complete, and the slabs it drew.
+   */
   function gpuSlabInfo() {
-    return { state: engine.state, reason: engine.reason, bytes: engine.bytes, si: engine.vol ? engine.vol.si : null, frames: engine.frames };
+    const vol = engine.vol;
+    return {
+      state: engine.state, reason: engine.reason, bytes: engine.bytes, si: vol ? vol.si : null,
+      filled: vol ? engine.filled / (vol.n[1] * vol.n[2]) : 0, complete: engine.complete, frames: engine.frames,
+    };
   }
 
-  /** Frees the volume texture (the next slab uploads again). */
+  /** Frees the volume texture (the next slab fills it again). */
   function releaseGpuSlab() {
     freeTexture();
+  }
+
+  /** A promise of whether the texture is whole once the fill in progress (if any) ends. */
+  function settle() {
+    if (!engine.texture || engine.complete) return Promise.resolve(engine.complete);
+    return new Promise((resolve) => waiters.push(resolve));
   }
 
   /**
@@ -469,8 +618,12 @@ void main() {
     freeTexture();
   }
 
-  // `enabled`: 'auto' (the faster path), true (the graphics path whenever it can) or false (script).
-  const gpuSlab = { enabled: 'auto', cost, info: gpuSlabInfo, release: releaseGpuSlab, keepFor: keepForWindows, context: () => engine.gl };
+  // `enabled`: 'auto' (the faster path), true (the graphics path whenever it can) or false
+  // (script). `uploadMs`: page time per frame for filling the texture (Infinity: in one go).
+  const gpuSlab = {
+    enabled: 'auto', uploadMs: UPLOAD_MS, cost, info: gpuSlabInfo, release: releaseGpuSlab, settle, keepFor: keepForWindows,
+    scriptOnly: (vol) => scriptOnly.has(vol), context: () => engine.gl,
+  };
 
   Object.assign(core, { thickSlab, gpuSlab });
 })(globalThis.PexaCore ??= {});
