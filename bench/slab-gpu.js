@@ -155,10 +155,13 @@ function report(engine, r) {
     console.log(`  ${name.padEnd(34)} ${f.work.toFixed(0).padStart(11)} ${f.turnOn.toFixed(0).padStart(16)} ${f.fillGap.toFixed(0).padStart(20)} ${String(f.frames).padStart(12)}` +
       ` ${f.toGpu.toFixed(0).padStart(13)} ${f.firstGpu.toFixed(0).padStart(19)}${f.onGpu ? '' : '  (not on the GPU)'}`);
   }
-  const stallOf = (f) => Math.max(f.turnOn, f.fillGap);
-  console.log(`  longest stall: ${stallOf(bands).toFixed(0)} ms against ${stallOf(oneGo).toFixed(0)} ms in one go` +
-    ` (${(stallOf(bands) / stallOf(oneGo)).toFixed(2)}x); fill gap alone ${(bands.fillGap / oneGo.fillGap).toFixed(3)}x;` +
-    ` the GPU draws after ${(bands.toGpu / oneGo.toGpu).toFixed(1)}x the time`);
+  // The fill's own stall: what the frame after the slab's adds to it, or the longest later gap.
+  const fillStall = (f) => Math.max(f.turnOn - f.work, f.fillGap);
+  const stall = (f) => Math.max(f.turnOn, f.fillGap);
+  console.log(`  longest stall ${stall(bands).toFixed(0)} ms against ${stall(oneGo).toFixed(0)} ms in one go` +
+    ` (${(stall(bands) / stall(oneGo)).toFixed(2)}x; the script slab alone takes ${bands.work.toFixed(0)} ms);` +
+    ` the fill's own ${fillStall(bands).toFixed(0)} ms against ${fillStall(oneGo).toFixed(0)} ms` +
+    ` (${(fillStall(bands) / fillStall(oneGo)).toFixed(3)}x); the GPU draws after ${(bands.toGpu / oneGo.toGpu).toFixed(1)}x the time`);
   console.log(`  auto: ${r.scriptOnly ? 'gave the GPU up on this volume (script faster), texture ' + (r.bytesAfterAuto / 1048576).toFixed(0) + ' MiB'
     : 'kept the GPU on this volume'}`);
   console.log('  slab                                       GPU ms    JS ms  auto ms   copy ms   GPU/copy  JS/copy  JS/GPU');

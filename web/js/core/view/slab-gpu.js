@@ -159,6 +159,7 @@ void main() {
     fence: null, // the card's mark after the last band
     bandRows: FIRST_BAND_ROWS,
     fenceWaits: 0, // frames the last band's fence has kept the next one waiting
+    bandAt: 0, // when the last band went out (0: the frame before sent none)
     fillAsked: false, // an animation frame is asked for the next band
     warm: new Set(), // slab modes already drawn from this texture (the first draw is not timed)
     usedAt: 0,
@@ -297,6 +298,7 @@ void main() {
     engine.bytes = 2 * nx * ny * nz;
     engine.bandRows = FIRST_BAND_ROWS;
     engine.fenceWaits = 0;
+    engine.bandAt = 0;
     if (vol.ctl && vol.ctl.signal && !watched.has(vol)) {
       watched.add(vol);
       vol.ctl.signal.addEventListener('abort', () => { if (engine.vol === vol) freeTexture(); }, { once: true });
@@ -331,6 +333,9 @@ void main() {
   // A fence that has not signalled after this many frames is taken as passed (a driver that
   // never signals must not hold the fill up for ever).
   const MAX_FENCE_WAITS = 30;
+  // A frame that follows a band by more than this ran long: where GL runs in another process
+  // the page's own time for a band says little, so the gap between frames has the last word.
+  const LONG_FRAME_MS = 30;
 
   // One band of the fill, run on an animation frame: waits while the card still works on the
   // last band, starts over when the volume's voxels changed, and sizes the next band so that
@@ -339,6 +344,10 @@ void main() {
     engine.fillAsked = false;
     const gl = engine.gl, vol = engine.vol;
     if (engine.state !== 'ready' || !engine.texture || engine.complete || gl.isContextLost()) return;
+    const frameAt = clock();
+    const longFrame = engine.bandAt > 0 && frameAt - engine.bandAt > LONG_FRAME_MS;
+    engine.bandAt = 0;
+    if (longFrame && engine.bandRows > vol.n[1]) engine.bandRows = Math.max(vol.n[1], engine.bandRows >> 1);
     if (engine.fence) {
       if (gl.getSyncParameter(engine.fence, gl.SYNC_STATUS) !== gl.SIGNALED && ++engine.fenceWaits < MAX_FENCE_WAITS) {
         askFill();
@@ -372,9 +381,11 @@ void main() {
     gl.flush();
     const ms = clock() - began;
     engine.filled = end;
-    // The card kept up (no frame waited on its fence): a band well inside the budget grows.
+    engine.bandAt = began;
+    // A band well inside the budget grows while the card keeps up (no frame waited on its
+    // fence) and frames stay short.
     if (ms > budget) engine.bandRows = Math.max(1, Math.floor(engine.bandRows * budget / ms));
-    else if (ms < budget / 2 && engine.fenceWaits === 0) engine.bandRows = Math.min(rows, 2 * engine.bandRows);
+    else if (ms < budget / 2 && engine.fenceWaits === 0 && !longFrame) engine.bandRows = Math.min(rows, 2 * engine.bandRows);
     if (engine.fenceWaits > 2) engine.bandRows = Math.max(1, engine.bandRows >> 1);
     engine.fenceWaits = 0;
     askFill();
