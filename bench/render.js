@@ -10,9 +10,10 @@
 // each also as a ratio to (e) at the same bitmap size; (a) and (b) with the script's colouring
 // loop and again with the WebAssembly kernel the page loads. Then (a), (b) and (e) once more
 // by one page script in three engines: Node, the viewer page in headless Chromium and in the
-// real program (WebKitGTK), pixels put on a real canvas in the web views. Printed, never
-// asserted (ENGINES_ONLY=1 runs only the three engines). Starts its own Xvfb and session bus
-// for the real program when there is no display.
+// real program (WebKitGTK), pixels put on a real canvas in the web views. Then bench/slab-gpu.js:
+// the 80 mm slabs on the graphics processor in headless Chromium and in the real program
+// (NO_GPU_BENCH=1 leaves it out). Printed, never asserted (ENGINES_ONLY=1 runs only the three
+// engines). Starts its own Xvfb and session bus for the real program when there is no display.
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -304,6 +305,10 @@ async function main() {
   for (const mode of ['minip', 'avg']) for (const [name, vp, floor] of cases.slice(2)) slab(mode, 80, name, vp, floor);
 
   await engines();
+  // The same thick slabs on the graphics processor, in both web views (bench/slab-gpu.js).
+  if (!process.env.NO_GPU_BENCH && !process.env.ENGINES_ONLY) {
+    spawnSync(process.execPath, [path.join(__dirname, 'slab-gpu.js')], { stdio: 'inherit' });
+  }
 }
 
 main().catch((err) => { console.error(err); process.exit(1); });

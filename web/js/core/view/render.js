@@ -43,11 +43,14 @@
 
   function frame(viewer) {
     pendingFrames.delete(viewer);
-    for (const vp of viewer.shownWindows()) {
+    const shown = viewer.shownWindows();
+    for (const vp of shown) {
       if (!vp || !vp.vol || !paneShown(viewer, vp)) continue;
       update(viewer, vp);
       viewer.drawWindow(vp);
     }
+    // A slab texture whose series left the screen is given back.
+    if (core.gpuSlab) core.gpuSlab.keepFor(shown);
   }
 
   /** Schedules one redraw of the shown windows; calls before the frame runs add nothing. */

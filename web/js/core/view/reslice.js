@@ -485,7 +485,9 @@
     const C0 = core.sliceIdx(vp);
     const mode = slabModeOf(vp);
     const [lo, hi] = slabRange(vp, C0);
-    if (vp.plane.fast) resliceWalk(vp, lo, hi, mode);
+    if (vp.plane.fast) { resliceWalk(vp, lo, hi, mode); return; }
+    // A thick slab on an off-axis plane goes to the graphics processor when it can take it.
+    if (hi > lo && core.thickSlab) core.thickSlab(vp, samplingGrid(vp), lo, hi, vp.slab.mode, C0, () => resliceSampled(vp, lo, hi, mode, C0));
     else resliceSampled(vp, lo, hi, mode, C0);
   }
 
