@@ -63,9 +63,8 @@ function colourAll(pixels) {
   return results;
 }
 
-test('the kernel colours exactly as the script loop', async () => {
-  assert.ok(fs.existsSync(KERNEL), `${KERNEL} is built by make web`);
-  const byScript = colourAll((vp) => Uint32Array.from(vp.bm.buf));
+// Loads the built kernel through the page's own loader, its fetch answered from web/.
+async function loadKernel() {
   const realFetch = globalThis.fetch;
   globalThis.fetch = fetchFromWeb;
   try {
@@ -73,6 +72,12 @@ test('the kernel colours exactly as the script loop', async () => {
   } finally {
     globalThis.fetch = realFetch;
   }
+}
+
+test('the kernel colours exactly as the script loop', async () => {
+  assert.ok(fs.existsSync(KERNEL), `${KERNEL} is built by make web`);
+  const byScript = colourAll((vp) => Uint32Array.from(vp.bm.buf));
+  await loadKernel();
   const table = { lut: new Uint32Array(65536), lutBuild: 0, lutLine: null };
   assert.equal(core.colourByKernel(new Float32Array(4), new Uint32Array(4), 4, table, false), true, 'in use');
   const byKernel = colourAll((vp) => Uint32Array.from(vp.bm.buf));
@@ -85,25 +90,13 @@ test('the kernel colours exactly as the script loop', async () => {
 });
 
 test('the kernel gives the table entry of every stored value, whole and fractional', async () => {
-  const realFetch = globalThis.fetch;
-  globalThis.fetch = fetchFromWeb;
-  try {
-    assert.equal(await core.loadColourKernel('/wasm/colour.wasm'), true);
-  } finally {
-    globalThis.fetch = realFetch;
-  }
+  await loadKernel();
   const result = (0, eval)(`(${COLOUR_CHECK})`)(core, makeCanvas);
   assert.deepEqual(result, { paths: COLOUR_CHECK_PATHS, differ: 0, first: null, storedDiffer: 0, shownDiffer: 0 });
 });
 
 test('an axial slice through the kernel holds the exact stored values', async () => {
-  const realFetch = globalThis.fetch;
-  globalThis.fetch = fetchFromWeb;
-  try {
-    assert.equal(await core.loadColourKernel('/wasm/colour.wasm'), true);
-  } finally {
-    globalThis.fetch = realFetch;
-  }
+  await loadKernel();
   const n = [37, 29, 3];
   const vol = makeVol(core, { n, fill: (i, j, k) => ((i * 7919 + j * 104729 + k * 31) % 65536) - 32768 });
   const viewer = makeViewer(core, [vol]);
@@ -129,13 +122,7 @@ function assertColours(got, vp, what) {
 }
 
 test('the values written and the pixels made between two window changes are the ones shown', async () => {
-  const realFetch = globalThis.fetch;
-  globalThis.fetch = fetchFromWeb;
-  try {
-    assert.equal(await core.loadColourKernel('/wasm/colour.wasm'), true);
-  } finally {
-    globalThis.fetch = realFetch;
-  }
+  await loadKernel();
   // As in a web view, the kernel's pixels can be put from its memory.
   globalThis.ImageData = class {
     constructor(data, width, height) {
