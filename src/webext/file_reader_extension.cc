@@ -29,6 +29,12 @@ namespace {
 constexpr const char* kAppOrigin = "orvelapp://localhost/";
 constexpr const char* kReaderGlobal = "__orvelFiles";
 
+WebKitWebExtension* the_extension = nullptr;
+
+bool from_app_origin(const char* uri) {
+  return uri && std::strncmp(uri, kAppOrigin, std::strlen(kAppOrigin)) == 0;
+}
+
 // Page id -> (token -> path). Web extensions run on the web process's main
 // thread only, so no lock.
 std::map<guint64, std::unordered_map<std::string, std::string>>& handed_over() {
@@ -60,6 +66,9 @@ JSCValue* fail(JSCContext* context, const char* message) {
 // in full (vanished, replaced by a folder, shrunk).
 JSCValue* read_handed_over(const char* token, double offset, double length, gpointer page_id) {
   JSCContext* context = jsc_context_get_current();
+  // The page may have gone elsewhere since the reader was made.
+  WebKitWebPage* web_page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(page_id));
+  if (!web_page || !from_app_origin(webkit_web_page_get_uri(web_page))) return fail(context, "not the application");
   auto& pages = handed_over();
   auto page = pages.find(GPOINTER_TO_SIZE(page_id));
   if (!token || page == pages.end()) return fail(context, "not a handed-over file");
@@ -95,8 +104,7 @@ JSCValue* read_handed_over(const char* token, double offset, double length, gpoi
 
 void add_reader(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
-  const char* uri = webkit_frame_get_uri(frame);
-  if (!uri || std::strncmp(uri, kAppOrigin, std::strlen(kAppOrigin)) != 0) return;
+  if (!from_app_origin(webkit_frame_get_uri(frame))) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* read = jsc_value_new_function(context, "read", G_CALLBACK(read_handed_over),
                                           GSIZE_TO_POINTER(webkit_web_page_get_id(page)), nullptr, JSC_TYPE_VALUE, 3,
@@ -138,6 +146,7 @@ void watch_page(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 }  // namespace orvel
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+  orvel::the_extension = extension;
   g_signal_connect(extension, "page-created", G_CALLBACK(orvel::watch_page), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(orvel::add_reader),
                    nullptr);
