@@ -62,7 +62,9 @@ HandOver register_files(const std::vector<std::string>& paths) {
     if (!error) file["size"] = size;
     out.files.push_back(std::move(file));
     FILE_TOKENS.insert(token, path);
-    out.tokens.emplace_back(std::move(token), path);
+    // The web process opens it too, from a working folder that need not be ours.
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    out.tokens.emplace_back(std::move(token), error ? path : absolute.string());
   }
   return out;
 }

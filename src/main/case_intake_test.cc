@@ -129,7 +129,7 @@ TEST_F(CaseIntake, ThePageLearnsTheTokensOnlyAfterItsProcessHasTakenThem) {
   open_main_window(shell);
   shell.mark_page_ready("main");
   shell.hold_shares = true;
-  hand_over_paths(shell, {"/cd/a.dcm", "/cd/b.dcm"});
+  hand_over_paths(shell, {"/cd/a.dcm", "b.dcm"});
   EXPECT_TRUE(handed_over().empty()) << "no list before the web process has the files";
   ASSERT_EQ(shell.shared.size(), 1u);
   ASSERT_EQ(shell.held.size(), 1u);
@@ -139,7 +139,8 @@ TEST_F(CaseIntake, ThePageLearnsTheTokensOnlyAfterItsProcessHasTakenThem) {
   EXPECT_EQ(label, "main");
   ASSERT_EQ(shared.size(), 2u);
   EXPECT_EQ(shared[0], std::make_pair(token_of(files[0]), std::string("/cd/a.dcm")));
-  EXPECT_EQ(shared[1], std::make_pair(token_of(files[1]), std::string("/cd/b.dcm")));
+  EXPECT_EQ(shared[1], std::make_pair(token_of(files[1]), (std::filesystem::current_path() / "b.dcm").string()))
+      << "the web process gets absolute paths";
 }
 
 TEST_F(CaseIntake, EachFileCarriesItsSizeWhenItExists) {

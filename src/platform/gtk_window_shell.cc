@@ -213,6 +213,7 @@ void GtkWindowShell::share_handed_over_files(const std::string& label,
     then();
     return;
   }
+  test_hooks::files_shared(label, files);
   GVariantBuilder list;
   g_variant_builder_init(&list, G_VARIANT_TYPE(kFilesMessageType));
   for (const auto& [token, path] : files) g_variant_builder_add(&list, "(ss)", token.c_str(), path.c_str());
