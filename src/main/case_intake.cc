@@ -41,9 +41,16 @@ std::string display_name(const std::string& path) {
   return name.empty() ? std::string("file") : utf8_lossy(name);
 }
 
-// Gives each path a token the file route will answer, and describes them for the page.
-nlohmann::json register_files(const std::vector<std::string>& paths) {
+// The files of one hand-over: the page's OrvelMacOpen list, and the token ->
+// path pairs behind it.
+struct HandOver {
   nlohmann::json files = nlohmann::json::array();
+  std::vector<std::pair<std::string, std::string>> tokens;
+};
+
+// Gives each path a token the file route will answer, and describes them for the page.
+HandOver register_files(const std::vector<std::string>& paths) {
+  HandOver out;
   for (const std::string& path : paths) {
     std::string token = random_token();
     std::string name = display_name(path);
@@ -53,10 +60,22 @@ nlohmann::json register_files(const std::vector<std::string>& paths) {
     std::error_code error;
     auto size = std::filesystem::file_size(path, error);
     if (!error) file["size"] = size;
-    files.push_back(std::move(file));
-    FILE_TOKENS.insert(std::move(token), path);
+    out.files.push_back(std::move(file));
+    FILE_TOKENS.insert(token, path);
+    // The web process opens it too, from a working folder that need not be ours.
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    out.tokens.emplace_back(std::move(token), error ? path : absolute.string());
   }
-  return files;
+  return out;
+}
+
+// The page's web process learns the tokens first (it may then read the files
+// itself), then the page gets the list.
+void hand_over_to(WindowShell& shell, const std::string& label, const std::vector<std::string>& paths) {
+  HandOver hand_over = register_files(paths);
+  std::string script = opened_files_script(hand_over.files.dump());
+  shell.share_handed_over_files(label, hand_over.tokens,
+                                [&shell, label, script] { shell.evaluate_script(label, script); });
 }
 
 }  // namespace
@@ -78,14 +97,14 @@ void flush_pending_files(WindowShell& shell) {
   if (!shell.has_window(kMainLabel) || !shell.page_ready(kMainLabel)) return;
   std::vector<std::string> paths = PENDING_OPEN.take_all();
   if (paths.empty()) return;
-  shell.evaluate_script(kMainLabel, opened_files_script(register_files(paths).dump()));
+  hand_over_to(shell, kMainLabel, paths);
 }
 
 void hand_over_paths_to(WindowShell& shell, const std::string& label, const std::vector<std::string>& paths) {
   if (label == kMainLabel || !shell.has_window(label)) return hand_over_paths(shell, paths);
   if (paths.empty()) return;
   shell.show_and_focus(label);
-  shell.evaluate_script(label, opened_files_script(register_files(paths).dump()));
+  hand_over_to(shell, label, paths);
 }
 
 void flush_on_ready(WindowShell& shell) {

@@ -125,6 +125,24 @@ TEST_F(CaseIntake, EachFileGetsAFreshRandomTokenThatServesItsPath) {
   EXPECT_EQ(FILE_TOKENS.path_of(token_of(files[1])), "/cd/IM 1.dcm");
 }
 
+TEST_F(CaseIntake, ThePageLearnsTheTokensOnlyAfterItsProcessHasTakenThem) {
+  open_main_window(shell);
+  shell.mark_page_ready("main");
+  shell.hold_shares = true;
+  hand_over_paths(shell, {"/cd/a.dcm", "b.dcm"});
+  EXPECT_TRUE(handed_over().empty()) << "no list before the web process has the files";
+  ASSERT_EQ(shell.shared.size(), 1u);
+  ASSERT_EQ(shell.held.size(), 1u);
+  shell.held[0]();
+  auto files = handed_over().at(0);
+  const auto& [label, shared] = shell.shared[0];
+  EXPECT_EQ(label, "main");
+  ASSERT_EQ(shared.size(), 2u);
+  EXPECT_EQ(shared[0], std::make_pair(token_of(files[0]), std::string("/cd/a.dcm")));
+  EXPECT_EQ(shared[1], std::make_pair(token_of(files[1]), (std::filesystem::current_path() / "b.dcm").string()))
+      << "the web process gets absolute paths";
+}
+
 TEST_F(CaseIntake, EachFileCarriesItsSizeWhenItExists) {
   auto path = std::filesystem::temp_directory_path() / ("orvel-intake-" + std::to_string(::getpid()) + ".dcm");
   std::ofstream(path, std::ios::binary) << "0123456789";

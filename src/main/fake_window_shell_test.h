@@ -1,9 +1,11 @@
 #pragma once
 // A windowing shell for tests: records what the host logic asked of it.
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main/windows.h"
@@ -31,6 +33,17 @@ class FakeShell final : public WindowShell {
   void set_title(const std::string& label, const std::string& title) override { log.push_back("title " + label + " " + title); }
   void evaluate_script(const std::string& label, const std::string& script) override {
     log.push_back("eval " + label + " " + script);
+  }
+  // Files shared with a page, and (with hold_shares) the steps waiting for
+  // the page's web process to take them.
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> shared;
+  bool hold_shares = false;
+  std::vector<std::function<void()>> held;
+  void share_handed_over_files(const std::string& label, const std::vector<std::pair<std::string, std::string>>& files,
+                               std::function<void()> then) override {
+    shared.emplace_back(label, files);
+    if (hold_shares) held.push_back(std::move(then));
+    else then();
   }
   bool page_ready(const std::string& label) override { return ready.contains(label); }
   void mark_page_ready(const std::string& label) override { ready.insert(label); }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orvel {
 
@@ -44,6 +46,16 @@ class WindowShell {
   virtual void evaluate_script_then(const std::string& label, const std::string& script, std::function<void()> done) {
     evaluate_script(label, script);
     done();
+  }
+  // Lets the window's page read these handed-over files (token, local path)
+  // itself, then runs `then` on the main thread; `then` runs also when the
+  // page cannot (it reads them through the file route).
+  virtual void share_handed_over_files(const std::string& label,
+                                       const std::vector<std::pair<std::string, std::string>>& files,
+                                       std::function<void()> then) {
+    (void)label;
+    (void)files;
+    then();
   }
   // Whether the window's current page has reported ready (files may be handed
   // to it); a new page load or a closed window clears it.

@@ -11,6 +11,7 @@
 #include "platform/scheme_handler.h"
 #include "platform/test_hooks.h"
 #include "platform/web_context.h"
+#include "webext/file_tokens_message.h"
 
 namespace orvel {
 namespace {
@@ -200,6 +201,35 @@ void GtkWindowShell::evaluate_script_then(const std::string& label, const std::s
         if (value) g_object_unref(value);
         GErrorPtr ignored(error);
         (*done)();
+      },
+      owned);
+}
+
+void GtkWindowShell::share_handed_over_files(const std::string& label,
+                                             const std::vector<std::pair<std::string, std::string>>& files,
+                                             std::function<void()> then) {
+  WebKitWebView* v = view(label);
+  if (!v) {
+    then();
+    return;
+  }
+  test_hooks::files_shared(label, files);
+  GVariantBuilder list;
+  g_variant_builder_init(&list, G_VARIANT_TYPE(kFilesMessageType));
+  for (const auto& [token, path] : files) g_variant_builder_add(&list, "(ss)", token.c_str(), path.c_str());
+  WebKitUserMessage* message = webkit_user_message_new(kFilesMessage, g_variant_builder_end(&list));
+  // The reply (or the error of a page without the reader) comes after the web
+  // process has stored the files, so the page never sees a token it cannot read.
+  auto* owned = new std::function<void()>(std::move(then));
+  webkit_web_view_send_message_to_page(
+      v, message, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void()>> then(static_cast<std::function<void()>*>(data));
+        GError* error = nullptr;
+        WebKitUserMessage* reply = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (reply) g_object_unref(reply);
+        GErrorPtr ignored(error);
+        (*then)();
       },
       owned);
 }

@@ -32,6 +32,8 @@ class GtkWindowShell final : public WindowShell {
   void set_title(const std::string& label, const std::string& title) override;
   void evaluate_script(const std::string& label, const std::string& script) override;
   void evaluate_script_then(const std::string& label, const std::string& script, std::function<void()> done) override;
+  void share_handed_over_files(const std::string& label, const std::vector<std::pair<std::string, std::string>>& files,
+                               std::function<void()> then) override;
   bool page_ready(const std::string& label) override;
   void mark_page_ready(const std::string& label) override;
   void toggle_fullscreen(const std::string& label) override;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main/scheme_answer.h"
@@ -14,6 +15,8 @@ namespace orvel::test_hooks {
 
 void page_loaded(WebKitWebView* view, const std::string& label);
 void paths_queued(const std::vector<std::string>& paths);
+// The host shares handed-over files (token, path) with the page in `label`.
+void files_shared(const std::string& label, const std::vector<std::pair<std::string, std::string>>& files);
 void scheme_request(const std::string& label, const AppRequest& request, const Answer& answer);
 // Scripts the test adds to every top document at document start.
 void add_user_scripts(WebKitUserContentManager* content);

@@ -206,6 +206,12 @@ void app_started(std::function<void(const std::string& id)> choose_menu_item) {
 
 void paths_queued(const std::vector<std::string>& paths) { report("pending-open", paths); }
 
+void files_shared(const std::string& label, const std::vector<std::pair<std::string, std::string>>& files) {
+  nlohmann::json paths = nlohmann::json::array();
+  for (const auto& [token, path] : files) paths.push_back(path);
+  report("files-shared", {{"label", label}, {"paths", paths}});
+}
+
 std::optional<std::vector<std::string>> open_dialog_answer(bool folder_mode) {
   if (!std::getenv("ORVEL_TEST_FILE_CHOICE")) return std::nullopt;
   report("open-dialog", {{"folder", folder_mode}});

@@ -1,5 +1,8 @@
 #include "platform/web_context.h"
 
+#include <optional>
+#include <string>
+
 #include "main/bridge_script.h"
 #include "main/document_start_script.h"
 #include "main/spell_languages.h"
@@ -7,6 +10,7 @@
 #include "platform/gtk_print.h"
 #include "platform/scheme_handler.h"
 #include "platform/test_hooks.h"
+#include "webext/file_tokens_message.h"
 
 namespace orvel {
 namespace {
@@ -32,6 +36,21 @@ void enable_spell_checking(WebKitWebContext* context) {
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
+// The folder of the web extension that reads handed-over files: beside the
+// program in the build tree, lib/orvel-dicom-viewer of an installed one. None
+// when it is missing: pages then read those files through the file route.
+std::optional<std::string> file_reader_folder() {
+  g_autofree char* exe = g_file_read_link("/proc/self/exe", nullptr);
+  if (!exe) return std::nullopt;
+  g_autofree char* bin = g_path_get_dirname(exe);
+  for (const char* relative : {"webext", "../lib/orvel-dicom-viewer"}) {
+    g_autofree char* folder = g_build_filename(bin, relative, nullptr);
+    g_autofree char* library = g_build_filename(folder, kFileReaderLibrary, nullptr);
+    if (g_file_test(library, G_FILE_TEST_IS_REGULAR)) return std::string(folder);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 GObjectPtr<WebKitWebContext> make_web_context(std::string_view identifier) {
@@ -41,6 +60,9 @@ GObjectPtr<WebKitWebContext> make_web_context(std::string_view identifier) {
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(storage.get()));
   register_app_scheme(context.get());
+  // The web process sandbox stays off (the default of this API): the reader
+  // opens handed-over files by path from the web process.
+  if (auto folder = file_reader_folder()) webkit_web_context_set_web_extensions_directory(context.get(), folder->c_str());
   enable_spell_checking(context.get());
   return context;
 }

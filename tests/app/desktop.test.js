@@ -92,9 +92,10 @@ test('"Choose folder" opens the host\'s folder dialog and the folder\'s files re
   try {
     assert.equal(value, true);
     assert.deepEqual(await host.waitFor('open-dialog'), { folder: true });
-    const served = async (name) => host.waitFor('request', (r) => r.label === 'main' && (r.status === 200 || r.status === 206) &&
-      new RegExp(`^/__file/[0-9a-f]{32}/${name}$`).test(r.target));
-    await Promise.all([served('CT_small\\.dcm'), served('MR_small\\.dcm')]);
+    const shared = await host.waitFor('files-shared', (v) => v.label === 'main');
+    assert.deepEqual(shared.paths.map((p) => path.basename(p)).sort(), ['CT_small.dcm', 'MR_small.dcm']);
+    // The viewer opened them: the window takes the study's name.
+    await host.waitFor('request', (r) => r.label === 'main' && /"cmd":"title","title":"[^"]+ · /.test(r.body));
     assert.equal(host.events.some((e) => e.kind === 'file-chooser'), false, 'the web view\'s chooser never opened');
   } finally {
     await host.stop();

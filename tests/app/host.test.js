@@ -58,8 +58,7 @@ async function secondLaunchHandsOver(env) {
     // Queued for a page that is not ready yet, or handed to a ready viewer at once.
     const handed = await Promise.race([
       primary.waitFor('pending-open', (paths) => paths.length > 0),
-      primary.waitFor('request', (r) => /^\/__file\/[0-9a-f]{32}\/ct\.dcm$/.test(r.target) && r.status === 206)
-        .then(() => [path.join(second, 'study', 'ct.dcm')]),
+      primary.waitFor('files-shared', (v) => v.label === 'main').then((v) => v.paths),
     ]);
     assert.deepEqual(handed, [path.join(second, 'study', 'ct.dcm')]);
     assert.ok(primary.running, 'the first instance keeps running');

@@ -40,6 +40,9 @@ test('a staged install holds the program, a valid launcher, icons and the DICOM 
     const share = path.join(dest, PREFIX, 'share');
     const exe = path.join(dest, PREFIX, 'bin', 'OrvelDicomViewer');
     assert.ok(fs.statSync(exe).mode & 0o111, 'the program is executable');
+    // Where the program looks for its file reader: lib/orvel-dicom-viewer beside its bin folder.
+    const reader = path.join(path.dirname(exe), '..', 'lib', 'orvel-dicom-viewer', 'liborvel-file-reader.so');
+    assert.ok(fs.statSync(reader).isFile(), 'the web extension that reads handed-over files');
 
     const launcher = path.join(share, 'applications', `${APP_ID}.desktop`);
     run('desktop-file-validate', [launcher]);

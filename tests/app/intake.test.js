@@ -111,11 +111,12 @@ test('a study named on the command line reaches the viewer in "main" after it re
       'queued at start-up as named (relative to the launch folder), desktop files skipped');
     const value = await scriptResult(host);
     checkHandover(value, want);
-    const requests = host.events.filter((e) => e.kind === 'request').map((e) => e.value);
-    const ready = requests.findIndex((r) => r.body === '{"cmd":"ready"}' && r.label === 'main');
-    const firstFile = requests.findIndex((r) => r.target.startsWith('/__file/'));
-    assert.ok(ready >= 0 && firstFile > ready, 'files are fetched only after the page reported ready');
-    assert.ok(requests.filter((r) => r.target.startsWith('/__file/')).every((r) => r.status === 206), 'read by ranges');
+    const ready = host.events.findIndex((e) => e.kind === 'request' && e.value.body === '{"cmd":"ready"}' && e.value.label === 'main');
+    const shared = host.events.findIndex((e) => e.kind === 'files-shared' && e.value.label === 'main');
+    assert.ok(ready >= 0 && shared > ready, 'files are handed over only after the page reported ready');
+    assert.deepEqual(host.events[shared].value.paths.sort(), Object.values(want).sort(), 'shared as absolute paths');
+    const routed = host.events.filter((e) => e.kind === 'request' && e.value.target.startsWith('/__file/')).map((e) => e.value);
+    assert.ok(routed.every((r) => r.status === 206), 'what goes through the file route is read by ranges');
   } finally {
     await host.stop();
   }

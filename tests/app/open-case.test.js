@@ -1,8 +1,8 @@
 'use strict';
 // A case handed to the real program on its command line opens in the viewer
 // to the same series and voxels as the same files given to the page as its
-// picker gives them (File objects), read lazily through the file route; and a
-// file deleted after hand-over is reported by its name.
+// picker gives them (File objects), read lazily through the program's file
+// reader; and a file deleted after hand-over is reported by its name.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -16,12 +16,16 @@ let bus;
 let home;
 perTestDesktop((d) => ({ bus, home } = d));
 
-// Before the page's scripts: records what reaches OrvelMacOpen and the viewer.
+// Before the page's scripts: records what reaches OrvelMacOpen and the viewer,
+// and the tokens the program's file reader is asked for.
 // With window.__holdFor set to a file name, the hand-over is held back until
 // the page has told the test (a request for /__test/handed-over) and that
 // file's address answers "not found".
 const WATCH = `(() => {
-  const seen = window.__handover = { lists: [], opened: [] };
+  const seen = window.__handover = { lists: [], opened: [], direct: [], reader: !!window.__orvelFiles };
+  const reader = window.__orvelFiles;
+  if (reader) Object.defineProperty(window, '__orvelFiles', { configurable: true,
+    value: { read: (token, at, n) => { seen.direct.push(token); return reader.read(token, at, n); } } });
   let macOpen, viewer;
   Object.defineProperty(window, 'OrvelMacOpen', { configurable: true, get: () => macOpen,
     set: (fn) => { macOpen = async (list) => {
@@ -71,7 +75,8 @@ const COMPARE = HELPERS + `
   const picked = await shown(handed.vol);
   delete handed.vol;
   delete picked.vol;
-  return { handed, picked, kinds: [seen.opened[0][0].constructor.name, seen.opened[1][0].constructor.name] };`;
+  return { handed, picked, kinds: [seen.opened[0][0].constructor.name, seen.opened[1][0].constructor.name],
+    reader: seen.reader, direct: seen.direct };`;
 
 const REPORTED = HELPERS + `
   await until(() => seen.lists.length && document.getElementById('cardH').textContent === 'Could not open this file',
@@ -94,21 +99,21 @@ test('a 300-slice CT handed over on the command line opens to the same series an
   const env = userEnv(home, bus.address, { ORVEL_TEST_EARLY_SCRIPT: WATCH, ORVEL_TEST_SCRIPT: COMPARE });
   const host = launch(TESTHOOKS, { args: [folder], cwd: home, env });
   try {
-    const { handed, picked, kinds } = await scriptResult(host);
+    const { handed, picked, kinds, reader, direct } = await scriptResult(host);
     assert.deepEqual(kinds.map((k) => k === 'File'), [false, true], 'handed-over files are not read into Files');
     assert.equal(handed.error, null);
     assert.deepEqual(handed.dims, [192, 192, 300]);
     assert.equal(handed.loaded, 300);
     assert.deepEqual(handed, picked);
-    // The viewer reads each file by ranges: its first bytes once, the whole of it once.
-    const reads = host.events.filter((e) => e.kind === 'request' && e.value.target.startsWith('/__file/') && e.value.status !== 200)
-      .map((e) => e.value);
-    assert.ok(reads.every((r) => r.status === 206), 'every read of the viewer is a range');
-    const perFile = new Map();
-    for (const r of reads) perFile.set(r.target, (perFile.get(r.target) || 0) + 1);
-    assert.equal(perFile.size, 300);
+    // The program's own reader takes every read of the viewer: none crosses the file route.
+    assert.equal(reader, true, 'the page has the file reader');
+    const routed = host.events.filter((e) => e.kind === 'request' && e.value.target.startsWith('/__file/') && e.value.status !== 200);
+    assert.deepEqual(routed.map((e) => e.value.target), []);
     // Two reads of each file: the header pass, the loader. The report side also reads the
     // patient's details from the head of the first image it can, once.
+    const perFile = new Map();
+    for (const token of direct) perFile.set(token, (perFile.get(token) || 0) + 1);
+    assert.equal(perFile.size, 300);
     const more = [...perFile.values()].filter((n) => n !== 2);
     assert.ok(more.length <= 1 && more.every((n) => n <= 3), `reads per file: ${JSON.stringify([...perFile.values()])}`);
     assert.ok([...perFile.values()].every((n) => n >= 2), 'the header pass and the loader read every file');

@@ -150,31 +150,50 @@
     return true;
   }
 
+  // The desktop program's reader of handed-over files, which its web extension
+  // puts in the top frame of the program's own pages: read(token, offset,
+  // length) returns exactly those bytes of a file the host handed to this
+  // page, straight from disk, and throws for anything else. Reads through the
+  // file route cross the engine's IPC in small pieces and are several times
+  // slower. Missing (no extension, a browser): the file route.
+  const fileReader = (() => {
+    const reader = global.__orvelFiles;
+    return reader && typeof reader.read === 'function' ? reader : null;
+  })();
+
   // A handed-over file as the viewer reads it: a blob-like view (name, size,
-  // type, slice, arrayBuffer, stream, text) whose reads ask the file route for
-  // just the bytes they cover. Nothing is fetched before the viewer reads and
-  // nothing is kept after: the header pass fetches the first bytes, the volume
-  // loader the whole file once. A read that fails names the file.
+  // type, slice, arrayBuffer, stream, text) whose reads take just the bytes
+  // they cover, from the reader above or the file route. Nothing is read
+  // before the viewer reads and nothing is kept after: the header pass reads
+  // the first bytes, the volume loader the whole file once. A read that fails
+  // names the file.
   class HandedOverFile {
-    constructor(href, name, start, end) {
+    constructor(href, name, start, end, token) {
       this.href = href;
       this.name = name;
       this.start = start;
       this.size = Math.max(0, end - start);
       this.type = '';
+      this.token = token;
     }
 
     // Blob.slice: positions within this view, negative ones from its end.
     slice(start = 0, end = this.size) {
       const at = (p) => Math.min(this.size, Math.max(0, p < 0 ? this.size + p : p));
       const from = at(start);
-      return new HandedOverFile(this.href, this.name, this.start + from, this.start + Math.max(from, at(end)));
+      return new HandedOverFile(this.href, this.name, this.start + from, this.start + Math.max(from, at(end)), this.token);
     }
 
     // The request a worker makes to read this view (the page's read worker
-    // lends large reads, so that their buffers are not collected beside the volume).
+    // lends large reads, so that their buffers are not collected beside the
+    // volume); none when the reader above reads it faster on the page.
     rangeRequest() {
+      if (this.direct()) return null;
       return { url: this.href, start: this.start, end: this.start + this.size };
+    }
+
+    direct() {
+      return !!(fileReader && this.token);
     }
 
     async fetchBytes() {
@@ -193,6 +212,14 @@
 
     async arrayBuffer() {
       if (!this.size) return new ArrayBuffer(0);
+      if (this.direct()) {
+        try {
+          return fileReader.read(this.token, this.start, this.size);
+        } catch (e) {
+          // A page the files were not shared with (or a file gone since):
+          // the file route answers, or reports it.
+        }
+      }
       const response = await this.fetchBytes();
       let data;
       try {
@@ -221,13 +248,20 @@
     }
   }
 
+  // The token of a file route address (/__file/<token>/<name>), or ''.
+  function fileToken(href) {
+    const match = /^\/__file\/([0-9a-f]+)\//.exec(new URL(href).pathname);
+    return match ? match[1] : '';
+  }
+
   // The host sends each file's size as it stood at hand-over; a file it could
   // not find then has none, and is reported as unreadable.
   function handedOver(record) {
     const name = String(record && record.name);
     const size = record && record.size;
     if (!Number.isSafeInteger(size) || size < 0) throw new Error('Could not read ' + name);
-    return new HandedOverFile(new URL(String(record.url), global.location.href).href, name, 0, size);
+    const href = new URL(String(record.url), global.location.href).href;
+    return new HandedOverFile(href, name, 0, size, fileToken(href));
   }
 
   // Opens the handed-over files as one case at once: the viewer reads them

@@ -196,6 +196,33 @@ test('a file gone before or after hand-over is named in what the user is told', 
   await assert.rejects(a.slice(6, 9).arrayBuffer(), { message: 'Could not read a.dcm' }, 'shrunk below the range: 416');
 });
 
+test('with the program\'s file reader, reads take the token and span from it; a refused read falls back to the route', async () => {
+  const token = 'ab'.repeat(16);
+  const files = { [`/__file/${token}/a%20b.dcm`]: { bytes: 'DICM-from-route' } };
+  const asked = [];
+  const disk = { [token]: new TextEncoder().encode('DICM-from-disk!') };
+  const __orvelFiles = {
+    read(t, offset, length) {
+      asked.push([t, offset, length]);
+      const bytes = disk[t];
+      if (!bytes || offset + length > bytes.length) throw new Error('refused');
+      return bytes.slice(offset, offset + length).buffer;
+    },
+  };
+  const viewer = viewerStandIn();
+  const { g, fetched } = appWindow({ files, extra: { Pexa_host: viewer, __orvelFiles } });
+  await g.OrvelMacOpen([{ url: `/__file/${token}/a%20b.dcm`, name: 'a b.dcm', size: 15 }]);
+  const [file] = viewer.seen.opened;
+  assert.equal(file.rangeRequest(), null, 'not lent to the read worker');
+  assert.equal(await file.slice(5, 9).text(), 'from');
+  assert.equal(await file.slice(10).text(), 'disk!');
+  assert.deepEqual(fetched, []);
+  delete disk[token];
+  assert.equal(await file.slice(5, 9).text(), 'from', 'refused by the reader: the route answers');
+  assert.deepEqual(asked, [[token, 5, 4], [token, 10, 5], [token, 5, 4]]);
+  assert.deepEqual(fetched, [`/__file/${token}/a%20b.dcm bytes=5-8`]);
+});
+
 test('a single file reads "Opening 1 file", and without the viewer nothing is fetched', async () => {
   const viewer = viewerStandIn();
   const one = appWindow({ files: { '/__file/t/x': { bytes: 'x' } }, extra: { Pexa_host: viewer } });

@@ -1,0 +1,153 @@
+// Loaded by WebKit into each web process: lets the application's own pages
+// read the files the host handed to them straight from disk, without each
+// byte crossing the custom scheme's IPC (which moves an answer in 8 KiB
+// messages, a few times slower than the viewer reads a volume).
+//
+// What a page may read is decided by the host alone. It sends each page the
+// token -> path pairs it handed over (kFilesMessage) before the page learns
+// the tokens; the page passes only a token and a byte span, never a path.
+// The reader exists only in the top frame of a page from the application's
+// own origin: not in sub-frames (the sandboxed report and add-on frames), not
+// in a page of another origin.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "webext/file_span.h"
+#include "webext/file_tokens_message.h"
+
+namespace orvel {
+namespace {
+
+constexpr const char* kAppOrigin = "orvelapp://localhost/";
+constexpr const char* kReaderGlobal = "__orvelFiles";
+
+WebKitWebExtension* the_extension = nullptr;
+
+bool from_app_origin(const char* uri) {
+  return uri && std::strncmp(uri, kAppOrigin, std::strlen(kAppOrigin)) == 0;
+}
+
+// Page id -> (token -> path). Web extensions run on the web process's main
+// thread only, so no lock.
+std::map<guint64, std::unordered_map<std::string, std::string>>& handed_over() {
+  static std::map<guint64, std::unordered_map<std::string, std::string>> files;
+  return files;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+JSCValue* fail(JSCContext* context, const char* message) {
+  jsc_context_throw(context, message);
+  return jsc_value_new_undefined(context);
+}
+
+// read(token, offset, length): an ArrayBuffer of exactly those bytes; throws
+// for an unknown token, a span outside the file, or a file that cannot be read
+// in full (vanished, replaced by a folder, shrunk).
+JSCValue* read_handed_over(const char* token, double offset, double length, gpointer page_id) {
+  JSCContext* context = jsc_context_get_current();
+  // The page may have gone elsewhere since the reader was made.
+  WebKitWebPage* web_page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(page_id));
+  if (!web_page || !from_app_origin(webkit_web_page_get_uri(web_page))) return fail(context, "not the application");
+  auto& pages = handed_over();
+  auto page = pages.find(GPOINTER_TO_SIZE(page_id));
+  if (!token || page == pages.end()) return fail(context, "not a handed-over file");
+  auto entry = page->second.find(token);
+  if (entry == page->second.end()) return fail(context, "not a handed-over file");
+
+  // O_NONBLOCK: a FIFO put in the file's place would otherwise hang the page.
+  Fd fd(::open(entry->second.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat info {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    return fail(context, "file cannot be read");
+  auto span = file_span(offset, length, static_cast<std::uint64_t>(info.st_size));
+  if (!span) return fail(context, "span outside the file");
+
+  // A typed array the engine allocates, so its collector counts these bytes.
+  JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, span->length);
+  gsize capacity = 0;
+  auto* bytes = static_cast<char*>(jsc_value_typed_array_get_data(array, &capacity));
+  std::uint64_t done = 0;
+  while (done < span->length) {
+    ssize_t got = ::pread(fd.get(), bytes + done, span->length - done, static_cast<off_t>(span->offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      g_object_unref(array);
+      return fail(context, "file cannot be read");
+    }
+    done += static_cast<std::uint64_t>(got);
+  }
+  JSCValue* buffer = jsc_value_typed_array_get_buffer(array);
+  g_object_unref(array);
+  return buffer;
+}
+
+void add_reader(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  if (!webkit_frame_is_main_frame(frame)) return;
+  if (!from_app_origin(webkit_frame_get_uri(frame))) return;
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  JSCValue* read = jsc_value_new_function(context, "read", G_CALLBACK(read_handed_over),
+                                          GSIZE_TO_POINTER(webkit_web_page_get_id(page)), nullptr, JSC_TYPE_VALUE, 3,
+                                          G_TYPE_STRING, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
+  JSCValue* reader = jsc_value_new_object(context, nullptr, nullptr);
+  jsc_value_object_define_property_data(reader, "read", JSC_VALUE_PROPERTY_ENUMERABLE, read);
+  JSCValue* global = jsc_context_get_global_object(context);
+  jsc_value_object_define_property_data(global, kReaderGlobal, JSC_VALUE_PROPERTY_CONFIGURABLE, reader);
+  g_object_unref(global);
+  g_object_unref(reader);
+  g_object_unref(read);
+  g_object_unref(context);
+}
+
+gboolean take_files(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+  if (std::strcmp(webkit_user_message_get_name(message), kFilesMessage) != 0) return FALSE;
+  GVariant* files = webkit_user_message_get_parameters(message);
+  if (files && g_variant_is_of_type(files, G_VARIANT_TYPE(kFilesMessageType))) {
+    auto& tokens = handed_over()[webkit_web_page_get_id(page)];
+    GVariantIter iter;
+    g_variant_iter_init(&iter, files);
+    const char* token = nullptr;
+    const char* path = nullptr;
+    while (g_variant_iter_next(&iter, "(&s&s)", &token, &path)) tokens.insert_or_assign(token, path);
+  }
+  // The host hands the tokens to the page only once this reply is back.
+  webkit_user_message_send_reply(message, webkit_user_message_new(kFilesMessage, nullptr));
+  return TRUE;
+}
+
+void forget_page(gpointer page_id, GObject*) { handed_over().erase(GPOINTER_TO_SIZE(page_id)); }
+
+void watch_page(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "user-message-received", G_CALLBACK(take_files), nullptr);
+  g_object_weak_ref(G_OBJECT(page), forget_page, GSIZE_TO_POINTER(webkit_web_page_get_id(page)));
+}
+
+}  // namespace
+}  // namespace orvel
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+  orvel::the_extension = extension;
+  g_signal_connect(extension, "page-created", G_CALLBACK(orvel::watch_page), nullptr);
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(orvel::add_reader),
+                   nullptr);
+}

@@ -1,0 +1,81 @@
+'use strict';
+// The program's reader of handed-over files, as a page could call it: exactly
+// the bytes asked for of a file handed to this page, and nothing else (a token
+// never handed over, a path, a span past the end); sub-frames have no reader.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { TESTHOOKS, perTestDesktop, runScript } = require('./lib/host');
+
+let bus;
+let home;
+perTestDesktop((d) => ({ bus, home } = d));
+
+// Before the page's scripts: records the lists handed to OrvelMacOpen.
+const WATCH = `(() => {
+  const lists = window.__lists = [];
+  let macOpen;
+  Object.defineProperty(window, 'OrvelMacOpen', { configurable: true, get: () => macOpen,
+    set: (fn) => { macOpen = (list) => { lists.push(list); return fn(list); }; } });
+})();`;
+
+const PROBE = `
+  for (const t0 = Date.now(); !window.__lists.length; await new Promise((r) => setTimeout(r, 50))) {
+    if (Date.now() - t0 > 60000) throw new Error('no hand-over');
+  }
+  const token = /^\\/__file\\/([0-9a-f]+)\\//.exec(window.__lists[0][0].url)[1];
+  const reader = window.__orvelFiles;
+  const attempt = (...args) => {
+    try {
+      return Array.from(new Uint8Array(reader.read(...args)));
+    } catch (e) {
+      return 'refused';
+    }
+  };
+  const frames = {};
+  for (const [name, sandbox] of [['same origin', null], ['sandboxed', 'allow-same-origin allow-scripts']]) {
+    const frame = document.createElement('iframe');
+    if (sandbox) frame.setAttribute('sandbox', sandbox);
+    frame.src = '/reports/index.html';
+    const loaded = new Promise((r) => { frame.onload = r; });
+    document.body.append(frame);
+    await loaded;
+    frames[name] = typeof frame.contentWindow.__orvelFiles;
+    frame.remove();
+  }
+  return {
+    frames,
+    middle: attempt(token, 10, 4),
+    whole: attempt(token, 0, 1000).length,
+    end: attempt(token, 1000, 0),
+    pastEnd: attempt(token, 998, 3),
+    negative: attempt(token, -1, 2),
+    fraction: attempt(token, 0.5, 2),
+    notHandedOver: attempt('0'.repeat(32), 0, 1),
+    path: attempt('/etc/hostname', 0, 1),
+    noToken: attempt(undefined, 0, 1),
+  };`;
+
+test('the file reader gives a page only the spans of files handed to it, in its top frame only', { timeout: 120000 }, async () => {
+  const file = path.join(home, 'bytes.bin');
+  fs.writeFileSync(file, Buffer.from(Array.from({ length: 1000 }, (_, i) => i % 251)));
+  const { host, value } = await runScript(TESTHOOKS, { home, bus, script: PROBE, args: [file],
+    env: { ORVEL_TEST_EARLY_SCRIPT: WATCH } });
+  try {
+    assert.deepEqual(value, {
+      frames: { 'same origin': 'undefined', sandboxed: 'undefined' },
+      middle: [10, 11, 12, 13],
+      whole: 1000,
+      end: [],
+      pastEnd: 'refused',
+      negative: 'refused',
+      fraction: 'refused',
+      notHandedOver: 'refused',
+      path: 'refused',
+      noToken: 'refused',
+    });
+  } finally {
+    await host.stop();
+  }
+});
