@@ -306,7 +306,7 @@ async function main() {
 
   await engines();
   // The same thick slabs on the graphics processor, in both web views (bench/slab-gpu.js).
-  if (!process.env.NO_GPU_BENCH && !process.env.ENGINES_ONLY) {
+  if (!process.env.NO_GPU_BENCH) {
     spawnSync(process.execPath, [path.join(__dirname, 'slab-gpu.js')], { stdio: 'inherit' });
   }
 }

@@ -84,12 +84,20 @@ test('filling over frames, path choice, giving up, texture lifetime, and the scr
       during.push({ same: sameAs(got, reference), gpu: frames() > before, filled: gpu.info().filled });
       await nextFrame();
     }
+    // The GPU writes the values as the reslicer does: a new token, and a window that nobody
+    // else took the values of keeps colouring from the values the kernel holds.
+    const fresh = obliqueWindow(3);
+    gpu.enabled = true;
+    const tokenBefore = fresh.bm.valsToken;
+    before = frames();
+    core.reslice(fresh);
+    const ownValues = frames() > before && fresh.bm.valsToken !== tokenBefore && !fresh.bm.valsShared;
     before = frames();
     const onGpu = slice(true);
     steps.fill = {
       scriptFrames: during.length > 2 && during.every((d) => d.same && !d.gpu),
       partlyFilled: during.some((d) => d.filled > 0 && d.filled < 1),
-      gpuAfter: frames() > before, si: gpu.info().si, close: close(onGpu, reference),
+      gpuAfter: frames() > before, si: gpu.info().si, close: close(onGpu, reference), ownValues,
     };
 
     // Voxels that change while the texture fills: the fill starts over and the GPU shows the new ones.
@@ -177,7 +185,7 @@ test('filling over frames, path choice, giving up, texture lifetime, and the scr
   assert.deepEqual(page.errors.filter((e) => !/WebGL|GL_/.test(e)), []);
   assert.deepEqual(outcome.loading, { same: true, gpu: false }, 'a volume still loading is resliced by script');
   assert.deepEqual(outcome.held, { same: true, gpu: false, si: 0 }, 'the texture another volume just used is not taken');
-  assert.deepEqual(outcome.fill, { scriptFrames: true, partlyFilled: true, gpuAfter: true, si: 3, close: true },
+  assert.deepEqual(outcome.fill, { scriptFrames: true, partlyFilled: true, gpuAfter: true, si: 3, close: true, ownValues: true },
     'the script draws while the texture fills over several frames, the GPU once it is whole');
   assert.deepEqual(outcome.changed, { partly: true, whole: true, gpu: true, close: true }, 'voxels changed in the middle of a fill are uploaded anew');
   assert.deepEqual(outcome.auto, [1, 15], 'the slower path draws one slab in 16');

@@ -519,7 +519,8 @@ void main() {
       gl.uniform3i(loc.uLast, vol.n[0] - 1, vol.n[1] - 1, vol.n[2] - 1);
       gl.uniform1i(loc.uSlices, hi - lo + 1);
       gl.drawArrays(gl.TRIANGLES, 0, 3);
-      if (!readBack(bm.vals, bm.w, bm.h)) return null;
+      // Written as the reslicer writes them: new values under a new token, the bitmap's own.
+      if (!readBack(bm.writeVals(), bm.w, bm.h)) return null;
     } catch (err) {
       turnOff(err.message);
       return null;
