@@ -60,6 +60,20 @@ test('PET/CT layout: CT, fused CT and PET; the fusion tints the CT; units rescal
   assert.ok(got.panel && got.mip);
   assert.equal(got.unit, 'SUV');
 
+  // A fused window of another patient's CT names that patient and the fusion on lines of their own.
+  const lines = await page.evaluate(() => {
+    const b = Pexa_x.vps[1];
+    const proto = CanvasRenderingContext2D.prototype;
+    const fill = proto.fillText;
+    const seen = [];
+    proto.fillText = function (s, x, y) { seen.push({ s: String(s), y }); return fill.apply(this, arguments); };
+    b.vol.otherPatient = { name: 'OTHER^ONE', id: 'X1' };
+    try { Pexa_x.drawNow(b); } finally { proto.fillText = fill; b.vol.otherPatient = null; Pexa_x.drawNow(b); }
+    return seen;
+  });
+  const yOf = (start) => lines.find((l) => l.s.startsWith(start)).y;
+  assert.ok(Math.abs(yOf('FUSED') - yOf('Other patient')) >= 12, JSON.stringify(lines));
+
   await page.click('#zxPet [data-unit="raw"]');
   const raw = await page.evaluate(() => { const c = Pexa_x.vps[2]; return { w: [c.ww, c.wc], unit: c.vol.unit, fuse: [Pexa_x.vps[1].fuse.min, Pexa_x.vps[1].fuse.max] }; });
   assert.equal(raw.unit, 'Bq/ml');

@@ -10,6 +10,8 @@
   const MIDLINE_MM = 12;
   const MIP_STEP_MS = 70;
   const SUV_DP = 1;
+  const FUSED_LINE = 50; // the third corner line on the left
+  const LINE_STEP = 16;
 
   const T = {
     noPetHere: 'Click on a PET (or a CT with the PET fused on it)',
@@ -164,7 +166,9 @@
         }
         const label = (seriesMeta(vp.fuse.si) || {}).label || 'PET';
         ctx.font = '600 12px ' + x.fonts.mono;
-        x.text(ctx, 'FUSED · ' + label, 8, 50, '#ffb454', 'left');
+        // Below the line that names another patient, when the window has one.
+        const y = vp.vol.otherPatient ? FUSED_LINE + LINE_STEP : FUSED_LINE;
+        x.text(ctx, 'FUSED · ' + label, 8, y, '#ffb454', 'left');
       }
       ctx.restore();
     }
