@@ -82,6 +82,11 @@ test('the served LICENSES.txt holds the notice of every library compiled into a 
     const pkg = packageOf(bytes);
     assert.ok(pkg && sections.has(pkg), `${file} comes from a shipped package with a section (${pkg})`);
     const section = sections.get(pkg);
+    // An Emscripten build also holds the compiler's runtime and its musl-based C library.
+    if (/emscripten/.test(strings)) {
+      const runtime = sections.get('Emscripten') || '';
+      for (const line of ['Copyright (c) 2010-2014 Emscripten authors', 'Copyright © 2005-2020 Rich Felker']) assert.ok(runtime.includes(line), `${file}: Emscripten runtime notice lacks "${line}"`);
+    }
     for (const [name, , debian, source] of libs) {
       assert.ok(section.includes(`Compiled into this package's WebAssembly decoder: ${name}.`), `${file}: ${name}`);
       for (const line of noticeLines(debian, source)) assert.ok(section.includes(line + '\n'), `${file}: ${name} notice lacks "${line}"`);

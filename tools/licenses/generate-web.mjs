@@ -27,6 +27,8 @@ const COMPILED_IN = {
   '@cornerstonejs/codec-openjph': [{ name: 'OpenJPH', debian: 'libopenjph0.9', under: '' }],
 };
 
+const EMSCRIPTEN_RUNTIME = fs.readFileSync(path.join(root, 'tools/licenses/emscripten-runtime.txt'), 'utf8');
+
 function packageJson(dir) {
   return JSON.parse(fs.readFileSync(path.join(dir, 'package.json'), 'utf8'));
 }
@@ -102,7 +104,10 @@ export function licencesText(projectRoot = root, docRoot = DEBIAN_DOC) {
     'The notices below are copied from the packages as built into this program.',
     '',
   ].join('\n');
-  return head + '\n' + names.map((name) => section(modules, name, docRoot)).join('\n');
+  const sections = names.map((name) => section(modules, name, docRoot));
+  // The codec packages are Emscripten builds: their .wasm and loaders also hold its runtime.
+  if (names.some((name) => COMPILED_IN[name])) sections.push([RULE, EMSCRIPTEN_RUNTIME.split('\n')[0], RULE, '', EMSCRIPTEN_RUNTIME.replace(/^.*\n/, '')].join('\n'));
+  return head + '\n' + sections.join('\n');
 }
 
 export async function run(webRoot) {
