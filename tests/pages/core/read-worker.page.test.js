@@ -59,3 +59,68 @@ test('large reads are lent by the worker with the bytes the page would read', as
   assert.equal(result.error, 'Could not read gone.dcm');
   assert.deepEqual(page.errors, []);
 });
+
+// Files the user picked are read without asking their size or slicing them on
+// the page: the head from the file's stream, the whole file by a worker that
+// is handed the file itself. The bytes must be the file's, sizes learnt from a
+// short head must be right, and a file gone since the pick fails as the page's
+// own read of it fails.
+test('picked files read their head and their whole bytes as on disk', async () => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'picked-'));
+  const write = (name, n, seed) => {
+    const file = path.join(dir, name);
+    fs.writeFileSync(file, Uint8Array.from({ length: n }, (_, i) => (i * 13 + seed) & 255));
+    return file;
+  };
+  const files = [write('large.dcm', 300001, 1), write('small.dcm', 5000, 2), write('gone.dcm', 200000, 3)];
+  const page = await session.open('/');
+  try {
+    await page.evaluate(() => {
+      const input = document.createElement('input');
+      input.type = 'file';
+      input.multiple = true;
+      input.id = 'picked';
+      document.body.append(input);
+    });
+    await page.setInputFiles('#picked', files);
+    fs.unlinkSync(files[2]);
+    const result = await page.evaluate(async () => {
+      const core = globalThis.PexaCore;
+      const sum = (bytes) => bytes.reduce((s, v, i) => (s + v * (i % 251 + 1)) % 1000000007, 0);
+      const out = {};
+      for (const file of document.getElementById('picked').files) {
+        const entry = new core.FileEntry(file);
+        const row = {};
+        try {
+          const head = await entry.read(65536);
+          row.head = [head.length, sum(head)];
+          row.knownSize = entry.knownSize;
+          const whole = await entry.read(0);
+          row.whole = [whole.length, sum(whole)];
+          core.giveBack(whole);
+          row.lent = whole.length === 0;
+        } catch (e) {
+          row.error = e.name;
+        }
+        out[file.name] = row;
+      }
+      return out;
+    });
+    const sum = (bytes) => bytes.reduce((s, v, i) => (s + v * (i % 251 + 1)) % 1000000007, 0);
+    const large = fs.readFileSync(files[0]);
+    const small = fs.readFileSync(files[1]);
+    assert.deepEqual(result['large.dcm'], {
+      head: [65536, sum(large.subarray(0, 65536))], knownSize: undefined, whole: [300001, sum(large)], lent: true,
+    });
+    assert.deepEqual(result['small.dcm'], { head: [5000, sum(small)], knownSize: 5000, whole: [5000, sum(small)], lent: false });
+    // Gone before it was read: the head reads as empty (a file of no bytes, which the opening
+    // counts as not DICOM), as a slice of it does; the whole file fails as the page's read fails.
+    assert.deepEqual(result['gone.dcm'], { head: [0, 0], knownSize: 0, error: 'NotFoundError' });
+    assert.deepEqual(page.errors, []);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -79,40 +79,60 @@
       } catch (e) {
         got = null;
       }
-      if (got && got.length === what.end - what.start) self.postMessage({ id: what.id, buffer: got.buffer, length: got.length }, [got.buffer]);
+      if (got && (what.whole || got.length === what.end - what.start)) self.postMessage({ id: what.id, buffer: got.buffer, length: got.length }, [got.buffer]);
       else self.postMessage({ id: what.id, buffer: null });
     };
   }
 
-  const lent = new WeakSet();
-  const waiting = new Map();
-  let worker;  // undefined: not tried yet; null: none to be had
+  // Reads are shared among a few workers: each takes its part of the copying
+  // out of the engine's file streams, which one worker alone cannot keep up
+  // with (measured in Chromium, 500 whole reads of 525 kB: 520 ms through one
+  // worker, 420 ms through two, no less through three).
+  const WORKERS = 2;
+
+  /** True for a File: one the user picked or dropped asks the disk for its size, each time. */
+  function isFileObject(blob) {
+    return typeof File === 'function' && blob instanceof File;
+  }
+
+  const lentBy = new WeakMap();  // lent buffer -> the worker it came from
+  let pool;  // undefined: not tried yet; [] when none can be had
   let lastId = 0;
 
-  function readerWorker() {
-    if (worker !== undefined) return worker;
-    worker = null;
-    if (typeof Worker !== 'function' || typeof URL === 'undefined' || typeof Blob !== 'function') return null;
-    try {
-      const source = new Blob(['(' + workerMain + ')();'], { type: 'text/javascript' });
-      worker = new Worker(URL.createObjectURL(source));
-    } catch (e) {
-      return null;
-    }
-    worker.onmessage = (event) => {
+  function startWorker(url) {
+    const reader = { worker: new Worker(url), waiting: new Map() };
+    reader.worker.onmessage = (event) => {
       const answer = event.data;
-      const resolve = waiting.get(answer.id);
-      waiting.delete(answer.id);
+      const resolve = reader.waiting.get(answer.id);
+      reader.waiting.delete(answer.id);
       if (resolve) resolve(answer.buffer ? answer : null);
     };
-    // A worker that fails to start answers nothing: every read waiting on it,
-    // and every later one, goes to the page.
-    worker.onerror = () => {
-      worker = null;
-      for (const resolve of waiting.values()) resolve(null);
-      waiting.clear();
+    // A worker that fails answers nothing more: every read waiting on it goes
+    // to the page, and later ones to the other workers (or the page).
+    reader.worker.onerror = () => {
+      pool = pool.filter((r) => r !== reader);
+      for (const resolve of reader.waiting.values()) resolve(null);
+      reader.waiting.clear();
     };
-    return worker;
+    return reader;
+  }
+
+  // The least busy worker, or null when there is none.
+  function readerWorker() {
+    if (pool === undefined) {
+      pool = [];
+      if (typeof Worker !== 'function' || typeof URL === 'undefined' || typeof Blob !== 'function') return null;
+      try {
+        const source = new Blob(['(' + workerMain + ')();'], { type: 'text/javascript' });
+        const url = URL.createObjectURL(source);
+        for (let i = 0; i < WORKERS; i++) pool.push(startWorker(url));
+      } catch (e) {
+        pool = [];
+      }
+    }
+    let best = null;
+    for (const reader of pool) if (!best || reader.waiting.size < best.waiting.size) best = reader;
+    return best;
   }
 
   // What the worker can read of bytes [start, end) of `blob`: a Blob slice,
@@ -127,37 +147,52 @@
   }
 
   /** Bytes [start, end) of a blob lent by the worker, or null when the page must read them itself. */
-  async function readLent(blob, start, end) {
+  function readLent(blob, start, end) {
     if (!(end - start > LEND_ABOVE)) return null;
-    const what = request(blob, start, end);
+    return lend(request(blob, start, end));
+  }
+
+  /**
+   * The whole of a file the user picked, lent by the worker, or null when the page must read it
+   * itself. The file itself goes to the worker, not a slice: slicing it, or asking its size, would
+   * ask the disk on the page's thread. `size` is its size when already known.
+   */
+  function readLentWhole(file, size) {
+    if (!isFileObject(file) || (size !== undefined && !(size > LEND_ABOVE))) return null;
+    return lend({ blob: file, whole: true });
+  }
+
+  async function lend(what) {
     const reader = what && readerWorker();
     if (!reader) return null;
     what.id = ++lastId;
     const answer = await new Promise((resolve) => {
-      waiting.set(what.id, resolve);
+      reader.waiting.set(what.id, resolve);
       try {
-        reader.postMessage(what);
+        reader.worker.postMessage(what);
       } catch (e) {
-        waiting.delete(what.id);
+        reader.waiting.delete(what.id);
         resolve(null);
       }
     });
     if (!answer) return null;
-    lent.add(answer.buffer);
+    lentBy.set(answer.buffer, reader);
     return new Uint8Array(answer.buffer, 0, answer.length);
   }
 
-  /** Hands a lent buffer back to the worker (it is detached here); other bytes are left alone. */
+  /** Hands a lent buffer back to its worker (it is detached here); other bytes are left alone. */
   function giveBack(bytes) {
     const buffer = bytes && bytes.buffer;
-    if (!buffer || !lent.has(buffer) || !worker || buffer.byteLength === 0) return;
-    lent.delete(buffer);
+    const reader = buffer && lentBy.get(buffer);
+    if (!reader || buffer.byteLength === 0) return;
+    lentBy.delete(buffer);
+    if (!pool.includes(reader)) return;
     try {
-      worker.postMessage(buffer, [buffer]);
+      reader.worker.postMessage(buffer, [buffer]);
     } catch (e) {
       // Already handed elsewhere: nothing to give back.
     }
   }
 
-  Object.assign(core, { readLent, giveBack });
+  Object.assign(core, { readLent, readLentWhole, giveBack, isFileObject });
 })(globalThis.PexaCore ??= {});

@@ -75,19 +75,34 @@
 
   // A loose file: `name` is its path below the chosen folder when it came from a
   // folder pick (the platform puts the folder's own name first), else its name.
+  // Its size is asked of the file once, when first needed (for a picked file
+  // that asks the disk), or learnt from a head read that reached the end.
   class FileEntry {
     constructor(file) {
       const rel = file.webkitRelativePath || '';
       const cut = rel.indexOf('/');
       this.name = cut > 0 ? rel.slice(cut + 1) : (rel || file.name || '');
-      this.size = file.size;
       this.file = file;
+      this.knownSize = undefined;
+    }
+
+    get size() {
+      if (this.knownSize === undefined) this.knownSize = this.file.size;
+      return this.knownSize;
     }
 
     // Resolves to the whole file (limit 0 or absent) or its first min(limit, size) bytes.
-    read(limit) {
-      const end = limit > 0 ? Math.min(limit, this.size) : this.size;
-      return readBytes(this.file, 0, end);
+    async read(limit) {
+      if (limit > 0) {
+        const head = this.knownSize === undefined ? await core.readHead(this.file, limit) : null;
+        if (!head) return readBytes(this.file, 0, Math.min(limit, this.size));
+        if (head.length < limit) this.knownSize = head.length;
+        return head;
+      }
+      if (core.isFileObject(this.file)) {
+        return (await core.readLentWhole(this.file, this.knownSize)) || new Uint8Array(await this.file.arrayBuffer());
+      }
+      return readBytes(this.file, 0, this.size);
     }
   }
 

@@ -132,13 +132,14 @@
         return null;
       }
       let head = null;
-      if (entry.sniff && entry.size >= MIN_ZIP_BYTES) {
+      if (entry.sniff) {
         // The file's first bytes tell an archive from a loose file, and the
-        // same bytes are its header read. A file that cannot be read stops
-        // the opening, as an archive that cannot be read does.
+        // same bytes are its header read (and, when fewer than asked, tell its
+        // size). A file that cannot be read stops the opening, as an archive
+        // that cannot be read does.
         try {
           head = await entry.read(HEADER_READ);
-          if (head.length >= 4 && core.u32(head, 0) === core.ZIP_SIG_LOCAL) {
+          if (head.length >= MIN_ZIP_BYTES && core.u32(head, 0) === core.ZIP_SIG_LOCAL) {
             return await this.expand(entry.file);
           }
         } catch (err) {
@@ -146,7 +147,7 @@
           return null;
         }
       }
-      if (!(entry.size >= MIN_DICOM_BYTES)) {
+      if (!((head ? head.length : entry.size) >= MIN_DICOM_BYTES)) {
         this.notDicom++;
         return null;
       }
@@ -184,12 +185,14 @@
     }
   }
 
-  // An entry whose first read gives `head` (already read) before reading the file again.
+  // An entry whose first read gives `head` (the first HEADER_READ bytes, all
+  // of them when fewer) before reading the file again.
   function headFirst(entry, head) {
+    const whole = head.length < HEADER_READ;
     return {
       name: entry.name,
-      size: entry.size,
-      read: (limit) => ((limit > 0 && limit <= head.length) || head.length >= entry.size
+      get size() { return whole ? head.length : entry.size; },
+      read: (limit) => ((limit > 0 && limit <= head.length) || whole
         ? head.subarray(0, limit > 0 ? limit : head.length) : entry.read(limit)),
     };
   }
