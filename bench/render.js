@@ -165,7 +165,7 @@ const PAGE_BENCH = `async (core, rounds, makeCanvas) => {
     table: time((i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); }, 20),
     colour: time(() => {
       const bm = wide.bm;
-      if (!core.colourByKernel(bm.readVals(), bm.buf, bm.w * bm.h, wide, bm.whole, bm.valsToken)) core.colourSlice(viewer, wide);
+      if (!core.colourStoredByKernel(bm, bm.buf, bm.w * bm.h, wide)) core.colourSlice(viewer, wide);
     }, 5),
     colourCopied: time(() => {
       const bm = wide.bm;

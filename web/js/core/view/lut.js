@@ -206,14 +206,16 @@
     const bm = vp.bm;
     const pixels = bm.w * bm.h;
     // Bitmaps made elsewhere than by computeExtent hand out their values plainly.
-    const vals = bm.readVals ? bm.readVals() : bm.vals;
+    const values = () => (bm.readVals ? bm.readVals() : bm.vals);
     // The kernel may colour from the values it kept only while they are the reslicer's alone.
     const token = bm.valsShared ? 0 : bm.valsToken || 0;
     const [img, buf] = bm.ownPixels ? bm.ownPixels() : [bm.img, bm.buf];
     // Pixels nothing else holds may stay in the kernel's memory and be put from there.
     const lend = !!bm.ownPixels && !bm.pixelsShared && typeof globalThis.ImageData === 'function';
-    if (bm.rgb) colourRgb(vals, bm.rgb, buf, vp.lut8, pixels);
-    else if (!core.colourByKernel(vals, buf, pixels, vp, bm.whole, token, lend)) colourGrey(vals, buf, vp.lut, pixels, bm.whole);
+    if (bm.rgb) colourRgb(values(), bm.rgb, buf, vp.lut8, pixels);
+    else if (!core.colourStoredByKernel(bm, buf, pixels, vp, lend) && !core.colourByKernel(values(), buf, pixels, vp, bm.whole, token, lend)) {
+      colourGrey(values(), buf, vp.lut, pixels, bm.whole);
+    }
     callPaint(viewer, vp, bm);
     bm.ctx.putImageData((lend && core.lentPixels(buf, bm.w, bm.h)) || img, 0, 0);
     vp.needColor = false;
