@@ -236,6 +236,17 @@ test('a slice coloured from its stored 16-bit values reads as the float frame wo
   core.colourSlice(viewer, lazy);
   sameAsEager(3, null, 'a window change before the values were read');
 
+  // Sagittal slices walk the volume a row apart along the bitmap's rows.
+  const sagittal = core.planesFor(vol).std.find((plane) => plane.name === 'Sagittal');
+  const side = windowOn(core, viewer, vol, sagittal);
+  const sideTwin = windowOn(core, viewer, vol, sagittal);
+  assert.equal(sideTwin.bm.vals.length, n[1] * n[2]);
+  show(side, 20);
+  show(lazy, 2);
+  show(sideTwin, 20);
+  assert.deepEqual(Array.from(side.bm.readVals()), Array.from(sideTwin.bm.readVals()), 'a sagittal slice: values');
+  assertColours(side.bm.buf, side, 'a sagittal slice: pixels');
+
   // Values written by code that took the array show at once, and after a reslice.
   const kept = lazy.bm.vals;
   kept[3] = 777;

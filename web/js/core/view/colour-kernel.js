@@ -199,27 +199,33 @@
     return true;
   }
 
-  // Copies w x h stored values of `data` from `first` on, rows of w values `rowStep` apart, into
-  // the stored area, whose previous slice is given to its bitmap first, unless that bitmap is
-  // `next`, which takes new values now.
-  function storedIn(data, first, rowStep, w, h, next = null) {
+  // Copies w x h stored values of `data` from `first` on, `step` apart along a row and rows
+  // `rowStep` apart, into the stored area, whose previous slice is given to its bitmap first,
+  // unless that bitmap is `next`, which takes new values now.
+  function storedIn(data, first, step, rowStep, w, h, next = null) {
     const count = w * h;
     makeRoom(count);
     if (heldStored && heldStored.bm !== next) settleStored();
     heldStored = null;
     const stored = new Int16Array(kernel.memory.buffer, storedAt(), count);
-    if (rowStep === w) stored.set(data.subarray(first, first + count));
-    else for (let j = 0, p = first; j < h; j++, p += rowStep) stored.set(data.subarray(p, p + w), j * w);
+    if (step === 1 && rowStep === w) stored.set(data.subarray(first, first + count));
+    else if (step === 1) for (let j = 0, p = first; j < h; j++, p += rowStep) stored.set(data.subarray(p, p + w), j * w);
+    else {
+      for (let j = 0, o = 0; j < h; j++) {
+        let p = first + j * rowStep;
+        for (const end = o + w; o < end; o++, p += step) stored[o] = data[p];
+      }
+    }
   }
 
   /**
-   * Takes the w x h 16-bit values of `data` from `first` on, rows `rowStep` apart, as the
-   * new values of the bitmap `bm`, whose float values are made from them only when read;
-   * false when the kernel is not loaded.
+   * Takes the w x h 16-bit values of `data` from `first` on, `step` apart along a row and rows
+   * `rowStep` apart, as the new values of the bitmap `bm`, whose float values are made from
+   * them only when read; false when the kernel is not loaded.
    */
-  function storeByKernel(data, first, rowStep, w, h, bm) {
+  function storeByKernel(data, first, step, rowStep, w, h, bm) {
     if (!kernel) return false;
-    storedIn(data, first, rowStep, w, h, bm);
+    storedIn(data, first, step, rowStep, w, h, bm);
     heldStored = { bm, token: bm.deferVals(fillFromStored), count: w * h };
     return true;
   }
@@ -232,7 +238,7 @@
   function valuesByKernel(data, first, rowStep, out, w, h, token = 0) {
     if (!kernel) return false;
     const count = w * h;
-    storedIn(data, first, rowStep, w, h);
+    storedIn(data, first, 1, rowStep, w, h);
     kernel.exports.storedToValues(storedAt(), valuesAt(), count);
     out.set(new Float32Array(kernel.memory.buffer, valuesAt(), count));
     holdValues(out, count, token);

@@ -121,12 +121,12 @@
       const acc = wholeBuffer(pixels);
       copyPlane(vol.data, walkPlane(vol, walk, lo), acc, w, h);
       foldWalk(vol, walk, lo, hi, acc, w, h, mode === MIP ? maxRow : minRow);
-      if (!deferrable || !core.storeByKernel(acc, 0, w, w, h, bm)) bm.writeVals().set(acc.subarray(0, pixels));
+      if (!deferrable || !core.storeByKernel(acc, 0, 1, w, w, h, bm)) bm.writeVals().set(acc.subarray(0, pixels));
       return;
     }
     const at = walkPlane(vol, walk, lo);
     const single = mode !== AVG || hi === lo;
-    if (single && deferrable && at.step === 1 && core.storeByKernel(vol.data, at.first, at.rowStep, w, h, bm)) return;
+    if (single && deferrable && core.storeByKernel(vol.data, at.first, at.step, at.rowStep, w, h, bm)) return;
     const vals = bm.writeVals();
     // The kernel keeps the values it made for the colouring that follows, unless they are averaged on.
     const kept = single ? bm.valsToken : 0;
