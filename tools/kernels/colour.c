@@ -75,11 +75,13 @@ static inline grey_line line_of(float base, float a, float b, int32_t inverted) 
 }
 
 // Four whole stored values, as floats, to four opaque grey pixels.
-static inline v128_t grey_of(const grey_line* line, v128_t r) {
+// `flips`: the line's flip is applied (a constant in each caller, so the other way costs nothing).
+static inline v128_t grey_of(const grey_line* line, v128_t r, int32_t flips) {
   v128_t level = wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_sub(r, line->from), line->slope), line->offset);
   level = wasm_f32x4_add(wasm_f32x4_floor(wasm_f32x4_pmin(wasm_f32x4_pmax(line->zero, level), line->top)), line->low_bits);
   v128_t grey = wasm_i8x16_shuffle(level, level, 0, 0, 0, 1, 4, 4, 4, 1, 8, 8, 8, 1, 12, 12, 12, 1);
-  return wasm_v128_or(wasm_v128_xor(grey, line->flip), line->black);
+  if (flips) grey = wasm_v128_xor(grey, line->flip);
+  return wasm_v128_or(grey, line->black);
 }
 
 static inline uint32_t grey_one(float r, float base, float a, float b, int32_t inverted) {
@@ -105,7 +107,7 @@ void colour_line(const float* values, uint32_t* pixels, int32_t count, float bas
       r = wasm_f32x4_add(down, wasm_v128_and(wasm_f32x4_ge(wasm_f32x4_sub(v, down), half), one));
       r = wasm_f32x4_pmin(wasm_f32x4_pmax(first, r), last);
     }
-    v128_t grey = grey_of(&line, r);
+    v128_t grey = grey_of(&line, r, 1);
     if (!whole) grey = wasm_v128_bitselect(grey, line.black, wasm_f32x4_eq(v, v));
     wasm_v128_store(pixels + i, grey);
   }
@@ -143,9 +145,8 @@ static inline v128_t biased_high(v128_t offset_values, v128_t exponent) {
 // The same two ways straight from a slice's stored 16-bit values, with no float frame written
 // and read back: every stored value is whole and inside the table, so nothing is rounded, cut
 // or blacked out. Half the bytes read of the float values.
-__attribute__((export_name("colourLineStored")))
-void colour_line_stored(const int16_t* stored, uint32_t* pixels, int32_t count, float base, float a, float b,
-                        int32_t inverted) {
+static inline __attribute__((always_inline)) void line_stored(const int16_t* stored, uint32_t* pixels, int32_t count,
+                                                                float base, float a, float b, int32_t inverted) {
   // The line starts from the biased float of the stored value: (2^23 + 32768 + r) less
   // (2^23 + 32768 + base) is r - base exactly, both being whole numbers below 2^24.
   const grey_line line = line_of(CONVERT_BIAS + base, a, b, inverted);
@@ -153,10 +154,17 @@ void colour_line_stored(const int16_t* stored, uint32_t* pixels, int32_t count, 
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     v128_t u = wasm_v128_xor(wasm_v128_load(stored + i), sign);
-    wasm_v128_store(pixels + i, grey_of(&line, biased_low(u, exponent)));
-    wasm_v128_store(pixels + i + 4, grey_of(&line, biased_high(u, exponent)));
+    wasm_v128_store(pixels + i, grey_of(&line, biased_low(u, exponent), inverted));
+    wasm_v128_store(pixels + i + 4, grey_of(&line, biased_high(u, exponent), inverted));
   }
   for (; i < count; i++) pixels[i] = grey_one((float)stored[i], base, a, b, inverted);
+}
+
+__attribute__((export_name("colourLineStored")))
+void colour_line_stored(const int16_t* stored, uint32_t* pixels, int32_t count, float base, float a, float b,
+                        int32_t inverted) {
+  if (inverted) line_stored(stored, pixels, count, base, a, b, 1);
+  else line_stored(stored, pixels, count, base, a, b, 0);
 }
 
 __attribute__((export_name("colourTableStored")))
