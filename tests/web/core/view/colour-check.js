@@ -31,7 +31,7 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
   for (const [slope, icpt, ww, wc, inv, cmap] of WINDOWS) {
     const vp = { vol: { slope, icpt }, ww, wc, inv, cmap };
     core.lut(vp);
-    paths.push(vp.lutLine ? 'line' : 'table');
+    paths.push((vp.lutFixed ? 'fixed, ' : '') + (vp.lutLine ? 'line' : 'table'));
     for (const [vals, isWhole] of [[whole, true], [frac, false]]) {
       const out = new Uint32Array(vals.length);
       if (!core.colourByKernel(vals, out, vals.length, vp, isWhole)) return { paths, differ: -1, first: 'kernel not loaded' };
@@ -112,6 +112,8 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
 
 // The path each window of the check takes: the plain grey windows on the line, except the
 // one whose level steps fall on stored values and the window of NaN; colour maps on the table.
-const COLOUR_CHECK_PATHS = ['line', 'line', 'line', 'line', 'line', 'line', 'table', 'table', 'table'];
+// Whole stored values take the fixed-point line where one fits: not for the threshold, nor
+// for some windows whose level steps fall on or next to stored values.
+const COLOUR_CHECK_PATHS = ['fixed, line', 'fixed, line', 'line', 'line', 'fixed, line', 'fixed, line', 'table', 'fixed, table', 'table'];
 
 module.exports = { COLOUR_CHECK, COLOUR_CHECK_PATHS };

@@ -1,7 +1,8 @@
 // The WebAssembly colouring kernel (wasm/colour.wasm, built from tools/kernels/colour.c): the
 // same pixels as the script's grey loop in lut.js. A plain grey window is worked out as the
-// straight line lut.js fitted to its table (`lutLine`), four values a step with no table read;
-// colour maps, and the rare windows no line settles, walk the table. Measured in Node, the
+// straight line lut.js fitted to its table (`lutLine`), four values a step with no table read,
+// or for whole stored values in fixed point (`lutFixed`) where one fits; colour maps, and the
+// rare windows no line settles, walk the table. Measured in Node, the
 // script's loop costs 1 to 5 ns a pixel depending on the code the engine makes of it, the
 // table walk about 1 ns and the line about 0.4 ns; a window drag recolours the whole bitmap on
 // every move, so this is much of what dragging costs on a large screen.
@@ -192,8 +193,9 @@
     const held = heldStored;
     if (!kernel || !held || held.bm !== bm || held.token !== bm.valsToken || bm.valsShared || held.count !== pixels) return false;
     pixelsFor(out, pixels);
-    const line = vp.lutLine;
-    if (line) kernel.exports.colourLineStored(storedAt(), pixelsAt(), pixels, line.base, line.a, line.b, line.inv ? 1 : 0);
+    const fixed = vp.lutFixed, line = vp.lutLine;
+    if (fixed) kernel.exports.colourFixedStored(storedAt(), pixelsAt(), pixels, fixed.low, fixed.high, fixed.slope, fixed.offset, fixed.inv ? 1 : 0);
+    else if (line) kernel.exports.colourLineStored(storedAt(), pixelsAt(), pixels, line.base, line.a, line.b, line.inv ? 1 : 0);
     else kernel.exports.colourTableStored(storedAt(), pixelsAt(), pixels, tableIn(vp));
     pixelsOut(out, pixels, lend);
     return true;
