@@ -108,7 +108,8 @@ async function loadKernel() {
 
 // The colouring rows as one page script: `core` is the page's PexaCore; `makeCanvas` is
 // undefined in a web view (real canvases). Each sample is the mean of a batch of runs, as the
-// web views' clocks are coarse (WebKitGTK's to the millisecond).
+// web views' clocks are coarse (WebKitGTK's to the millisecond): batches long enough that a
+// sample resolves a few hundredths of a millisecond there.
 const PAGE_BENCH = `async (core, rounds, makeCanvas) => {
   const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
   const time = (fn, batch) => {
@@ -123,7 +124,7 @@ const PAGE_BENCH = `async (core, rounds, makeCanvas) => {
   };
   const copy = (bytes) => {
     const from = new Uint8Array(bytes).fill(7), to = new Uint8Array(bytes);
-    return time(() => to.set(from), 40);
+    return time(() => to.set(from), 200);
   };
   const volume = (n, sp) => {
     const [nx, ny, nz] = n;
@@ -159,19 +160,19 @@ const PAGE_BENCH = `async (core, rounds, makeCanvas) => {
     kernel,
     copy512: copy(512 * 512 * 4),
     copy1024: copy(1024 * 1024 * 4),
-    axial: time((i) => { sliceAt(axial, i); core.reslice(axial); core.colourSlice(viewer, axial); }, 10),
-    reslice: time((i) => { sliceAt(axial, i); core.reslice(axial); }, 10),
-    window: time((i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); core.colourSlice(viewer, wide); }, 5),
+    axial: time((i) => { sliceAt(axial, i); core.reslice(axial); core.colourSlice(viewer, axial); }, 50),
+    reslice: time((i) => { sliceAt(axial, i); core.reslice(axial); }, 50),
+    window: time((i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); core.colourSlice(viewer, wide); }, 20),
     table: time((i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); }, 20),
     colour: time(() => {
       const bm = wide.bm;
-      if (!core.colourByKernel(bm.readVals(), bm.buf, bm.w * bm.h, wide, bm.whole, bm.valsToken)) core.colourSlice(viewer, wide);
-    }, 5),
+      if (!core.colourStoredByKernel(bm, bm.buf, bm.w * bm.h, wide)) core.colourSlice(viewer, wide);
+    }, 20),
     colourCopied: time(() => {
       const bm = wide.bm;
       if (!core.colourByKernel(bm.readVals(), bm.buf, bm.w * bm.h, wide, bm.whole)) core.colourSlice(viewer, wide);
-    }, 5),
-    put: time(() => wide.bm.ctx.putImageData(wide.bm.img, 0, 0), 5),
+    }, 20),
+    put: time(() => wide.bm.ctx.putImageData(wide.bm.img, 0, 0), 20),
   };
 }`;
 

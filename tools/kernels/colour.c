@@ -10,9 +10,11 @@
 //   colourLine   works out the grey level of a plain window as a straight line in single
 //                precision, four values at a time, and reads no table: a table read is a
 //                lane-by-lane gather, several times the cost of that arithmetic.
+// Each also from a walked slice's stored 16-bit values as they are (colourTableStored,
+// colourLineStored), whose floats the page makes with storedToValues only when read.
 //
-// Memory layout is the page's (view/colour-kernel.js): it writes the values and the table
-// and reads the pixels.
+// Memory layout is the page's (view/colour-kernel.js): it writes the values (float or
+// 16-bit) and the table and reads the pixels.
 #include <stdint.h>
 #include <wasm_simd128.h>
 
@@ -54,14 +56,46 @@ void colour_table(const float* values, uint32_t* pixels, int32_t count, const ui
 // in single precision, r being the stored value. The page fits base, a and b to the window's
 // table and uses this only when the line gives the table's level at both ends of every run of
 // equal levels; both are monotonic, so it then gives the table's level for every stored value.
+typedef struct {
+  v128_t from, slope, offset, zero, top, low_bits, flip, black;
+} grey_line;
+
+// A constant kept in a local through a loop: the compiler otherwise builds it anew at every
+// step, which one engine does in several instructions per constant.
+static inline v128_t held(v128_t x) {
+  __asm__("" : "+r"(x));
+  return x;
+}
+
+static inline grey_line line_of(float base, float a, float b, int32_t inverted) {
+  grey_line line = {wasm_f32x4_splat(base), wasm_f32x4_splat(a), wasm_f32x4_splat(b), held(wasm_f32x4_splat(0)),
+                    held(wasm_f32x4_splat(LEVELS)), held(wasm_f32x4_splat(LOW_BITS)),
+                    wasm_i32x4_splat(inverted ? 0x00FFFFFF : 0), held(wasm_i32x4_splat((int32_t)OPAQUE))};
+  return line;
+}
+
+// Four whole stored values, as floats, to four opaque grey pixels.
+// `flips`: the line's flip is applied (a constant in each caller, so the other way costs nothing).
+static inline v128_t grey_of(const grey_line* line, v128_t r, int32_t flips) {
+  v128_t level = wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_sub(r, line->from), line->slope), line->offset);
+  level = wasm_f32x4_add(wasm_f32x4_floor(wasm_f32x4_pmin(wasm_f32x4_pmax(line->zero, level), line->top)), line->low_bits);
+  v128_t grey = wasm_i8x16_shuffle(level, level, 0, 0, 0, 1, 4, 4, 4, 1, 8, 8, 8, 1, 12, 12, 12, 1);
+  if (flips) grey = wasm_v128_xor(grey, line->flip);
+  return wasm_v128_or(grey, line->black);
+}
+
+static inline uint32_t grey_one(float r, float base, float a, float b, int32_t inverted) {
+  float level = (r - base) * a + b;
+  uint32_t grey = level >= LEVELS ? 255u : level > 0 ? (uint32_t)__builtin_floorf(level) : 0u;
+  return ((grey * 0x010101u) ^ (inverted ? 0x00FFFFFFu : 0)) | OPAQUE;
+}
+
 __attribute__((export_name("colourLine")))
 void colour_line(const float* values, uint32_t* pixels, int32_t count, float base, float a, float b, int32_t inverted,
                  int32_t whole) {
-  const v128_t from = wasm_f32x4_splat(base), slope = wasm_f32x4_splat(a), offset = wasm_f32x4_splat(b);
-  const v128_t zero = wasm_f32x4_splat(0), top = wasm_f32x4_splat(LEVELS), low_bits = wasm_f32x4_splat(LOW_BITS);
-  const v128_t flip = wasm_i32x4_splat(inverted ? 0x00FFFFFF : 0), black = wasm_i32x4_splat((int32_t)OPAQUE);
-  const v128_t half = wasm_f32x4_splat(0.5f), one = wasm_f32x4_splat(1.0f);
-  const v128_t first = wasm_f32x4_splat(-STORED_OFFSET), last = wasm_f32x4_splat(STORED_OFFSET - 1);
+  const grey_line line = line_of(base, a, b, inverted);
+  const v128_t half = held(wasm_f32x4_splat(0.5f)), one = held(wasm_f32x4_splat(1.0f));
+  const v128_t first = held(wasm_f32x4_splat(-STORED_OFFSET)), last = held(wasm_f32x4_splat(STORED_OFFSET - 1));
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     v128_t v = wasm_v128_load(values + i);
@@ -73,46 +107,121 @@ void colour_line(const float* values, uint32_t* pixels, int32_t count, float bas
       r = wasm_f32x4_add(down, wasm_v128_and(wasm_f32x4_ge(wasm_f32x4_sub(v, down), half), one));
       r = wasm_f32x4_pmin(wasm_f32x4_pmax(first, r), last);
     }
-    v128_t level = wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_sub(r, from), slope), offset);
-    level = wasm_f32x4_add(wasm_f32x4_floor(wasm_f32x4_pmin(wasm_f32x4_pmax(zero, level), top)), low_bits);
-    v128_t grey = wasm_i8x16_shuffle(level, level, 0, 0, 0, 1, 4, 4, 4, 1, 8, 8, 8, 1, 12, 12, 12, 1);
-    grey = wasm_v128_or(wasm_v128_xor(grey, flip), black);
-    if (!whole) grey = wasm_v128_bitselect(grey, black, wasm_f32x4_eq(v, v));
+    v128_t grey = grey_of(&line, r, 1);
+    if (!whole) grey = wasm_v128_bitselect(grey, line.black, wasm_f32x4_eq(v, v));
     wasm_v128_store(pixels + i, grey);
   }
-  const uint32_t flip_bits = inverted ? 0x00FFFFFFu : 0;
   for (; i < count; i++) {
     float v = values[i];
     if (v != v) { pixels[i] = OPAQUE; continue; }
     float down = __builtin_floorf(v);
     float r = v - down >= 0.5f ? down + 1.0f : down;
     r = r < -STORED_OFFSET ? -STORED_OFFSET : r > STORED_OFFSET - 1 ? STORED_OFFSET - 1 : r;
-    float level = (r - base) * a + b;
-    uint32_t grey = level >= LEVELS ? 255u : level > 0 ? (uint32_t)__builtin_floorf(level) : 0u;
-    pixels[i] = ((grey * 0x010101u) ^ flip_bits) | OPAQUE;
+    pixels[i] = grey_one(r, base, a, b, inverted);
   }
 }
 
-// The stored 16-bit values of a slice as the floats of its bitmap, eight a step. A script
-// engine's own conversion between typed arrays costs from a copy (V8) to several times that
-// (JavaScriptCore); copying the 16-bit values in and the floats out is two plain copies.
-// The conversion goes through the float's bit pattern: offset to 0..65535, a value u becomes
-// the float 2^23 + u, from which 2^23 + 32768 is taken, all exact. (The compiler turns the
-// plain widening conversion into one value at a time.)
+// Stored 16-bit values as floats, eight a step. A script engine's own conversion between typed
+// arrays costs from a copy (V8) to several times that (JavaScriptCore), and the compiler turns
+// the plain widening conversion into one value at a time; so it goes through the float's bit
+// pattern: offset to 0..65535, a value u becomes the float 2^23 + u, from which 2^23 + 32768
+// is taken, all exact.
 #define CONVERT_BIAS 8421376.0f // 2^23 + 32768
 
-static inline v128_t float_of(v128_t offset_value) {
-  return wasm_f32x4_sub(wasm_v128_or(offset_value, wasm_i32x4_splat(0x4B000000)), wasm_f32x4_splat(CONVERT_BIAS));
+// Widening four offset values and setting the float's exponent is one interleave with the
+// 16-bit halves of 0x4B000000 (`exponent`; both engines make it one instruction, where the
+// widening conversion and an or cost several times more in one of them).
+#define EXPONENT_HALF 0x4B00
+#define SIGN_BIT ((int16_t)0x8000)
+
+static inline v128_t biased_low(v128_t offset_values, v128_t exponent) {
+  return wasm_i16x8_shuffle(offset_values, exponent, 0, 8, 1, 9, 2, 10, 3, 11);
+}
+
+static inline v128_t biased_high(v128_t offset_values, v128_t exponent) {
+  return wasm_i16x8_shuffle(offset_values, exponent, 4, 12, 5, 13, 6, 14, 7, 15);
+}
+
+// The same two ways straight from a slice's stored 16-bit values, with no float frame written
+// and read back: every stored value is whole and inside the table, so nothing is rounded, cut
+// or blacked out. Half the bytes read of the float values.
+static inline __attribute__((always_inline)) void line_stored(const int16_t* stored, uint32_t* pixels, int32_t count,
+                                                                float base, float a, float b, int32_t inverted) {
+  // The line starts from the biased float of the stored value: (2^23 + 32768 + r) less
+  // (2^23 + 32768 + base) is r - base exactly, both being whole numbers below 2^24.
+  const grey_line line = line_of(CONVERT_BIAS + base, a, b, inverted);
+  const v128_t sign = held(wasm_i16x8_splat(SIGN_BIT)), exponent = held(wasm_i16x8_splat(EXPONENT_HALF));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    v128_t u = wasm_v128_xor(wasm_v128_load(stored + i), sign);
+    wasm_v128_store(pixels + i, grey_of(&line, biased_low(u, exponent), inverted));
+    wasm_v128_store(pixels + i + 4, grey_of(&line, biased_high(u, exponent), inverted));
+  }
+  for (; i < count; i++) pixels[i] = grey_one((float)stored[i], base, a, b, inverted);
+}
+
+__attribute__((export_name("colourLineStored")))
+void colour_line_stored(const int16_t* stored, uint32_t* pixels, int32_t count, float base, float a, float b,
+                        int32_t inverted) {
+  if (inverted) line_stored(stored, pixels, count, base, a, b, 1);
+  else line_stored(stored, pixels, count, base, a, b, 0);
+}
+
+// A plain grey window over stored values in fixed point, eight values a step in 16 bits and
+// four in 32: the table index u = r + 32768, held to [low, high] (the last index of the
+// table's first run of equal levels and the first of its last), gives the level
+// ((u - low) * slope + offset) >> 23, no float step at all. The page fits slope and offset to
+// the table as it fits the line, so that every sum stays in 0 .. 2^31 - 1; the product then
+// never wraps. About a fifth fewer instructions a pixel than the single-precision line.
+static inline __attribute__((always_inline)) void fixed_stored(const int16_t* stored, uint32_t* pixels, int32_t count,
+                                                                int32_t low, int32_t high, int32_t slope,
+                                                                int32_t offset, int32_t inverted) {
+  const v128_t sign = held(wasm_i16x8_splat(SIGN_BIT)), from = held(wasm_i16x8_splat((int16_t)low));
+  const v128_t to = held(wasm_i16x8_splat((int16_t)high)), zero = held(wasm_i16x8_splat(0));
+  const v128_t times = wasm_i32x4_splat(slope), plus = wasm_i32x4_splat(offset);
+  const v128_t flip = held(wasm_i32x4_splat(0x00FFFFFF)), black = held(wasm_i32x4_splat((int32_t)OPAQUE));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    v128_t u = wasm_v128_xor(wasm_v128_load(stored + i), sign);
+    v128_t d = wasm_i16x8_sub(wasm_u16x8_min(wasm_u16x8_max(u, from), to), from);
+    v128_t halves[2] = {wasm_i16x8_shuffle(d, zero, 0, 8, 1, 9, 2, 10, 3, 11), wasm_i16x8_shuffle(d, zero, 4, 12, 5, 13, 6, 14, 7, 15)};
+    for (int32_t k = 0; k < 2; k++) {
+      v128_t level = wasm_u32x4_shr(wasm_i32x4_add(wasm_i32x4_mul(halves[k], times), plus), 23);
+      v128_t grey = wasm_i8x16_shuffle(level, level, 0, 0, 0, 1, 4, 4, 4, 1, 8, 8, 8, 1, 12, 12, 12, 1);
+      if (inverted) grey = wasm_v128_xor(grey, flip);
+      wasm_v128_store(pixels + i + 4 * k, wasm_v128_or(grey, black));
+    }
+  }
+  for (; i < count; i++) {
+    int32_t u = stored[i] + (int32_t)STORED_OFFSET;
+    u = u < low ? low : u > high ? high : u;
+    uint32_t grey = (uint32_t)((u - low) * slope + offset) >> 23;
+    pixels[i] = ((grey * 0x010101u) ^ (inverted ? 0x00FFFFFFu : 0)) | OPAQUE;
+  }
+}
+
+__attribute__((export_name("colourFixedStored")))
+void colour_fixed_stored(const int16_t* stored, uint32_t* pixels, int32_t count, int32_t low, int32_t high,
+                         int32_t slope, int32_t offset, int32_t inverted) {
+  if (inverted) fixed_stored(stored, pixels, count, low, high, slope, offset, 1);
+  else fixed_stored(stored, pixels, count, low, high, slope, offset, 0);
+}
+
+__attribute__((export_name("colourTableStored")))
+void colour_table_stored(const int16_t* stored, uint32_t* pixels, int32_t count, const uint32_t* table) {
+  const uint32_t* zero = table + (int32_t)STORED_OFFSET;
+  for (int32_t i = 0; i < count; i++) pixels[i] = zero[stored[i]];
 }
 
 __attribute__((export_name("storedToValues")))
 void stored_to_values(const int16_t* stored, float* values, int32_t count) {
-  const v128_t sign = wasm_i16x8_splat((int16_t)0x8000);
+  const v128_t bias = held(wasm_f32x4_splat(CONVERT_BIAS));
+  const v128_t sign = held(wasm_i16x8_splat(SIGN_BIT)), exponent = held(wasm_i16x8_splat(EXPONENT_HALF));
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     v128_t u = wasm_v128_xor(wasm_v128_load(stored + i), sign);
-    wasm_v128_store(values + i, float_of(wasm_u32x4_extend_low_u16x8(u)));
-    wasm_v128_store(values + i + 4, float_of(wasm_u32x4_extend_high_u16x8(u)));
+    wasm_v128_store(values + i, wasm_f32x4_sub(biased_low(u, exponent), bias));
+    wasm_v128_store(values + i + 4, wasm_f32x4_sub(biased_high(u, exponent), bias));
   }
   for (; i < count; i++) values[i] = (float)stored[i];
 }

@@ -4,9 +4,11 @@
 // every stored value -32768..32767 as a whole-valued slice, and fractional values around
 // every half step, beside and beyond the table, for windows that take the kernel's straight
 // line and windows that keep the table (a colour map, a level step exactly on a stored value
-// that single precision cannot settle). Answers the path each window took, how many pixels
-// differ and the first difference; and how many of the 65,536 stored values the kernel's
-// conversion of a slice (whole rows, and rows apart in the volume) does not give exactly.
+// that single precision cannot settle), and every stored value as a slice coloured straight
+// from its 16-bit values. Answers the path each window took, how many pixels differ and the
+// first difference; and how many of the 65,536 stored values the kernel's conversion of a
+// slice (whole rows, rows apart in the volume, and the floats made after colouring from the
+// 16-bit values) does not give exactly.
 const COLOUR_CHECK = `(core, makeCanvas) => {
   const ramp = new Uint8Array(768).map((_, k) => (k * 37) & 255);
   // [slope, intercept, width, centre, inverted, colour map]
@@ -25,11 +27,11 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
   }
   const frac = Float32Array.from(fraction);
   const paths = [];
-  let differ = 0, first = null;
+  let differ = 0, first = null, storedDiffer = 0;
   for (const [slope, icpt, ww, wc, inv, cmap] of WINDOWS) {
     const vp = { vol: { slope, icpt }, ww, wc, inv, cmap };
     core.lut(vp);
-    paths.push(vp.lutLine ? 'line' : 'table');
+    paths.push((vp.lutFixed ? 'fixed, ' : '') + (vp.lutLine ? 'line' : 'table'));
     for (const [vals, isWhole] of [[whole, true], [frac, false]]) {
       const out = new Uint32Array(vals.length);
       if (!core.colourByKernel(vals, out, vals.length, vp, isWhole)) return { paths, differ: -1, first: 'kernel not loaded' };
@@ -43,8 +45,27 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
         }
       }
     }
+    // Every stored value again as one walked slice, coloured from the 16-bit values the kernel
+    // holds; its float values are made afterwards, when read.
+    const all = new core.Volume(0, { dims: [256, 256, 1], spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
+      origin: [0, 0, 0], oriented: true, frame: 'f', slope, intercept: icpt, modality: 'CT', unit: 'HU', window: [400, 40],
+      label: 'every value', calibrated: true }, Int16Array.from(whole), null);
+    const slice = { vol: all, plane: core.mkPlane(core.planesFor(all).acq), cur: all.center.slice(), ww, wc, inv, cmap, slab: null };
+    core.computeExtent(slice, makeCanvas);
+    core.reslice(slice);
+    core.lut(slice);
+    const out = new Uint32Array(65536);
+    if (!core.colourStoredByKernel(slice.bm, out, out.length, slice)) return { paths, differ: -1, first: 'the slice was not held as stored values' };
+    const stored = slice.bm.readVals();
+    for (let i = 0; i < 65536; i++) {
+      if (stored[i] !== all.data[i]) storedDiffer++;
+      const want = slice.lut[all.data[i] + 32768];
+      if (out[i] !== want) {
+        differ++;
+        if (!first) first = [slope, icpt, ww, wc, inv].join(' ') + ': stored ' + all.data[i] + ' gives ' + out[i].toString(16) + ', the table ' + want.toString(16);
+      }
+    }
   }
-  let storedDiffer = 0;
   const stored = new Int16Array(65536 + 3).map((_, i) => i - 3);
   const asFloats = new Float32Array(65536);
   core.valuesByKernel(stored, 3, 65536, asFloats, 65536, 1);
@@ -91,6 +112,8 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
 
 // The path each window of the check takes: the plain grey windows on the line, except the
 // one whose level steps fall on stored values and the window of NaN; colour maps on the table.
-const COLOUR_CHECK_PATHS = ['line', 'line', 'line', 'line', 'line', 'line', 'table', 'table', 'table'];
+// Whole stored values take the fixed-point line where one fits: not for the threshold, nor
+// for some windows whose level steps fall on or next to stored values.
+const COLOUR_CHECK_PATHS = ['fixed, line', 'fixed, line', 'line', 'line', 'fixed, line', 'fixed, line', 'table', 'fixed, table', 'table'];
 
 module.exports = { COLOUR_CHECK, COLOUR_CHECK_PATHS };

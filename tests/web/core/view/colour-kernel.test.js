@@ -189,3 +189,77 @@ test('the values written and the pixels made between two window changes are the 
     delete globalThis.ImageData;
   }
 });
+
+test('a slice coloured from its stored 16-bit values reads as the float frame would, whenever read', async () => {
+  await loadKernel();
+  const n = [37, 29, 6];
+  const vol = makeVol(core, { n, slope: 2.5, icpt: -1024, fill: (i, j, k) => ((i * 7919 + j * 104729 + k * 31) % 65536) - 32768 });
+  const wider = makeVol(core, { si: 1, n: [64, 48, 2], fill: (i, j) => i - j });
+  const viewer = makeViewer(core, [vol, wider]);
+  const lazy = windowOn(core, viewer, vol);
+  // Its twin's values were taken once, so they are always made at once as floats.
+  const eager = windowOn(core, viewer, vol);
+  assert.equal(eager.bm.vals.length, n[0] * n[1]);
+  const tilted = windowOn(core, viewer, vol, rotatePlane(core, core.planesFor(vol).acq, [1, 0, 0], 30));
+  const big = windowOn(core, viewer, wider);
+  const c = vol.center;
+  const roi = { type: 'roi', si: 0, pts: [[c[0] - 9.2, c[1] - 6.6, c[2]], [c[0] + 8.4, c[1] + 7.3, c[2]]] };
+  const show = (vp, k, slab = null) => {
+    vp.slab = slab;
+    core.setIdx(viewer, vp, k, true);
+    core.reslice(vp);
+    core.colourSlice(viewer, vp);
+  };
+  const sameAsEager = (k, slab, what) => {
+    show(eager, k, slab);
+    assert.deepEqual(Array.from(lazy.bm.readVals()), Array.from(eager.bm.readVals()), `${what}: values`);
+    assert.deepEqual(core.roiStats(lazy, roi), core.roiStats(eager, roi), `${what}: ROI in real values`);
+    assertColours(lazy.bm.buf, lazy, `${what}: pixels`);
+  };
+
+  show(lazy, 1);
+  sameAsEager(1, null, 'read straight after colouring');
+  show(lazy, 2);
+  show(tilted, 2);
+  const outside = tilted.bm.readVals().filter((v) => Number.isNaN(v)).length;
+  assert.ok(outside > 0, 'the tilted slice has pixels outside the volume');
+  show(big, 1); // another slice through the kernel, in larger areas: the first is read before it goes
+  sameAsEager(2, null, 'read after two other windows were drawn');
+  assert.equal(tilted.bm.readVals().filter((v) => Number.isNaN(v)).length, outside, 'a sampled slice keeps its NaN');
+  show(lazy, 4, new core.Slab('mip', 3));
+  show(lazy, 4, new core.Slab('minip', 3));
+  show(big, 0);
+  sameAsEager(4, new core.Slab('minip', 3), 'a MinIP slab');
+  show(lazy, 3);
+  lazy.ww = 90;
+  core.lut(lazy);
+  core.colourSlice(viewer, lazy);
+  sameAsEager(3, null, 'a window change before the values were read');
+
+  // Sagittal slices walk the volume a row apart along the bitmap's rows.
+  const sagittal = core.planesFor(vol).std.find((plane) => plane.name === 'Sagittal');
+  const side = windowOn(core, viewer, vol, sagittal);
+  const sideTwin = windowOn(core, viewer, vol, sagittal);
+  assert.equal(sideTwin.bm.vals.length, n[1] * n[2]);
+  show(side, 20);
+  show(lazy, 2);
+  show(sideTwin, 20);
+  assert.deepEqual(Array.from(side.bm.readVals()), Array.from(sideTwin.bm.readVals()), 'a sagittal slice: values');
+  assertColours(side.bm.buf, side, 'a sagittal slice: pixels');
+
+  // Values written by code that took the array show at once, and after a reslice.
+  const kept = lazy.bm.vals;
+  kept[3] = 777;
+  kept[4] = NaN;
+  core.colourSlice(viewer, lazy);
+  assertColours(lazy.bm.buf, lazy, 'values written after colouring');
+  assert.deepEqual([lazy.bm.readVals()[3], lazy.bm.readVals()[4]], [777, NaN]);
+  show(lazy, 5);
+  sameAsEager(5, null, 'a reslice after the values were taken');
+  core.setIdx(viewer, lazy, 0, true);
+  core.reslice(lazy);
+  kept[6] = -90; // between the reslice and its colouring
+  core.colourSlice(viewer, lazy);
+  assert.equal(lazy.bm.readVals()[6], -90);
+  assertColours(lazy.bm.buf, lazy, 'values written through the kept array later');
+});

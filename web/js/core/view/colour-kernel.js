@@ -1,18 +1,25 @@
 // The WebAssembly colouring kernel (wasm/colour.wasm, built from tools/kernels/colour.c): the
 // same pixels as the script's grey loop in lut.js. A plain grey window is worked out as the
-// straight line lut.js fitted to its table (`lutLine`), four values a step with no table read;
-// colour maps, and the rare windows no line settles, walk the table. Measured in Node, the
+// straight line lut.js fitted to its table (`lutLine`), four values a step with no table read,
+// or for whole stored values in fixed point (`lutFixed`) where one fits; colour maps, and the
+// rare windows no line settles, walk the table. Measured in Node, the
 // script's loop costs 1 to 5 ns a pixel depending on the code the engine makes of it, the
 // table walk about 1 ns and the line about 0.4 ns; a window drag recolours the whole bitmap on
 // every move, so this is much of what dragging costs on a large screen.
 //
 // Until the kernel has loaded, or where it cannot load (no WebAssembly SIMD, or a machine
 // whose byte order differs from WebAssembly's), colouring stays with the script's loop.
-// The kernel keeps its own memory: the values are copied in and the pixels copied out, the
-// table only when the window's table was rebuilt and the table is walked. The values are not
-// copied again when the kernel still holds them: the same array under the same write token
-// (SliceBitmap's valsToken, renewed by every reslice; 0 means unknown and always copies).
-// Dragging the window over one slice then copies only the pixels out.
+//
+// The kernel keeps its own memory: after the window's table, three areas of one size (grown
+// for a larger bitmap): float values, pixels and stored 16-bit values.
+// - A slice walked along the volume's axes is copied in as stored values alone
+//   (storeByKernel) and coloured from them; the bitmap's float values are made from them only
+//   when something reads them (SliceBitmap.deferVals), and before the area takes another
+//   slice. One copy in, half the bytes of floats, and no float frame written and read back.
+// - Any other bitmap's values are copied in as floats, except while the kernel still holds the
+//   same array under the same write token (SliceBitmap's valsToken, renewed by every reslice;
+//   0 means unknown and always copies).
+// Dragging the window over one slice then copies only the pixels out, or none (below).
 (function (core) {
   'use strict';
 
@@ -21,6 +28,8 @@
   const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
   let kernel = null; // { exports, memory, base }
+  // Pixels each area holds; the areas' places follow from it.
+  let capacity = 0;
   let loading = null;
   // The table last copied in: the window table's identity and its build number.
   let tableOwner = null;
@@ -29,6 +38,8 @@
   let heldVals = null;
   let heldCount = 0;
   let heldToken = 0;
+  // The stored values in the stored area: the bitmap they are for, its write token and how many.
+  let heldStored = null; // { bm, token, count }
 
   // Pixels made for a bitmap and left in the kernel's pixel area: the bitmap's own pixel words
   // (`into`) are filled from there only when something asks for them, or before the area is
@@ -65,10 +76,47 @@
     heldToken = token;
   }
 
-  function place(bytesNeeded) {
+  function valuesAt() {
+    return kernel.base + TABLE_BYTES;
+  }
+
+  function pixelsAt() {
+    return valuesAt() + 4 * capacity;
+  }
+
+  function storedAt() {
+    return pixelsAt() + 4 * capacity;
+  }
+
+  // Makes the areas hold `count` pixels. Growing them moves the pixel and stored areas, so
+  // whatever they held is given to its owner first.
+  function makeRoom(count) {
+    if (count <= capacity) return;
+    payPixels();
+    settleStored();
+    heldStored = null;
+    holdValues(null, 0, 0);
+    capacity = count;
     const memory = kernel.memory;
+    const need = storedAt() + 2 * capacity;
     const have = memory.buffer.byteLength;
-    if (have < bytesNeeded) memory.grow(Math.ceil((bytesNeeded - have) / PAGE_BYTES));
+    if (have < need) memory.grow(Math.ceil((need - have) / PAGE_BYTES));
+  }
+
+  // The bitmap waiting for float values made from the stored area gets them now.
+  function settleStored() {
+    if (heldStored) heldStored.bm.readVals();
+  }
+
+  // A bitmap's float values, made from the stored values held for it (called by the bitmap
+  // the first time they are read). They then stay in the value area under the same token too.
+  function fillFromStored(vals, bm) {
+    const held = heldStored;
+    if (!held || held.bm !== bm || held.token !== bm.valsToken) throw new Error('stored values of another slice');
+    const count = held.count;
+    kernel.exports.storedToValues(storedAt(), valuesAt(), count);
+    vals.set(new Float32Array(kernel.memory.buffer, valuesAt(), count));
+    holdValues(vals, count, held.token);
   }
 
   /** Starts loading the kernel from `url` once; resolves true when it is in use, false when it cannot be. */
@@ -93,6 +141,28 @@
     return loading;
   }
 
+  // Readies the pixel area for `pixels` pixels meant for `out`.
+  function pixelsFor(out, pixels) {
+    if (owed && owed.into === out && owed.count === pixels) owed = null; // coloured anew: those are not wanted
+    else payPixels();
+    makeRoom(pixels);
+  }
+
+  function tableIn(vp) {
+    const table = vp.lut;
+    if (table !== tableOwner || vp.lutBuild !== tableBuild) {
+      new Uint32Array(kernel.memory.buffer, kernel.base, table.length).set(table);
+      tableOwner = table;
+      tableBuild = vp.lutBuild;
+    }
+    return kernel.base;
+  }
+
+  function pixelsOut(out, pixels, lend) {
+    if (lend) owed = { into: out, at: pixelsAt(), count: pixels };
+    else out.set(new Uint32Array(kernel.memory.buffer, pixelsAt(), pixels));
+  }
+
   /**
    * Colours `pixels` stored values of a grey bitmap into `out` as the window `vp`'s table
    * would (`whole`: every value is a whole stored value); false when the kernel is not loaded.
@@ -102,30 +172,63 @@
    */
   function colourByKernel(vals, out, pixels, vp, whole, token = 0, lend = false) {
     if (!kernel) return false;
-    if (owed && owed.into === out && owed.count === pixels) owed = null; // coloured anew: those are not wanted
-    else payPixels();
-    const line = vp.lutLine;
-    const valuesAt = kernel.base + TABLE_BYTES;
-    const pixelsAt = valuesAt + 4 * pixels;
-    place(pixelsAt + 4 * pixels);
-    const buffer = kernel.memory.buffer; // after any growth
+    pixelsFor(out, pixels);
     if (!token || token !== heldToken || vals !== heldVals || pixels !== heldCount) {
-      new Float32Array(buffer, valuesAt, pixels).set(pixels === vals.length ? vals : vals.subarray(0, pixels));
+      new Float32Array(kernel.memory.buffer, valuesAt(), pixels).set(pixels === vals.length ? vals : vals.subarray(0, pixels));
       holdValues(vals, pixels, token);
     }
-    if (line) {
-      kernel.exports.colourLine(valuesAt, pixelsAt, pixels, line.base, line.a, line.b, line.inv ? 1 : 0, whole ? 1 : 0);
-    } else {
-      const table = vp.lut;
-      if (table !== tableOwner || vp.lutBuild !== tableBuild) {
-        new Uint32Array(buffer, kernel.base, table.length).set(table);
-        tableOwner = table;
-        tableBuild = vp.lutBuild;
+    const line = vp.lutLine;
+    if (line) kernel.exports.colourLine(valuesAt(), pixelsAt(), pixels, line.base, line.a, line.b, line.inv ? 1 : 0, whole ? 1 : 0);
+    else kernel.exports.colourTable(valuesAt(), pixelsAt(), pixels, tableIn(vp));
+    pixelsOut(out, pixels, lend);
+    return true;
+  }
+
+  /**
+   * Colours the bitmap `bm` into `out` from the stored values the kernel holds for it, as
+   * colourByKernel would from its values; false when it holds none for the bitmap's values as
+   * they are now (another slice since, or the values taken by code that may write them).
+   */
+  function colourStoredByKernel(bm, out, pixels, vp, lend = false) {
+    const held = heldStored;
+    if (!kernel || !held || held.bm !== bm || held.token !== bm.valsToken || bm.valsShared || held.count !== pixels) return false;
+    pixelsFor(out, pixels);
+    const fixed = vp.lutFixed, line = vp.lutLine;
+    if (fixed) kernel.exports.colourFixedStored(storedAt(), pixelsAt(), pixels, fixed.low, fixed.high, fixed.slope, fixed.offset, fixed.inv ? 1 : 0);
+    else if (line) kernel.exports.colourLineStored(storedAt(), pixelsAt(), pixels, line.base, line.a, line.b, line.inv ? 1 : 0);
+    else kernel.exports.colourTableStored(storedAt(), pixelsAt(), pixels, tableIn(vp));
+    pixelsOut(out, pixels, lend);
+    return true;
+  }
+
+  // Copies w x h stored values of `data` from `first` on, `step` apart along a row and rows
+  // `rowStep` apart, into the stored area, whose previous slice is given to its bitmap first,
+  // unless that bitmap is `next`, which takes new values now.
+  function storedIn(data, first, step, rowStep, w, h, next = null) {
+    const count = w * h;
+    makeRoom(count);
+    if (heldStored && heldStored.bm !== next) settleStored();
+    heldStored = null;
+    const stored = new Int16Array(kernel.memory.buffer, storedAt(), count);
+    if (step === 1 && rowStep === w) stored.set(data.subarray(first, first + count));
+    else if (step === 1) for (let j = 0, p = first; j < h; j++, p += rowStep) stored.set(data.subarray(p, p + w), j * w);
+    else {
+      for (let j = 0, o = 0; j < h; j++) {
+        let p = first + j * rowStep;
+        for (const end = o + w; o < end; o++, p += step) stored[o] = data[p];
       }
-      kernel.exports.colourTable(valuesAt, pixelsAt, pixels, kernel.base);
     }
-    if (lend) owed = { into: out, at: pixelsAt, count: pixels };
-    else out.set(new Uint32Array(buffer, pixelsAt, pixels));
+  }
+
+  /**
+   * Takes the w x h 16-bit values of `data` from `first` on, `step` apart along a row and rows
+   * `rowStep` apart, as the new values of the bitmap `bm`, whose float values are made from
+   * them only when read; false when the kernel is not loaded.
+   */
+  function storeByKernel(data, first, step, rowStep, w, h, bm) {
+    if (!kernel) return false;
+    storedIn(data, first, step, rowStep, w, h, bm);
+    heldStored = { bm, token: bm.deferVals(fillFromStored), count: w * h };
     return true;
   }
 
@@ -136,20 +239,13 @@
    */
   function valuesByKernel(data, first, rowStep, out, w, h, token = 0) {
     if (!kernel) return false;
-    payPixels();
     const count = w * h;
-    const valuesAt = kernel.base + TABLE_BYTES;
-    const storedAt = valuesAt + 4 * count;
-    place(storedAt + 2 * count);
-    const buffer = kernel.memory.buffer;
-    const stored = new Int16Array(buffer, storedAt, count);
-    if (rowStep === w) stored.set(data.subarray(first, first + count));
-    else for (let j = 0, p = first; j < h; j++, p += rowStep) stored.set(data.subarray(p, p + w), j * w);
-    kernel.exports.storedToValues(storedAt, valuesAt, count);
-    out.set(new Float32Array(buffer, valuesAt, count));
+    storedIn(data, first, 1, rowStep, w, h);
+    kernel.exports.storedToValues(storedAt(), valuesAt(), count);
+    out.set(new Float32Array(kernel.memory.buffer, valuesAt(), count));
     holdValues(out, count, token);
     return true;
   }
 
-  Object.assign(core, { loadColourKernel, colourByKernel, valuesByKernel, settlePixels, lentPixels });
+  Object.assign(core, { loadColourKernel, colourByKernel, colourStoredByKernel, storeByKernel, valuesByKernel, settlePixels, lentPixels });
 })(globalThis.PexaCore ??= {});

@@ -143,6 +143,52 @@
     return null;
   }
 
+  // The grey table over table indices c (stored value + 32768) in fixed point, for colouring
+  // whole stored values: c held to [low, high], the last index of the first run and the first
+  // of the last, gives level = floor(((c - low) * slope + offset) / 2^23) (then inverted when
+  // `inv`), slope and offset whole numbers, every sum within 0 .. 2^31 - 1 (the kernel's 32-bit
+  // lanes). Both it and the table are monotonic, so agreeing at both ends of every run is
+  // agreeing everywhere; for a given slope that bounds the offset from both sides at each run
+  // end, and the offset nearest the window's own is taken from what is left. Where the window
+  // puts a level step exactly on a stored value the bounds may leave nothing: the slope is
+  // moved by a few units and tried again, else there is no fixed line.
+  const FIXED_ONE = 8388608; // 2^23
+  const SLOPE_TRIES = 8;
+
+  function fixedLevel(c, low, high, slope, offset) {
+    return Math.floor(((Math.min(high, Math.max(low, c)) - low) * slope + offset) / FIXED_ONE);
+  }
+
+  // The offset nearest `ideal` that gives every run its level with this slope, or NaN.
+  function fixedOffset(runs, low, high, slope, ideal, inv) {
+    let least = -Infinity, most = Infinity;
+    for (let k = 0; k < runs; k++) {
+      const want = inv ? LEVELS - runLevels[k] : runLevels[k];
+      for (const c of [runStarts[k], runStarts[k + 1] - 1]) {
+        const d = Math.min(high, Math.max(low, c)) - low;
+        least = Math.max(least, want * FIXED_ONE - d * slope);
+        most = Math.min(most, (want + 1) * FIXED_ONE - 1 - d * slope);
+      }
+    }
+    return least <= most ? Math.min(most, Math.max(least, ideal)) : NaN;
+  }
+
+  function fitFixed(runs, slope, icpt, lower, scale, inv) {
+    if (runs === 0 || runs > LEVELS + 1) return null;
+    const low = runs > 1 ? runStarts[1] - 1 : 0;
+    const high = runs > 1 ? runStarts[runs - 1] : 0;
+    const step = runs > 1 ? Math.round(slope * scale * FIXED_ONE) : 0;
+    const ideal = Math.round(((low - STORED_OFFSET) * slope + icpt - lower) * scale * FIXED_ONE);
+    if (!Number.isFinite(step)) return null;
+    for (let tries = 0; tries <= 2 * SLOPE_TRIES; tries++) {
+      const times = step + (tries & 1 ? -1 : 1) * ((tries + 1) >> 1);
+      const offset = fixedOffset(runs, low, high, times, Number.isFinite(ideal) ? ideal : 0, inv);
+      if (offset === offset) return { low, high, slope: times, offset, inv };
+      if (runs === 1) break;
+    }
+    return null;
+  }
+
   /** Rebuilds the window's `lut` and `lut8` from ww, wc, inv, cmap and the volume's rescale; sets needColor. */
   function lut(vp) {
     if (!vp.lut || vp.lut.length !== TABLE_SIZE) vp.lut = new Uint32Array(TABLE_SIZE);
@@ -160,6 +206,7 @@
     const runs = fillTable(vp.lut, greys, slope, icpt, lower, scale, inv);
     vp.lutBuild = ++tableBuilds;
     vp.lutLine = map ? null : fitLine(runs, slope, icpt, lower, scale, inv);
+    vp.lutFixed = map ? null : fitFixed(runs, slope, icpt, lower, scale, inv);
     const table8 = vp.lut8;
     for (let c = 0; c < 256; c++) table8[c] = levelOf(c, lower, scale, inv);
     vp.needColor = true;
@@ -206,14 +253,16 @@
     const bm = vp.bm;
     const pixels = bm.w * bm.h;
     // Bitmaps made elsewhere than by computeExtent hand out their values plainly.
-    const vals = bm.readVals ? bm.readVals() : bm.vals;
+    const values = () => (bm.readVals ? bm.readVals() : bm.vals);
     // The kernel may colour from the values it kept only while they are the reslicer's alone.
     const token = bm.valsShared ? 0 : bm.valsToken || 0;
     const [img, buf] = bm.ownPixels ? bm.ownPixels() : [bm.img, bm.buf];
     // Pixels nothing else holds may stay in the kernel's memory and be put from there.
     const lend = !!bm.ownPixels && !bm.pixelsShared && typeof globalThis.ImageData === 'function';
-    if (bm.rgb) colourRgb(vals, bm.rgb, buf, vp.lut8, pixels);
-    else if (!core.colourByKernel(vals, buf, pixels, vp, bm.whole, token, lend)) colourGrey(vals, buf, vp.lut, pixels, bm.whole);
+    if (bm.rgb) colourRgb(values(), bm.rgb, buf, vp.lut8, pixels);
+    else if (!core.colourStoredByKernel(bm, buf, pixels, vp, lend) && !core.colourByKernel(values(), buf, pixels, vp, bm.whole, token, lend)) {
+      colourGrey(values(), buf, vp.lut, pixels, bm.whole);
+    }
     callPaint(viewer, vp, bm);
     bm.ctx.putImageData((lend && core.lentPixels(buf, bm.w, bm.h)) || img, 0, 0);
     vp.needColor = false;

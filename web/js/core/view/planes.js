@@ -87,12 +87,18 @@
   // copied afresh on every colouring (`valsShared`); code that only reads them, there and
   // then, uses readVals().
   //
+  // A slice whose values the kernel holds as stored 16-bit values may leave the float values
+  // unmade (deferVals): they are filled the first time `vals` or readVals() is asked for, so a
+  // reader always finds them as the reslice left them. Only while nothing has taken the array:
+  // a holder could otherwise write values the filling would then overwrite.
+  //
   // The pixels likewise: until something takes `img` or `buf`, the colouring may put the
   // kernel's pixels on the canvas straight from its memory and leave the bitmap's own copy
   // behind; the first taker gets them copied over (core.settlePixels), and from then on
   // (`pixelsShared`) every colouring writes them into the bitmap's own pixels first.
   class SliceBitmap {
     #vals;
+    #fill = null;
     #img;
     #buf;
 
@@ -118,13 +124,22 @@
     }
 
     get vals() {
+      this.#settleVals();
       this.valsShared = true;
       return this.#vals;
     }
 
     /** The values, only to read at once: neither written nor kept. */
     readVals() {
+      this.#settleVals();
       return this.#vals;
+    }
+
+    #settleVals() {
+      const fill = this.#fill;
+      if (!fill) return;
+      this.#fill = null;
+      fill(this.#vals, this);
     }
 
     get img() {
@@ -149,8 +164,19 @@
 
     /** The values for the reslicer to fill; they are new values from here on. */
     writeVals() {
+      this.#fill = null;
       this.valsToken = ++valueWrites;
       return this.#vals;
+    }
+
+    /**
+     * New values the reslicer leaves to `fill`(vals, bitmap), called the first time they are
+     * read; answers their token. Not for a bitmap whose values were taken (`valsShared`).
+     */
+    deferVals(fill) {
+      if (this.valsShared) throw new Error('values taken: they must be written at once');
+      this.#fill = fill;
+      return (this.valsToken = ++valueWrites);
     }
   }
 

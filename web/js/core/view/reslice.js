@@ -112,23 +112,27 @@
   function resliceWalk(vp, lo, hi, mode) {
     const vol = vp.vol, bm = vp.bm, walk = vp.plane.fast;
     const w = bm.w, h = bm.h, pixels = w * h;
-    const vals = bm.writeVals();
+    // Whole stored values of a grey slice may stay 16-bit in the colouring kernel, coloured from
+    // there; their floats are made only when something reads them.
+    const deferrable = !bm.rgb && !bm.valsShared;
+    bm.whole = true;
     if (mode === MIP || mode === MINIP) {
       // Whole stored values compared in a 16-bit scratch: half the memory traffic of floats.
       const acc = wholeBuffer(pixels);
       copyPlane(vol.data, walkPlane(vol, walk, lo), acc, w, h);
       foldWalk(vol, walk, lo, hi, acc, w, h, mode === MIP ? maxRow : minRow);
-      vals.set(acc.subarray(0, pixels));
-      bm.whole = true;
+      if (!deferrable || !core.storeByKernel(acc, 0, 1, w, w, h, bm)) bm.writeVals().set(acc.subarray(0, pixels));
       return;
     }
     const at = walkPlane(vol, walk, lo);
+    const single = mode !== AVG || hi === lo;
+    if (single && deferrable && core.storeByKernel(vol.data, at.first, at.step, at.rowStep, w, h, bm)) return;
+    const vals = bm.writeVals();
     // The kernel keeps the values it made for the colouring that follows, unless they are averaged on.
-    const kept = mode === AVG && hi > lo ? 0 : bm.valsToken;
+    const kept = single ? bm.valsToken : 0;
     if (at.step !== 1 || !core.valuesByKernel(vol.data, at.first, at.rowStep, vals, w, h, kept)) copyPlane(vol.data, at, vals, w, h);
     if (bm.rgb) copyRgbPlane(vol.rgb, walkPlane(vol, walk, lo), bm.rgb, w, h);
-    bm.whole = true;
-    if (mode !== AVG || hi === lo) return;
+    if (single) return;
     foldWalk(vol, walk, lo, hi, vals, w, h, addRow);
     const inverse = 1 / (hi - lo + 1);
     for (let i = 0; i < pixels; i++) vals[i] *= inverse;

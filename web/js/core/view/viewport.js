@@ -43,6 +43,7 @@
       this.lut8 = new Uint8Array(256);
       this.lutBuild = 0;
       this.lutLine = null; // the plain grey window behind `lut`, null under a colour map
+      this.lutFixed = null; // the same over whole stored values in fixed point, when one fits
       this.ext = null;
       this.bm = null;
       this.sKey = '';
