@@ -258,6 +258,39 @@ test('an aborted volume stops loading and never finishes', async () => {
   assert.equal(viewer.vols.size, 0);
 });
 
+test('a loading volume redraws on its first chunk, then at most every 100 ms, and once done; a let-go one never again', async () => {
+  const viewer = await openFiles(blobs(mrSeries(45, 8, 8, (k) => k)));
+  core.dropVolumes(viewer);
+  const plan = viewer.casePlans.plans[0];
+  plan.meta.chunks = plan.src.map((_, z) => ({ z, n: 1 }));
+  for (const s of plan.src) {
+    const read = s.file.ent.read.bind(s.file.ent);
+    s.file.ent.read = (limit) => new Promise((r) => setTimeout(r, 10)).then(() => read(limit));
+  }
+  const shown = [];
+  viewer.volumeChanged = (v) => shown.push({ at: performance.now(), done: v.done, progress: v.nLoaded / 45 });
+  const setProgress = viewer.setListProgress.bind(viewer);
+  viewer.setListProgress = (si, fraction) => { setProgress(si, fraction); if (shown.length) shown.at(-1).bar = fraction; };
+  const start = performance.now();
+  const vol = await loaded(loadVolume(viewer, 0));
+  const most = Math.floor((performance.now() - start) / 95) + 2;
+  assert.equal(shown[0].progress, 1 / 45, 'the first chunk shows at once');
+  assert.ok(shown.length <= most, `${shown.length} redraws for 45 chunks, at most ${most}`);
+  for (let i = 1; i < shown.length; i++) assert.ok(shown[i].done || shown[i].at - shown[i - 1].at >= 95, `redraw ${i}`);
+  assert.deepEqual([shown.at(-1).done, viewer.progress.get(0), vol.nLoaded], [true, 1, 45]);
+
+  core.dropVolumes(viewer);
+  shown.length = 0;
+  const later = loadVolume(viewer, 0);
+  while (shown.length < 1) await new Promise((r) => setTimeout(r, 2));
+  await new Promise((r) => setTimeout(r, 30));
+  core.dropVolumes(viewer);
+  viewer.setListProgress(0, 0);
+  const count = shown.length;
+  await new Promise((r) => setTimeout(r, 250));
+  assert.deepEqual([shown.length, viewer.progress.get(0), later.done], [count, 0, false]);
+});
+
 test('voxel and patient coordinates convert both ways and clamp into the volume', () => {
   const c = Math.SQRT1_2;
   const vol = { n: [10, 20, 5], sp: [0.5, 2, 3], origin: [10, -20, 5], dir: [[c, c, 0], [-c, c, 0], [0, 0, 1]] };

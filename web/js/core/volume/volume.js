@@ -26,6 +26,12 @@
 
   const NO_WINDOW = [2000, 500];
   const LOADER_TASKS = 3;
+  // Chunks of a large series arrive every few milliseconds in a fast engine, and
+  // redrawing its windows and its list bar for each cost the page's thread more than
+  // the chunk itself (measured in Chromium, a 512 x 512 x 500 CT in 84 chunks: about
+  // 300 ms of 2.2 s). The first chunk shows at once, later ones at most this often,
+  // and the full volume as soon as it is done.
+  const CHUNK_REDRAW_MS = 100;
   const AUTO_SAMPLES = 30000;
   const AUTO_BACKGROUND = 0.02; // of the sampled range: air and background below it
   const AUTO_MIN_KEPT = 50;
@@ -41,8 +47,8 @@
   // A clock in ms that never gives the same time twice, so "least recently used" is a strict order.
   let lastTick = 0;
   function tick() {
-    const now = (globalThis.performance && performance.now()) || Date.now();
-    lastTick = now > lastTick ? now : lastTick + 0.001;
+    const t = now();
+    lastTick = t > lastTick ? t : lastTick + 0.001;
     return lastTick;
   }
 
@@ -59,6 +65,10 @@
       for (const m of perf.getEntriesByType('mark')) if (m.name.startsWith(MARK_PREFIX)) perf.clearMarks(m.name);
     }
     perf.mark(MARK_PREFIX + name, detail === undefined ? undefined : { detail });
+  }
+
+  function now() {
+    return (globalThis.performance && performance.now()) || Date.now();
   }
 
   function giveWay() {
@@ -304,6 +314,28 @@
     let failed = 0;
     let firstError = null;
     let firstChunk = false;
+    let shownAt = -Infinity;
+    let showTimer = null;
+
+    function showProgress() {
+      showTimer = null;
+      if (signal.aborted) return;
+      shownAt = now();
+      viewer.volumeChanged(vol);
+      viewer.setListProgress(vol.si, vol.nLoaded / slices);
+    }
+
+    // A chunk is stored: shown now, or with the next redraw that is due.
+    function chunkStored() {
+      const wait = shownAt + CHUNK_REDRAW_MS - now();
+      if (wait <= 0) showProgress();
+      else if (showTimer === null) showTimer = setTimeout(showProgress, wait);
+    }
+
+    function stopShowing() {
+      if (showTimer !== null) clearTimeout(showTimer);
+      showTimer = null;
+    }
 
     // A failed read surfaces when its slice is loaded, not as an unhandled rejection
     // when the volume is let go before then.
@@ -343,8 +375,7 @@
           firstChunk = true;
           openingMark('first-chunk', false, vol.si);
         }
-        viewer.volumeChanged(vol);
-        viewer.setListProgress(vol.si, vol.nLoaded / slices);
+        chunkStored();
         await giveWay();
       }
     }
@@ -353,6 +384,7 @@
       const tasks = [];
       for (let i = 0; i < LOADER_TASKS; i++) tasks.push(task());
       await Promise.all(tasks);
+      stopShowing();
       if (signal.aborted) return;
       vol.done = true;
       openingMark('volume', false, vol.si);
@@ -363,10 +395,12 @@
         if (!plan.meta.notes.includes(note)) plan.meta.notes.push(note);
         viewer.refreshSeriesList();
       }
+      viewer.setListProgress(vol.si, vol.nLoaded / slices);
       viewer.volumeChanged(vol);
     }
 
     return run().catch((err) => {
+      stopShowing();
       // A fault of the page's own callbacks must not leave the volume loading forever.
       console.warn('[viewer] loader', err);
       if (!signal.aborted) {
