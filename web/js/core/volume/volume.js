@@ -317,8 +317,10 @@
     let shownAt = -Infinity;
     let showTimer = null;
 
+    // Shown by the timer, or at once by a chunk that came after a late timer was due: the
+    // timer then has nothing left to show.
     function showProgress() {
-      showTimer = null;
+      stopShowing();
       if (signal.aborted) return;
       shownAt = now();
       viewer.volumeChanged(vol);
