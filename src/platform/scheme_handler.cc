@@ -90,6 +90,7 @@ void answer_on_worker(std::shared_ptr<SchemeJob> job) noexcept {
     job->app_request.body_too_large = body.too_large;
   }
   job->body_stream.reset();
+  test_hooks::request_arrived(job->label, job->app_request);
   job->answer = handle_app_request(job->label, job->app_request);
   test_hooks::scheme_request(job->label, job->app_request, job->answer);
   post_to_main([job] { finish_on_main(*job); });

@@ -17,6 +17,9 @@ void page_loaded(WebKitWebView* view, const std::string& label);
 void paths_queued(const std::vector<std::string>& paths);
 // The host shares handed-over files (token, path) with the page in `label`.
 void files_shared(const std::string& label, const std::vector<std::pair<std::string, std::string>>& files);
+// A command (a POST) from the page in `label` arrived, before the host acts on it.
+void request_arrived(const std::string& label, const AppRequest& request);
+// The host answered a request (reported once it has acted on it).
 void scheme_request(const std::string& label, const AppRequest& request, const Answer& answer);
 // Scripts the test adds to every top document at document start.
 void add_user_scripts(WebKitUserContentManager* content);

@@ -225,6 +225,13 @@ std::optional<std::string> save_dialog_answer(const std::string& suggested_name)
   return std::string(path);
 }
 
+void request_arrived(const std::string& label, const AppRequest& request) {
+  if (request.method != "POST") return;  // file reads would double the log for nothing
+  report("request-arrived", {{"label", label},
+                             {"target", request.target},
+                             {"body", utf8_lossy(std::string_view(request.body).substr(0, 65536))}});
+}
+
 void scheme_request(const std::string& label, const AppRequest& request, const Answer& answer) {
   auto header = [&](const char* name) {
     auto value = find_header(request.headers, name);

@@ -111,7 +111,9 @@ test('a study named on the command line reaches the viewer in "main" after it re
       'queued at start-up as named (relative to the launch folder), desktop files skipped');
     const value = await scriptResult(host);
     checkHandover(value, want);
-    const ready = host.events.findIndex((e) => e.kind === 'request' && e.value.body === '{"cmd":"ready"}' && e.value.label === 'main');
+    // The request's own report follows the host's answer, which may come after the hand-over
+    // it starts; its arrival is reported before the host acts on it.
+    const ready = host.events.findIndex((e) => e.kind === 'request-arrived' && e.value.body === '{"cmd":"ready"}' && e.value.label === 'main');
     const shared = host.events.findIndex((e) => e.kind === 'files-shared' && e.value.label === 'main');
     assert.ok(ready >= 0 && shared > ready, 'files are handed over only after the page reported ready');
     assert.deepEqual(host.events[shared].value.paths.sort(), Object.values(want).sort(), 'shared as absolute paths');
