@@ -50,13 +50,7 @@ const BENCH = `
     createPane() { const c = document.createElement('canvas'); return new core.Pane({ hidden: true }, c, { max: 0, value: 0 }, c.getContext('2d')); },
     requestFrame() {}, shownWindows: () => [], drawWindow() {}, redraw() {}, windows: () => [], syncScroll() {},
   };
-  const rotate = (v, axis, deg) => {
-    const len = Math.hypot(...axis), k = axis.map((a) => a / len);
-    const t = deg * Math.PI / 180, c = Math.cos(t), s = Math.sin(t);
-    const d = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
-    const x = [k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2], k[0] * v[1] - k[1] * v[0]];
-    return [0, 1, 2].map((q) => v[q] * c + x[q] * s + k[q] * d * (1 - c));
-  };
+  const rotate = (v, axis, deg) => core.rotateVector(v, core.vec3.normalise(axis), deg * Math.PI / 180);
   const window = (axis, deg) => {
     const vp = core.newViewport(viewer);
     core.bindSeries(viewer, vp, 0, false);
