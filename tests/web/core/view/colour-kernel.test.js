@@ -263,3 +263,45 @@ test('a slice coloured from its stored 16-bit values reads as the float frame wo
   assert.equal(lazy.bm.readVals()[6], -90);
   assertColours(lazy.bm.buf, lazy, 'values written through the kept array later');
 });
+
+test('the windows of a layout keep their stored values until a fifth takes the oldest', async () => {
+  await loadKernel();
+  const n = [37, 29, 8];
+  const vol = makeVol(core, { n, slope: 1, icpt: -1024, fill: (i, j, k) => (i * 131 + j * 17 + k * 1009) % 3000 });
+  const viewer = makeViewer(core, [vol]);
+  const windows = [0, 1, 2, 3, 4].map(() => windowOn(core, viewer, vol));
+  const twin = windowOn(core, viewer, vol);
+  assert.ok(twin.bm.vals, 'the twin makes its values at once');
+  const show = (vp, k) => {
+    core.setIdx(viewer, vp, k, true);
+    core.reslice(vp);
+    core.colourSlice(viewer, vp);
+  };
+  const floatColourings = (fn) => {
+    const real = core.colourByKernel;
+    let calls = 0;
+    core.colourByKernel = (...args) => (calls++, real(...args));
+    try {
+      fn();
+    } finally {
+      core.colourByKernel = real;
+    }
+    return calls;
+  };
+  const dragWindow = (vp, ww) => {
+    vp.ww = ww;
+    core.lut(vp);
+    core.colourSlice(viewer, vp);
+    assertColours(vp.bm.buf, vp, `window ${windows.indexOf(vp)} at width ${ww}`);
+  };
+
+  windows.slice(0, 4).forEach((vp, k) => show(vp, k));
+  assert.equal(floatColourings(() => windows.slice(0, 4).forEach((vp) => dragWindow(vp, 300))), 0,
+    'four windows drawn in turn are recoloured from their stored values');
+  dragWindow(windows[0], 350); // the second is now the one used longest ago
+  show(windows[4], 4);
+  assert.equal(floatColourings(() => [0, 2, 3, 4].forEach((k) => dragWindow(windows[k], 500))), 0);
+  show(twin, 1);
+  assert.deepEqual(Array.from(windows[1].bm.readVals()), Array.from(twin.bm.readVals()), 'the window that gave up its area has its values');
+  assert.equal(floatColourings(() => dragWindow(windows[1], 500)), 1, 'and is recoloured from them');
+});

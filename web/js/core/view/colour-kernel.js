@@ -10,12 +10,15 @@
 // Until the kernel has loaded, or where it cannot load (no WebAssembly SIMD, or a machine
 // whose byte order differs from WebAssembly's), colouring stays with the script's loop.
 //
-// The kernel keeps its own memory: after the window's table, three areas of one size (grown
-// for a larger bitmap): float values, pixels and stored 16-bit values.
+// The kernel keeps its own memory: after the window's table, areas of one size (grown for a
+// larger bitmap): float values, pixels, a scratch of stored 16-bit values and STORED_SLOTS
+// areas of stored values, each held for one bitmap.
 // - A slice walked along the volume's axes is copied in as stored values alone
 //   (storeByKernel) and coloured from them; the bitmap's float values are made from them only
-//   when something reads them (SliceBitmap.deferVals), and before the area takes another
-//   slice. One copy in, half the bytes of floats, and no float frame written and read back.
+//   when something reads them (SliceBitmap.deferVals), and before its area takes another
+//   window's slice: the one used longest ago, so the windows of a layout (three MPR planes
+//   under one window drag) each keep theirs. One copy in, half the bytes of floats, and no
+//   float frame written and read back.
 // - Any other bitmap's values are copied in as floats, except while the kernel still holds the
 //   same array under the same write token (SliceBitmap's valsToken, renewed by every reslice;
 //   0 means unknown and always copies).
@@ -24,6 +27,8 @@
   'use strict';
 
   const TABLE_BYTES = 65536 * 4;
+  // Bitmaps whose stored values the kernel holds at once.
+  const STORED_SLOTS = 4;
   const PAGE_BYTES = 65536;
   const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
@@ -38,8 +43,10 @@
   let heldVals = null;
   let heldCount = 0;
   let heldToken = 0;
-  // The stored values in the stored area: the bitmap they are for, its write token and how many.
-  let heldStored = null; // { bm, token, count }
+  // What each stored area holds: the bitmap, its write token, how many values and when last
+  // used; null when free.
+  const heldStored = new Array(STORED_SLOTS).fill(null); // { bm, token, count, used }
+  let storedUses = 0;
 
   // Pixels made for a bitmap and left in the kernel's pixel area: the bitmap's own pixel words
   // (`into`) are filled from there only when something asks for them, or before the area is
@@ -84,8 +91,13 @@
     return valuesAt() + 4 * capacity;
   }
 
-  function storedAt() {
-    return pixelsAt() + 4 * capacity;
+  // Stored area `slot`; the scratch (values made at once, held for no bitmap) is STORED_SLOTS.
+  function storedAt(slot) {
+    return pixelsAt() + 4 * capacity + 2 * capacity * slot;
+  }
+
+  function slotOf(bm) {
+    return heldStored.findIndex((held) => held && held.bm === bm);
   }
 
   // Makes the areas hold `count` pixels. Growing them moves the pixel and stored areas, so
@@ -93,28 +105,30 @@
   function makeRoom(count) {
     if (count <= capacity) return;
     payPixels();
-    settleStored();
-    heldStored = null;
+    for (let slot = 0; slot < STORED_SLOTS; slot++) settleStored(slot);
     holdValues(null, 0, 0);
     capacity = count;
     const memory = kernel.memory;
-    const need = storedAt() + 2 * capacity;
+    const need = storedAt(STORED_SLOTS + 1);
     const have = memory.buffer.byteLength;
     if (have < need) memory.grow(Math.ceil((need - have) / PAGE_BYTES));
   }
 
-  // The bitmap waiting for float values made from the stored area gets them now.
-  function settleStored() {
-    if (heldStored) heldStored.bm.readVals();
+  // The bitmap whose stored values area `slot` holds gets its float values now, if it is still
+  // waiting for them, and the area is free.
+  function settleStored(slot) {
+    const held = heldStored[slot];
+    if (held && held.token === held.bm.valsToken) held.bm.readVals();
+    heldStored[slot] = null;
   }
 
   // A bitmap's float values, made from the stored values held for it (called by the bitmap
   // the first time they are read). They then stay in the value area under the same token too.
   function fillFromStored(vals, bm) {
-    const held = heldStored;
-    if (!held || held.bm !== bm || held.token !== bm.valsToken) throw new Error('stored values of another slice');
+    const slot = slotOf(bm), held = heldStored[slot];
+    if (!held || held.token !== bm.valsToken) throw new Error('stored values of another slice');
     const count = held.count;
-    kernel.exports.storedToValues(storedAt(), valuesAt(), count);
+    kernel.exports.storedToValues(storedAt(slot), valuesAt(), count);
     vals.set(new Float32Array(kernel.memory.buffer, valuesAt(), count));
     holdValues(vals, count, held.token);
   }
@@ -190,26 +204,38 @@
    * they are now (another slice since, or the values taken by code that may write them).
    */
   function colourStoredByKernel(bm, out, pixels, vp, lend = false) {
-    const held = heldStored;
-    if (!kernel || !held || held.bm !== bm || held.token !== bm.valsToken || bm.valsShared || held.count !== pixels) return false;
+    if (!kernel) return false;
+    const slot = slotOf(bm), held = heldStored[slot];
+    if (!held || held.token !== bm.valsToken || bm.valsShared || held.count !== pixels) return false;
+    held.used = ++storedUses;
     pixelsFor(out, pixels);
-    const fixed = vp.lutFixed, line = vp.lutLine;
-    if (fixed) kernel.exports.colourFixedStored(storedAt(), pixelsAt(), pixels, fixed.low, fixed.high, fixed.slope, fixed.offset, fixed.inv ? 1 : 0);
-    else if (line) kernel.exports.colourLineStored(storedAt(), pixelsAt(), pixels, line.base, line.a, line.b, line.inv ? 1 : 0);
-    else kernel.exports.colourTableStored(storedAt(), pixelsAt(), pixels, tableIn(vp));
+    const at = storedAt(slot), fixed = vp.lutFixed, line = vp.lutLine;
+    if (fixed) kernel.exports.colourFixedStored(at, pixelsAt(), pixels, fixed.low, fixed.high, fixed.slope, fixed.offset, fixed.inv ? 1 : 0);
+    else if (line) kernel.exports.colourLineStored(at, pixelsAt(), pixels, line.base, line.a, line.b, line.inv ? 1 : 0);
+    else kernel.exports.colourTableStored(at, pixelsAt(), pixels, tableIn(vp));
     pixelsOut(out, pixels, lend);
     return true;
   }
 
+  // The stored area for new values of `bm`: its own, else a free one, else the one used
+  // longest ago, whose bitmap is given its float values first.
+  function slotFor(bm) {
+    let slot = slotOf(bm);
+    if (slot < 0) slot = heldStored.indexOf(null);
+    if (slot < 0) {
+      slot = 0;
+      for (let s = 1; s < STORED_SLOTS; s++) if (heldStored[s].used < heldStored[slot].used) slot = s;
+      settleStored(slot);
+    }
+    heldStored[slot] = null;
+    return slot;
+  }
+
   // Copies w x h stored values of `data` from `first` on, `step` apart along a row and rows
-  // `rowStep` apart, into the stored area, whose previous slice is given to its bitmap first,
-  // unless that bitmap is `next`, which takes new values now.
-  function storedIn(data, first, step, rowStep, w, h, next = null) {
+  // `rowStep` apart, into stored area `slot`.
+  function storedIn(data, first, step, rowStep, w, h, slot) {
     const count = w * h;
-    makeRoom(count);
-    if (heldStored && heldStored.bm !== next) settleStored();
-    heldStored = null;
-    const stored = new Int16Array(kernel.memory.buffer, storedAt(), count);
+    const stored = new Int16Array(kernel.memory.buffer, storedAt(slot), count);
     if (step === 1 && rowStep === w) stored.set(data.subarray(first, first + count));
     else if (step === 1) for (let j = 0, p = first; j < h; j++, p += rowStep) stored.set(data.subarray(p, p + w), j * w);
     else {
@@ -227,8 +253,10 @@
    */
   function storeByKernel(data, first, step, rowStep, w, h, bm) {
     if (!kernel) return false;
-    storedIn(data, first, step, rowStep, w, h, bm);
-    heldStored = { bm, token: bm.deferVals(fillFromStored), count: w * h };
+    makeRoom(w * h);
+    const slot = slotFor(bm);
+    storedIn(data, first, step, rowStep, w, h, slot);
+    heldStored[slot] = { bm, token: bm.deferVals(fillFromStored), count: w * h, used: ++storedUses };
     return true;
   }
 
@@ -240,8 +268,9 @@
   function valuesByKernel(data, first, rowStep, out, w, h, token = 0) {
     if (!kernel) return false;
     const count = w * h;
-    storedIn(data, first, 1, rowStep, w, h);
-    kernel.exports.storedToValues(storedAt(), valuesAt(), count);
+    makeRoom(count);
+    storedIn(data, first, 1, rowStep, w, h, STORED_SLOTS);
+    kernel.exports.storedToValues(storedAt(STORED_SLOTS), valuesAt(), count);
     out.set(new Float32Array(kernel.memory.buffer, valuesAt(), count));
     holdValues(out, count, token);
     return true;
