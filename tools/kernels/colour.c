@@ -170,24 +170,26 @@ void colour_line_stored(const int16_t* stored, uint32_t* pixels, int32_t count, 
 // A plain grey window over stored values in fixed point, eight values a step in 16 bits and
 // four in 32: the table index u = r + 32768, held to [low, high] (the last index of the
 // table's first run of equal levels and the first of its last), gives the level
-// ((u - low) * slope + offset) >> 23, no float step at all. The page fits slope and offset to
-// the table as it fits the line, so that every sum stays in 0 .. 2^31 - 1; the product then
-// never wraps. About a fifth fewer instructions a pixel than the single-precision line.
+// ((u - low) * slope + offset) >> 24, no float step at all. The page fits slope and offset to
+// the table as it fits the line; every sum then lies in 0 .. 2^32 - 1 (levels 0..255), so the
+// 32-bit lanes hold it whole however they wrap along the way, and the level is the sum's top
+// byte, which the shuffle that spreads it over red, green and blue picks out as it goes. The
+// clamp works on the stored values as they are (signed), the bounds moved by 32768 instead.
 static inline __attribute__((always_inline)) void fixed_stored(const int16_t* stored, uint32_t* pixels, int32_t count,
                                                                 int32_t low, int32_t high, int32_t slope,
                                                                 int32_t offset, int32_t inverted) {
-  const v128_t sign = held(wasm_i16x8_splat(SIGN_BIT)), from = held(wasm_i16x8_splat((int16_t)low));
-  const v128_t to = held(wasm_i16x8_splat((int16_t)high)), zero = held(wasm_i16x8_splat(0));
+  const v128_t from = held(wasm_i16x8_splat((int16_t)(low - (int32_t)STORED_OFFSET)));
+  const v128_t to = held(wasm_i16x8_splat((int16_t)(high - (int32_t)STORED_OFFSET)));
   const v128_t times = wasm_i32x4_splat(slope), plus = wasm_i32x4_splat(offset);
   const v128_t flip = held(wasm_i32x4_splat(0x00FFFFFF)), black = held(wasm_i32x4_splat((int32_t)OPAQUE));
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    v128_t u = wasm_v128_xor(wasm_v128_load(stored + i), sign);
-    v128_t d = wasm_i16x8_sub(wasm_u16x8_min(wasm_u16x8_max(u, from), to), from);
-    v128_t halves[2] = {wasm_i16x8_shuffle(d, zero, 0, 8, 1, 9, 2, 10, 3, 11), wasm_i16x8_shuffle(d, zero, 4, 12, 5, 13, 6, 14, 7, 15)};
+    // low <= u <= high, so u - low is 0..65535 whatever the 16-bit subtraction wraps to.
+    v128_t d = wasm_i16x8_sub(wasm_i16x8_min(wasm_i16x8_max(wasm_v128_load(stored + i), from), to), from);
+    v128_t halves[2] = {wasm_u32x4_extend_low_u16x8(d), wasm_u32x4_extend_high_u16x8(d)};
     for (int32_t k = 0; k < 2; k++) {
-      v128_t level = wasm_u32x4_shr(wasm_i32x4_add(wasm_i32x4_mul(halves[k], times), plus), 23);
-      v128_t grey = wasm_i8x16_shuffle(level, level, 0, 0, 0, 1, 4, 4, 4, 1, 8, 8, 8, 1, 12, 12, 12, 1);
+      v128_t sum = wasm_i32x4_add(wasm_i32x4_mul(halves[k], times), plus);
+      v128_t grey = wasm_i8x16_shuffle(sum, sum, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
       if (inverted) grey = wasm_v128_xor(grey, flip);
       wasm_v128_store(pixels + i + 4 * k, wasm_v128_or(grey, black));
     }
@@ -195,7 +197,7 @@ static inline __attribute__((always_inline)) void fixed_stored(const int16_t* st
   for (; i < count; i++) {
     int32_t u = stored[i] + (int32_t)STORED_OFFSET;
     u = u < low ? low : u > high ? high : u;
-    uint32_t grey = (uint32_t)((u - low) * slope + offset) >> 23;
+    uint32_t grey = ((uint32_t)(u - low) * (uint32_t)slope + (uint32_t)offset) >> 24;
     pixels[i] = ((grey * 0x010101u) ^ (inverted ? 0x00FFFFFFu : 0)) | OPAQUE;
   }
 }

@@ -16,6 +16,8 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
     [1, -1024, 400, 40, false, null], [1, -1024, 1500, -600, true, null], [1, 0, 1, 100, false, null],
     [0.0125, 0, 7.3, 2.1, true, null], [-3, 17, 2000, -500, false, null], [2.5, -8192, 65535, 0, false, null],
     [1, -1024, 26, 40, false, null], [1, 0, NaN, 40, false, null], [1, -1024, 400, 40, true, ramp],
+    // Two levels one stored value apart: a fixed-point slope above 2^31, past the signed lanes.
+    [1, 0, 2, 100, true, null],
   ];
   const whole = new Float32Array(65536).map((_, c) => c - 32768);
   const bits = new Float32Array(1), word = new Int32Array(bits.buffer);
@@ -114,6 +116,6 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
 // one whose level steps fall on stored values and the window of NaN; colour maps on the table.
 // Whole stored values take the fixed-point line where one fits: not for the threshold, nor
 // for some windows whose level steps fall on or next to stored values.
-const COLOUR_CHECK_PATHS = ['fixed, line', 'fixed, line', 'line', 'line', 'fixed, line', 'fixed, line', 'table', 'fixed, table', 'table'];
+const COLOUR_CHECK_PATHS = ['fixed, line', 'fixed, line', 'line', 'line', 'fixed, line', 'fixed, line', 'table', 'fixed, table', 'table', 'fixed, line'];
 
 module.exports = { COLOUR_CHECK, COLOUR_CHECK_PATHS };

@@ -145,19 +145,16 @@
 
   // The grey table over table indices c (stored value + 32768) in fixed point, for colouring
   // whole stored values: c held to [low, high], the last index of the first run and the first
-  // of the last, gives level = floor(((c - low) * slope + offset) / 2^23) (then inverted when
-  // `inv`), slope and offset whole numbers, every sum within 0 .. 2^31 - 1 (the kernel's 32-bit
-  // lanes). Both it and the table are monotonic, so agreeing at both ends of every run is
-  // agreeing everywhere; for a given slope that bounds the offset from both sides at each run
-  // end, and the offset nearest the window's own is taken from what is left. Where the window
-  // puts a level step exactly on a stored value the bounds may leave nothing: the slope is
-  // moved by a few units and tried again, else there is no fixed line.
-  const FIXED_ONE = 8388608; // 2^23
+  // of the last, gives level = floor(((c - low) * slope + offset) / 2^24) (then inverted when
+  // `inv`), slope and offset whole numbers, every sum within 0 .. 2^32 - 1 (the kernel's 32-bit
+  // lanes, read as unsigned). Both it and the table are monotonic, so agreeing at both ends of
+  // every run is agreeing everywhere; for a given slope that bounds the offset from both sides
+  // at each run end, and the offset nearest the window's own is taken from what is left; the
+  // bounds keep every sum at a level 0..255, so within the lanes. Where the window puts a level
+  // step exactly on a stored value the bounds may leave nothing: the slope is moved by a few
+  // units and tried again, else there is no fixed line.
+  const FIXED_ONE = 16777216; // 2^24
   const SLOPE_TRIES = 8;
-
-  function fixedLevel(c, low, high, slope, offset) {
-    return Math.floor(((Math.min(high, Math.max(low, c)) - low) * slope + offset) / FIXED_ONE);
-  }
 
   // The offset nearest `ideal` that gives every run its level with this slope, or NaN.
   function fixedOffset(runs, low, high, slope, ideal, inv) {
