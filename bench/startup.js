@@ -77,10 +77,11 @@ const median = (values) => {
 
 async function main() {
   for (const exe of [VIEWER, FLOOR]) if (!fs.existsSync(exe)) throw new Error(`${exe} is missing: run make host first`);
-  // The viewer paints on the CPU where there is no GPU render node
-  // (src/platform/painting.cc); the floor is shown both with the engine's own
-  // choice and with the viewer's, so that what the page itself costs is seen.
-  const cpuPainting = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' };
+  // The viewer paints on the CPU and without compositing layers where there is
+  // no GPU render node (src/platform/painting.cc); the floor is shown both with
+  // the engine's own choice and with the viewer's, so that what the page itself
+  // costs is seen.
+  const cpuPainting = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
   const viewer = [], floor = [], floorCpu = [];
   await launchOnce(FLOOR, {});  // warm the disk cache for both
   await launchOnce(VIEWER, { ORVEL_TEST_EARLY_SCRIPT: MILESTONES });
@@ -94,7 +95,7 @@ async function main() {
   console.log('floor (one static page from a custom scheme):');
   console.log(row('request for the page (web process up)', floor, 'request'));
   console.log(row('painted', floor, 'painted'));
-  console.log(row('painted, painting on the CPU', floorCpu, 'painted'));
+  console.log(row('painted, on the CPU, no compositing', floorCpu, 'painted'));
   console.log('viewer:');
   console.log(row('request for the page (web process up)', viewer, 'request'));
   console.log(row('page scripts start (document start)', viewer, 'document'));
@@ -104,7 +105,7 @@ async function main() {
   console.log(row('start screen painted', viewer, 'painted'));
   const painted = (runs) => median(runs.map((r) => r.painted));
   console.log(`  ratio viewer / floor: ${(painted(viewer) / painted(floor)).toFixed(2)} (goal: 1.30 or less)`);
-  console.log(`  ratio viewer / floor painting on the CPU: ${(painted(viewer) / painted(floorCpu)).toFixed(2)}`);
+  console.log(`  ratio viewer / floor on the CPU, no compositing: ${(painted(viewer) / painted(floorCpu)).toFixed(2)}`);
 }
 
 main().catch((e) => { console.error(e); process.exit(1); });

@@ -8,6 +8,7 @@ namespace orvel {
 namespace {
 
 constexpr const char* kCpuPainting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+constexpr const char* kNoCompositing = "WEBKIT_DISABLE_COMPOSITING_MODE";
 
 bool has_gpu_render_node() {
   GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
@@ -25,10 +26,16 @@ bool has_gpu_render_node() {
 // GPU painting rasterises every tile through emulated GL: under Xvfb that held
 // the start screen's first paint back by about a second after the page had
 // loaded. Painting on the CPU directly takes a few tens of milliseconds there.
-// WebGL is unaffected: it keeps its own GL context either way.
+// Compositing the page's layers through that GL costs every frame too: with
+// three MPR windows under a window drag about 10 ms a frame (a step every
+// ~30 ms instead of every frame), and the 3D view's frames are no faster with
+// it. WebGL is unaffected: it keeps its own GL context either way. A choice
+// made in the environment is left alone.
 void choose_painting() {
-  if (g_getenv(kCpuPainting) || has_gpu_render_node()) return;
-  g_setenv(kCpuPainting, "1", FALSE);  // the web processes inherit it
+  if (has_gpu_render_node()) return;
+  // The web processes inherit both.
+  g_setenv(kCpuPainting, "1", FALSE);
+  g_setenv(kNoCompositing, "1", FALSE);
 }
 
 }  // namespace orvel
