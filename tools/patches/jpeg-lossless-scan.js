@@ -13,6 +13,24 @@
     // The table as 32-bit integers: its entries with the top bit set are
     // not small integers, which would slow every lookup of a plain array.
     const tab = Int32Array.from(this.dcTab[0]);
+    // Most samples' code and difference bits together fit in the next 12
+    // bits: one lookup there gives the difference and how many bits it took
+    // ((diff << 5) | bits; 0 where the two-step lookup below is needed).
+    const both = new Int32Array(4096);
+    for (let q = 0; q < 4096; q++) {
+      let code = tab[q >>> 4];
+      if (code < 0) code = tab[(code & 255) * 256 + ((q & 15) << 4)];
+      const size = code >> 8;
+      const s = code & 255;
+      if (size === 0 || size > 12) continue;
+      if (s === 0 || s === 16) {
+        both[q] = ((s === 0 ? 0 : -32768) << 5) | size;
+      } else if (size + s <= 12) {
+        let diff = (q >>> (12 - size - s)) & ((1 << s) - 1);
+        if (diff < 1 << (s - 1)) diff += (-1 << s) + 1;
+        both[q] = (diff << 5) | (size + s);
+      }
+    }
     const out = this.outputData;
     const w = this.xDim;
     const total = w * this.yDim;
@@ -48,42 +66,48 @@
         acc = (acc << 8) | b;
         bits += 8;
       }
-      let code = tab[(acc >>> (bits - 8)) & 255];
-      // A first-level entry with its top bit set (negative) names the second-level table.
-      if (code < 0) code = tab[(code & 255) * 256 + ((acc >>> (bits - 16)) & 255)];
-      const size = code >> 8;
-      if (size === 0) break;
-      bits -= size;
-      const s = code & 255;
+      const quick = both[(acc >>> (bits - 12)) & 4095];
       let diff = 0;
-      if (s === 16) {
-        diff = -32768;
-      } else if (s !== 0) {
-        if (bits < s) {
-          while (bits <= 24) {
-            let b = 0;
-            if (marker !== 0 || pos >= length) {
-              fake += 8;
-            } else {
-              b = data[pos++];
-              if (b === 255) {
-                if (data[pos] === 0) {
-                  pos++;
-                } else {
-                  marker = 65280 | data[pos];
-                  pos++;
-                  b = 0;
-                  fake += 8;
+      if (quick !== 0) {
+        bits -= quick & 31;
+        diff = quick >> 5;
+      } else {
+        let code = tab[(acc >>> (bits - 8)) & 255];
+        // A first-level entry with its top bit set (negative) names the second-level table.
+        if (code < 0) code = tab[(code & 255) * 256 + ((acc >>> (bits - 16)) & 255)];
+        const size = code >> 8;
+        if (size === 0) break;
+        bits -= size;
+        const s = code & 255;
+        if (s === 16) {
+          diff = -32768;
+        } else if (s !== 0) {
+          if (bits < s) {
+            while (bits <= 24) {
+              let b = 0;
+              if (marker !== 0 || pos >= length) {
+                fake += 8;
+              } else {
+                b = data[pos++];
+                if (b === 255) {
+                  if (data[pos] === 0) {
+                    pos++;
+                  } else {
+                    marker = 65280 | data[pos];
+                    pos++;
+                    b = 0;
+                    fake += 8;
+                  }
                 }
               }
+              acc = (acc << 8) | b;
+              bits += 8;
             }
-            acc = (acc << 8) | b;
-            bits += 8;
           }
+          diff = (acc >>> (bits - s)) & ((1 << s) - 1);
+          bits -= s;
+          if (diff < 1 << (s - 1)) diff += (-1 << s) + 1;
         }
-        diff = (acc >>> (bits - s)) & ((1 << s) - 1);
-        bits -= s;
-        if (diff < 1 << (s - 1)) diff += (-1 << s) + 1;
       }
       // A sample that needs bits from past the scan's end is not in it.
       if (bits < fake) break;
