@@ -66,7 +66,9 @@ function treeRssMB(rootPid, skip = () => false, byName = {}) {
 }
 
 // In the page: from marks.start, waits for the default window's volume and
-// records when its first chunk and its last arrived.
+// records when its first chunk was stored (the loader's mark, the moment Node's
+// figure is taken), when a first slice of it was seen (polled) and when its last
+// arrived.
 const MEASURE = () => `
   const SETTLE_MS = ${option('settle', 1500)};
   const marks = window.__marks;
@@ -78,19 +80,19 @@ const MEASURE = () => `
   await until(() => marks.start !== undefined, 600000, 'the files');
   const vol = () => { const a = window.Pexa_host && window.Pexa_host.active(); return a && a.vol; };
   await until(() => vol() && vol().nLoaded > 0, 600000, 'the first image');
-  marks.firstChunk = performance.now() - marks.start;
+  marks.firstSlice = performance.now() - marks.start;
   await until(() => vol().done, 600000, 'the full volume');
   marks.loaded = performance.now() - marks.start;
   if (vol().error || vol().nLoaded !== vol().n[2]) throw new Error('the volume did not load: ' + vol().error);
-  const listed = performance.getEntriesByName('orvel:list', 'mark').pop();
+  const at = (name) => { const m = performance.getEntriesByName(name, 'mark')[0]; return m ? m.startTime - marks.start : NaN; };
   await new Promise((r) => setTimeout(r, SETTLE_MS));
-  return { list: listed ? listed.startTime - marks.start : NaN, firstChunk: marks.firstChunk, loaded: marks.loaded, dims: vol().n };`;
+  return { list: at('orvel:list'), firstChunk: at('orvel:first-chunk'), firstSlice: marks.firstSlice, loaded: marks.loaded, dims: vol().n };`;
 
 function node(folder) {
   const out = execFileSync(process.execPath, ['--max-old-space-size=8192', path.join(__dirname, 'open-case.js'), '--measure', 'loose', folder],
     { encoding: 'utf8', timeout: 1200000, maxBuffer: 1 << 20 });
   const r = JSON.parse(out);
-  return { list: r.list, firstChunk: r.firstChunk, loaded: r.loaded, memMB: r.peakMB, baseMB: r.baseMB };
+  return { list: r.list, firstChunk: r.firstChunk, firstSlice: NaN, loaded: r.loaded, memMB: r.peakMB, baseMB: r.baseMB };
 }
 
 async function chromium(files) {
@@ -186,14 +188,17 @@ async function main() {
       const v = rs.map((r) => (key === 'aboveMB' ? r.memMB - r.baseMB : r[key])).sort((a, b) => a - b);
       return v.length % 2 ? v[v.length >> 1] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
     };
-    const keys = ['list', 'firstChunk', 'loaded', 'memMB', 'baseMB', 'aboveMB'];
+    const keys = ['list', 'firstChunk', 'firstSlice', 'loaded', 'memMB', 'baseMB', 'aboveMB'];
     const rows = ['Node (engine)', 'Chromium, picker', 'real program'].map((name, i) =>
       [name, Object.fromEntries(keys.map((k) => [k, median(all[i], k)]))]);
     const ref = rows[0][1];
-    console.log('where              series list  first image   full volume     memory   no case  case adds   '
+    // First image: the first chunk stored. "slice seen" is when the page first saw a slice of
+    // it by polling (what this script reported before the chunk's own mark was read).
+    console.log('where              series list  first image  slice seen   full volume     memory   no case  case adds   '
       + 'ratios to Node (first, full, memory, case adds)');
     for (const [name, r] of rows) {
-      console.log(`${name.padEnd(18)} ${r.list.toFixed(0).padStart(8)} ms ${r.firstChunk.toFixed(0).padStart(8)} ms ${r.loaded.toFixed(0).padStart(10)} ms `
+      const seen = Number.isNaN(r.firstSlice) ? '-'.padStart(8) + '   ' : r.firstSlice.toFixed(0).padStart(8) + ' ms';
+      console.log(`${name.padEnd(18)} ${r.list.toFixed(0).padStart(8)} ms ${r.firstChunk.toFixed(0).padStart(8)} ms ${seen} ${r.loaded.toFixed(0).padStart(10)} ms `
         + `${r.memMB.toFixed(0).padStart(7)} MB ${r.baseMB.toFixed(0).padStart(6)} MB ${r.aboveMB.toFixed(0).padStart(7)} MB   `
         + `${(r.firstChunk / ref.firstChunk).toFixed(2)}  ${(r.loaded / ref.loaded).toFixed(2)}  ${(r.memMB / ref.memMB).toFixed(2)}  `
         + `${(r.aboveMB / ref.aboveMB).toFixed(2)}`);

@@ -368,8 +368,12 @@ test('six readers share the queue and progress shows at most every 120 ms', asyn
   const files = gen.makeCtSeries({ study, rows: 16, cols: 16, slices: 60, richHeader: false })
     .map((f) => slowFile(f.bytes, path.basename(f.name), 40, stats));
   const viewer = viewerStub(core);
+  // Counted over the header pass: the volume loader reads on its own once the list is shown.
+  let headerMost = 0;
+  const listed = viewer.buildSeriesList;
+  viewer.buildSeriesList = function () { headerMost = stats.most; return listed.call(this); };
   await openCase(viewer, files);
-  assert.equal(stats.most, 6);
+  assert.equal(headerMost, 6);
   assert.equal(viewer.casePlans.plans[0].meta.dims[2], 60);
   viewer.closeCase();
   const progress = viewer.named('say').filter((c) => / files · nothing is uploaded$/.test(c.args[1] || ''));

@@ -226,6 +226,35 @@ test('a volume let go while files it read ahead are failing leaves no unhandled 
   assert.deepEqual(unhandled, []);
 });
 
+test('the first chunk asks for all its files at once, later chunks one slice ahead, and fills the same values', async () => {
+  const viewer = await openFiles(blobs(mrSeries(12, 8, 8, (k, i) => k * 100 + i)));
+  core.dropVolumes(viewer);
+  const plan = viewer.casePlans.plans[0];
+  plan.meta.chunks = [{ z: 0, n: 4 }, { z: 4, n: 4 }, { z: 8, n: 4 }];
+  const asked = [];
+  for (const s of plan.src) {
+    const ent = s.file.ent;
+    const read = ent.read.bind(ent);
+    ent.read = (limit) => {
+      asked.push(s);
+      return new Promise((r) => setTimeout(r, 40)).then(() => read(limit));
+    };
+  }
+  const vol = loadVolume(viewer, 0);
+  await new Promise((r) => setTimeout(r, 10));
+  const first = chunkOrder(plan.meta.chunks, 12)[0];
+  const index = (s) => plan.src.indexOf(s);
+  const inFirst = asked.map(index).filter((k) => k >= first.z && k < first.z + first.n);
+  assert.deepEqual(inFirst.sort((a, b) => a - b), [4, 5, 6, 7], 'every file of the first chunk is being read');
+  assert.equal(asked.length, 4 + 2 + 2, 'the other two tasks read one slice ahead');
+  await loaded(vol);
+  for (let k = 0; k < 12; k++) {
+    const stored = vol.data.subarray(k * 64, (k + 1) * 64);
+    const fromFile = Number(/IM0*(\d+)/.exec(plan.src[k].file.ent.name)[1]) - 1;
+    assert.ok(stored.every((v, i) => v === fromFile * 100 + i - plan.recipe.shift), `slice ${k}`);
+  }
+});
+
 test('an opening leaves its milestones as performance marks, in order, cleared by the next one', async () => {
   const marks = () => performance.getEntriesByType('mark').filter((m) => m.name.startsWith('orvel:')).map((m) => m.name);
   const files = blobs(mrSeries(6, 8, 8, () => 1));

@@ -135,6 +135,16 @@
     return best;
   }
 
+  /**
+   * Starts the read workers ahead of the first whole read. A worker takes a while to start,
+   * part of it on the page's thread: started when the volume loader first reads, its start
+   * (measured in Chromium, 120 ms) came before the first image; started as the files arrive,
+   * it overlaps the header pass.
+   */
+  function warmReadWorkers() {
+    readerWorker();
+  }
+
   // What the worker can read of bytes [start, end) of `blob`: a Blob slice,
   // the URL range of an object that offers one (`rangeRequest`), else null.
   function request(blob, start, end) {
@@ -194,5 +204,5 @@
     }
   }
 
-  Object.assign(core, { readLent, readLentWhole, giveBack, isFileObject });
+  Object.assign(core, { readLent, readLentWhole, giveBack, isFileObject, warmReadWorkers });
 })(globalThis.PexaCore ??= {});

@@ -329,6 +329,8 @@
     viewer.closeCase();
     const seq = opening.seq = viewer.S.seq;
     viewer.S.files = Array.from(files);
+    // Whole files the user picked are read by the read workers, which start meanwhile.
+    if (viewer.S.files.some(core.isFileObject)) core.warmReadWorkers();
     viewer.showStartScreen(false);
     viewer.say(READING, NOTHING_UPLOADED);
     const current = () => viewer.S.seq === seq;
