@@ -230,3 +230,40 @@ test('windowing matches pydicom apply_windowing and dcmtk dcm2pnm within one gre
     assert.ok(new Set(ours).size > (job.ww > 1 ? 2 : 1), `${job.id} shows more than one level`);
   }
 });
+
+test('a loading window with no slice stored yet is blanked, not drawn, until its first chunk or the wait is over', async () => {
+  const vol = makeVol(core, { n: [8, 8, 4], fill: (i, j, k) => i + k });
+  const viewer = makeViewer(core, [vol]);
+  const vp = windowOn(core, viewer, vol);
+  const reslice = core.reslice;
+  let reslices = 0;
+  core.reslice = (w) => { reslices++; return reslice(w); };
+  const frame = () => {
+    viewer.drawn = [];
+    core.redraw(viewer);
+    viewer.runFrame();
+    return viewer.drawn.length;
+  };
+  try {
+    Object.assign(vol, { nLoaded: 0, done: false, blankUntil: performance.now() + 60 });
+    vp.pane.canvas.calls.length = 0;
+    assert.equal(frame(), 0, 'nothing drawn before the first chunk');
+    assert.equal(reslices, 0, 'nor resliced');
+    assert.ok(vp.pane.canvas.calls.some((c) => c.op === 'fillRect'), 'the pane is blanked: no picture of a case before stays up');
+    vol.nLoaded = 1;
+    assert.equal(frame(), 1, 'the first chunk draws it');
+    assert.equal(reslices, 1);
+
+    vol.nLoaded = 0;
+    assert.equal(frame(), 0);
+    await new Promise((r) => setTimeout(r, 90));
+    assert.ok(viewer.frames.length > 0, 'a redraw is asked for when the wait is over');
+    viewer.drawn = [];
+    viewer.runFrame();
+    assert.equal(viewer.drawn.length, 1, 'and then it is drawn with nothing stored');
+    Object.assign(vol, { blankUntil: performance.now() + 60, done: true });
+    assert.equal(frame(), 1, 'a volume that finished loading is drawn whatever it holds');
+  } finally {
+    core.reslice = reslice;
+  }
+});

@@ -41,11 +41,46 @@
     return viewer.paneVisible ? viewer.paneVisible(vp.pane) !== false : true;
   }
 
+  // A window whose volume is loading and has stored no slice yet is not drawn until its
+  // volume's `blankUntil` (performance.now() time) has passed: until then its pane is only
+  // blanked. The first chunk (or the end of loading) redraws it at once. Drawing it would
+  // show nothing but black and the loading text, and that first draw (40-70 ms in Chromium,
+  // canvases and text set up for the first time) came between the file reads and the first
+  // image.
+  function waitsForFirstChunk(vol, t) {
+    return vol.blankUntil > t && vol.nLoaded === 0 && !vol.done && !vol.error;
+  }
+
+  function blankPane(pane) {
+    const { canvas, ctx } = pane;
+    if (!ctx) return;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.fillStyle = '#000';
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+  }
+
+  // Per viewer: the timer of a redraw for windows waiting for their first chunk.
+  const waitTimers = new WeakMap();
+
+  function redrawAfter(viewer, ms) {
+    if (waitTimers.has(viewer)) return;
+    waitTimers.set(viewer, setTimeout(() => {
+      waitTimers.delete(viewer);
+      redraw(viewer);
+    }, Math.max(0, Math.ceil(ms))));
+  }
+
   function frame(viewer) {
     pendingFrames.delete(viewer);
     const shown = viewer.shownWindows();
+    const t = globalThis.performance.now();
     for (const vp of shown) {
       if (!vp || !vp.vol || !paneShown(viewer, vp)) continue;
+      if (waitsForFirstChunk(vp.vol, t)) {
+        blankPane(vp.pane);
+        redrawAfter(viewer, vp.vol.blankUntil - t);
+        continue;
+      }
       update(viewer, vp);
       viewer.drawWindow(vp);
     }

@@ -31,6 +31,8 @@
   // the chunk itself (measured in Chromium, a 512 x 512 x 500 CT in 84 chunks: about
   // 300 ms of 2.2 s). The first chunk shows at once, later ones at most this often,
   // and the full volume as soon as it is done.
+  // How long a new volume's windows wait for its first chunk before they are drawn anyway.
+  const FIRST_CHUNK_WAIT_MS = 150;
   const CHUNK_REDRAW_MS = 100;
   const AUTO_SAMPLES = 30000;
   const AUTO_BACKGROUND = 0.02; // of the sampled range: air and background below it
@@ -163,6 +165,8 @@
       this.ctl = new AbortController();
       this.done = false;
       this.error = null;
+      // Until then (performance.now() time) its windows wait for the first chunk (render.js).
+      this.blankUntil = 0;
       this.center = vox2mm(this, [(nx - 1) / 2, (ny - 1) / 2, (nz - 1) / 2]);
       this.ver = 0;
     }
@@ -304,6 +308,8 @@
 
   /** Fills a new Volume in the background; resolves when its loader ends (never rejects). */
   function startLoading(viewer, vol) {
+    // Its windows show nothing until the first chunk is stored, or this long (render.js).
+    vol.blankUntil = now() + FIRST_CHUNK_WAIT_MS;
     const plan = viewer.casePlans.plans[vol.si];
     const signal = vol.ctl.signal;
     const slices = vol.n[2];
