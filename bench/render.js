@@ -192,17 +192,8 @@ async function inChromium() {
 }
 
 async function inWebKit() {
-  const { TESTHOOKS, tempDir, startBus, runScript } = require('../tests/app/lib/host');
-  const bus = await startBus();
-  const home = tempDir('orvel-bench-');
-  try {
-    const { host, value } = await runScript(TESTHOOKS, { home, bus, script: `return await (${PAGE_BENCH})(PexaCore, ${ROUNDS});` });
-    await host.stop();
-    return value;
-  } finally {
-    bus.stop();
-    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-  }
+  const { TESTHOOKS, runScriptOnce } = require('../tests/app/lib/host');
+  return runScriptOnce(TESTHOOKS, { script: `return await (${PAGE_BENCH})(PexaCore, ${ROUNDS});` });
 }
 
 async function engines() {

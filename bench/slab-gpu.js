@@ -191,22 +191,8 @@ async function inApp() {
     if (r.status) process.exitCode = r.status;
     return;
   }
-  const { TESTHOOKS, tempDir, startBus, launch, userEnv } = require('../tests/app/lib/host');
-  const bus = await startBus();
-  const home = tempDir('orvel-home-');
-  const host = launch(TESTHOOKS, { cwd: home, env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: BENCH }) });
-  try {
-    const outcome = await Promise.race([
-      host.waitFor('script-result', () => true, 600000).then((value) => ({ value })),
-      host.waitFor('script-error', () => true, 600000).then((error) => ({ error })),
-    ]);
-    if (outcome.error) throw new Error(outcome.error);
-    report('the real program (WebKitGTK)', outcome.value);
-  } finally {
-    await host.stop();
-    bus.stop();
-    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-  }
+  const { TESTHOOKS, runScriptOnce } = require('../tests/app/lib/host');
+  report('the real program (WebKitGTK)', await runScriptOnce(TESTHOOKS, { script: BENCH, timeoutMs: 600000 }));
 }
 
 (async () => {

@@ -9,8 +9,6 @@
 // Medians of a few frames; printed, never asserted. Starts its own Xvfb and session bus
 // when there is no display.
 const { spawnSync } = require('node:child_process');
-const fs = require('node:fs');
-const path = require('node:path');
 
 if (!process.env.DISPLAY && !process.env.ORVEL_BENCH_XVFB) {
   const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1600x1000x24', process.execPath, __filename],
@@ -18,7 +16,7 @@ if (!process.env.DISPLAY && !process.env.ORVEL_BENCH_XVFB) {
   process.exit(r.status === null ? 1 : r.status);
 }
 
-const { TESTHOOKS, tempDir, startBus, launch, userEnv } = require('../tests/app/lib/host');
+const { TESTHOOKS, runScriptOnce } = require('../tests/app/lib/host');
 
 const FRAMES = Number(process.env.FRAMES) || 3;
 
@@ -98,29 +96,16 @@ const SCRIPT = `
   return out;`;
 
 (async () => {
-  const bus = await startBus();
-  const home = tempDir('orvel-home-');
-  const host = launch(TESTHOOKS, { cwd: home, env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: SCRIPT }) });
-  try {
-    const outcome = await Promise.race([
-      host.waitFor('script-result', () => true, 600000).then((value) => ({ value })),
-      host.waitFor('script-error', () => true, 600000).then((error) => ({ error })),
-    ]);
-    if (outcome.error || outcome.value.error) throw new Error(outcome.error || outcome.value.error);
-    const r = outcome.value;
-    console.log(`3D view in WebKitGTK on ${r.renderer} (${FRAMES} frames each, medians)`);
-    for (const v of r.volumes) {
-      console.log(`\nvolume ${v.n} -> grid ${v.grid}: upload ${v.uploadMs.toFixed(0)} ms` +
-        ` (r1 byte copy ${v.copyMs.toFixed(1)} ms, ratio ${(v.uploadMs / v.copyMs).toFixed(1)})`);
-      console.log('  size       preset  full ms  interactive ms  (r2 clear+read ms; full/r2, interactive/r2)');
-      for (const f of v.frames) {
-        console.log(`  ${f.size.padEnd(10)} ${f.preset.padEnd(7)} ${f.fullMs.toFixed(1).padStart(7)}  ${f.fastMs.toFixed(1).padStart(14)}` +
-          `  (${f.emptyMs.toFixed(2)}; ${(f.fullMs / f.emptyMs).toFixed(0)}, ${(f.fastMs / f.emptyMs).toFixed(0)})`);
-      }
+  const r = await runScriptOnce(TESTHOOKS, { script: SCRIPT, timeoutMs: 600000 });
+  if (r.error) throw new Error(r.error);
+  console.log(`3D view in WebKitGTK on ${r.renderer} (${FRAMES} frames each, medians)`);
+  for (const v of r.volumes) {
+    console.log(`\nvolume ${v.n} -> grid ${v.grid}: upload ${v.uploadMs.toFixed(0)} ms` +
+      ` (r1 byte copy ${v.copyMs.toFixed(1)} ms, ratio ${(v.uploadMs / v.copyMs).toFixed(1)})`);
+    console.log('  size       preset  full ms  interactive ms  (r2 clear+read ms; full/r2, interactive/r2)');
+    for (const f of v.frames) {
+      console.log(`  ${f.size.padEnd(10)} ${f.preset.padEnd(7)} ${f.fullMs.toFixed(1).padStart(7)}  ${f.fastMs.toFixed(1).padStart(14)}` +
+        `  (${f.emptyMs.toFixed(2)}; ${(f.fullMs / f.emptyMs).toFixed(0)}, ${(f.fastMs / f.emptyMs).toFixed(0)})`);
     }
-  } finally {
-    await host.stop();
-    bus.stop();
-    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 })().catch((e) => { console.error(e.message); process.exitCode = 1; });

@@ -26,11 +26,12 @@ bool has_gpu_render_node() {
 // GPU painting rasterises every tile through emulated GL: under Xvfb that held
 // the start screen's first paint back by about a second after the page had
 // loaded. Painting on the CPU directly takes a few tens of milliseconds there.
-// Compositing the page's layers through that GL costs every frame too: with
-// three MPR windows under a window drag about 10 ms a frame (a step every
-// ~30 ms instead of every frame), and the 3D view's frames are no faster with
-// it. WebGL is unaffected: it keeps its own GL context either way. A choice
-// made in the environment is left alone.
+// Compositing the page's layers through that GL costs every frame too, on
+// processors the page needs: on two of them a steady window drag over three MPR
+// windows showed a change every 58 ms instead of every 30 ms (on eight idle
+// ones the two are even), and the 3D view's frames are no faster with it.
+// WebGL is unaffected: it keeps its own GL context either way. A choice made in
+// the environment is left alone.
 void choose_painting() {
   if (has_gpu_render_node()) return;
   // The web processes inherit both.

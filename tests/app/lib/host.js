@@ -132,12 +132,12 @@ function launch(exe, options) {
 }
 
 // The result of the function body the test build runs in "main" after it loaded.
-async function runScript(exe, { home, bus, script, args = [], cwd, env = {} }) {
+async function runScript(exe, { home, bus, script, args = [], cwd, env = {}, timeoutMs = 30000 }) {
   const host = launch(exe, { args, cwd: cwd || home, env: userEnv(home, bus.address, { ...env, ORVEL_TEST_SCRIPT: script }) });
   try {
     const outcome = await Promise.race([
-      host.waitFor('script-result').then((value) => ({ value })),
-      host.waitFor('script-error').then((error) => ({ error })),
+      host.waitFor('script-result', () => true, timeoutMs).then((value) => ({ value })),
+      host.waitFor('script-error', () => true, timeoutMs).then((error) => ({ error })),
     ]);
     if (outcome.error) throw new Error(`page script failed: ${outcome.error}`);
     return { host, value: outcome.value };
@@ -147,4 +147,19 @@ async function runScript(exe, { home, bus, script, args = [], cwd, env = {} }) {
   }
 }
 
-module.exports = { ROOT, BUILD, SHIPPED, TESTHOOKS, tempDir, startBus, perTestDesktop, userEnv, launch, runScript };
+// runScript in a program of its own (its own session bus and home), answered once the
+// program has stopped and its home is gone: for benchmarks that want only the result.
+async function runScriptOnce(exe, { script, args = [], env = {}, timeoutMs = 30000 }) {
+  const bus = await startBus();
+  const home = tempDir('orvel-home-');
+  try {
+    const { host, value } = await runScript(exe, { home, bus, script, args, env, timeoutMs });
+    await host.stop();
+    return value;
+  } finally {
+    bus.stop();
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+}
+
+module.exports = { ROOT, BUILD, SHIPPED, TESTHOOKS, tempDir, startBus, perTestDesktop, userEnv, launch, runScript, runScriptOnce };
