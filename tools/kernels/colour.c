@@ -84,10 +84,14 @@ static inline v128_t grey_of(const grey_line* line, v128_t r, int32_t flips) {
   return wasm_v128_or(grey, line->black);
 }
 
+// One opaque pixel of grey level 0..255, flipped when `inverted`.
+static inline uint32_t grey_pixel(uint32_t grey, int32_t inverted) {
+  return ((grey * 0x010101u) ^ (inverted ? 0x00FFFFFFu : 0)) | OPAQUE;
+}
+
 static inline uint32_t grey_one(float r, float base, float a, float b, int32_t inverted) {
   float level = (r - base) * a + b;
-  uint32_t grey = level >= LEVELS ? 255u : level > 0 ? (uint32_t)__builtin_floorf(level) : 0u;
-  return ((grey * 0x010101u) ^ (inverted ? 0x00FFFFFFu : 0)) | OPAQUE;
+  return grey_pixel(level >= LEVELS ? 255u : level > 0 ? (uint32_t)__builtin_floorf(level) : 0u, inverted);
 }
 
 __attribute__((export_name("colourLine")))
@@ -197,8 +201,7 @@ static inline __attribute__((always_inline)) void fixed_stored(const int16_t* st
   for (; i < count; i++) {
     int32_t u = stored[i] + (int32_t)STORED_OFFSET;
     u = u < low ? low : u > high ? high : u;
-    uint32_t grey = ((uint32_t)(u - low) * (uint32_t)slope + (uint32_t)offset) >> 24;
-    pixels[i] = ((grey * 0x010101u) ^ (inverted ? 0x00FFFFFFu : 0)) | OPAQUE;
+    pixels[i] = grey_pixel(((uint32_t)(u - low) * (uint32_t)slope + (uint32_t)offset) >> 24, inverted);
   }
 }
 

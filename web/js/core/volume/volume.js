@@ -31,9 +31,9 @@
   // the chunk itself (measured in Chromium, a 512 x 512 x 500 CT in 84 chunks: about
   // 300 ms of 2.2 s). The first chunk shows at once, later ones at most this often,
   // and the full volume as soon as it is done.
+  const CHUNK_REDRAW_MS = 100;
   // How long a new volume's windows wait for its first chunk before they are drawn anyway.
   const FIRST_CHUNK_WAIT_MS = 150;
-  const CHUNK_REDRAW_MS = 100;
   const AUTO_SAMPLES = 30000;
   const AUTO_BACKGROUND = 0.02; // of the sampled range: air and background below it
   const AUTO_MIN_KEPT = 50;
