@@ -15,7 +15,6 @@
 // (NO_GPU_BENCH=1 leaves it out). Printed, never asserted (ENGINES_ONLY=1 runs only the three
 // engines). Starts its own Xvfb and session bus for the real program when there is no display.
 const { spawnSync } = require('node:child_process');
-const fs = require('node:fs');
 const path = require('node:path');
 
 if (!process.env.DISPLAY && !process.env.ORVEL_BENCH_XVFB) {
@@ -25,6 +24,7 @@ if (!process.env.DISPLAY && !process.env.ORVEL_BENCH_XVFB) {
 }
 
 const { loadCore, makeViewer, windowOn, rotatePlane } = require('../tests/web/core/window-stub');
+const { fetchFromWeb } = require('../tests/web/lib/page');
 
 const core = loadCore();
 const ROUNDS = Number(process.env.ROUNDS) || 25;
@@ -45,10 +45,11 @@ function timeIt(fn, rounds = ROUNDS) {
   return median(times);
 }
 
-// A CT-like volume: a body ellipse with a few structures and noise, stored as HU.
+// A CT-like volume: a body ellipse with a few structures and noise, stored as HU, finished as
+// a loaded one is (its voxels where the viewer puts them).
 function ctVolume(n, sp) {
   const [nx, ny, nz] = n;
-  const data = new Int16Array(nx * ny * nz);
+  const data = core.volumeVoxels(n);
   let seed = 1;
   for (let k = 0, p = 0; k < nz; k++) {
     for (let j = 0; j < ny; j++) {
@@ -68,7 +69,9 @@ function ctVolume(n, sp) {
     dims: n, spacing: sp, dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], origin: [0, 0, 0], oriented: true, frame: 'f',
     slope: 1, intercept: 0, modality: 'CT', unit: 'HU', window: [400, 40], label: 'bench', calibrated: true,
   };
-  return new core.Volume(0, meta, data, null);
+  const vol = new core.Volume(0, meta, data, null);
+  vol.done = true;
+  return vol;
 }
 
 // A canvas whose putImageData costs nothing: the bench times our code, not a stand-in's copy.
@@ -98,11 +101,7 @@ function row(label, ms, floor) {
 }
 
 async function loadKernel() {
-  const file = path.join(__dirname, '../web/wasm/colour.wasm');
-  globalThis.fetch = async () => {
-    const bytes = fs.readFileSync(file);
-    return { ok: true, status: 200, arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) };
-  };
+  globalThis.fetch = fetchFromWeb;
   return core.loadColourKernel('/wasm/colour.wasm');
 }
 
@@ -128,7 +127,7 @@ const PAGE_BENCH = `async (core, rounds, makeCanvas) => {
   };
   const volume = (n, sp) => {
     const [nx, ny, nz] = n;
-    const data = new Int16Array(nx * ny * nz);
+    const data = core.volumeVoxels(n);
     for (let k = 0, p = 0; k < nz; k++) for (let j = 0; j < ny; j++) {
       const y = (j - ny / 2) * sp[1];
       for (let i = 0; i < nx; i++, p++) {
@@ -138,8 +137,10 @@ const PAGE_BENCH = `async (core, rounds, makeCanvas) => {
         data[p] = r > 1 ? -1000 : 40 + ((i * 7 + j * 13 + k * 3) % 21) - 10 + bone;
       }
     }
-    return new core.Volume(0, { dims: n, spacing: sp, dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], origin: [0, 0, 0], oriented: true,
+    const vol = new core.Volume(0, { dims: n, spacing: sp, dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], origin: [0, 0, 0], oriented: true,
       frame: 'f', slope: 1, intercept: 0, modality: 'CT', unit: 'HU', window: [400, 40], label: 'bench', calibrated: true }, data, null);
+    vol.done = true;
+    return vol;
   };
   const windowOn = (vol) => {
     const vp = { vol, plane: core.mkPlane(core.planesFor(vol).acq), cur: vol.center.slice(), ww: 400, wc: 40, inv: false, slab: null };

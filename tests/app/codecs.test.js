@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { TESTHOOKS, tempDir, startBus, runScript } = require('./lib/host');
 const { loadPage, WEB } = require('../web/lib/page');
-const { COLOUR_CHECK, COLOUR_CHECK_PATHS } = require('../web/core/view/colour-check');
+const { COLOUR_CHECK, COLOUR_CHECK_WANT } = require('../web/core/view/colour-check');
 
 const PYDICOM = '/usr/lib/python3/dist-packages/pydicom/data/test_files';
 const FILES = ['MR_small_jp2klossless.dcm', 'MR_small_jpeg_ls_lossless.dcm'];
@@ -88,11 +88,11 @@ test('JPEG 2000 and JPEG-LS frames decode in the web view exactly as in Node', {
     const { host, value } = await runScript(TESTHOOKS, { home, bus, script });
     try {
       assert.deepEqual(value.decoded, want);
-      assert.deepEqual(value.kernel, { inUse: true, paths: COLOUR_CHECK_PATHS, differ: 0, first: null, storedDiffer: 0, shownDiffer: 0 },
+      assert.deepEqual(value.kernel, { inUse: true, ...COLOUR_CHECK_WANT },
         'the colouring kernel runs in WebKitGTK, exactly');
       const wasm = host.requests((r) => r.target.endsWith('.wasm'));
       assert.deepEqual(wasm.map((r) => [r.target, r.status]).sort(),
-        [['/codecs/charlswasm_decode.wasm', 200], ['/codecs/openjpegwasm_decode.wasm', 200], ['/wasm/colour.wasm', 200]]);
+        [['/codecs/charlswasm_decode.wasm', 200], ['/codecs/openjpegwasm_decode.wasm', 200], ['/wasm/colour-volume.wasm', 200], ['/wasm/colour.wasm', 200]]);
     } finally {
       await host.stop();
     }

@@ -74,14 +74,39 @@ static inline grey_line line_of(float base, float a, float b, int32_t inverted) 
   return line;
 }
 
+// Four whole stored values, as floats, to their grey levels, each in the low byte of its lane.
+static inline v128_t level_of(const grey_line* line, v128_t r) {
+  v128_t level = wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_sub(r, line->from), line->slope), line->offset);
+  return wasm_f32x4_add(wasm_f32x4_floor(wasm_f32x4_pmin(wasm_f32x4_pmax(line->zero, level), line->top)), line->low_bits);
+}
+
 // Four whole stored values, as floats, to four opaque grey pixels.
 // `flips`: the line's flip is applied (a constant in each caller, so the other way costs nothing).
 static inline v128_t grey_of(const grey_line* line, v128_t r, int32_t flips) {
-  v128_t level = wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_sub(r, line->from), line->slope), line->offset);
-  level = wasm_f32x4_add(wasm_f32x4_floor(wasm_f32x4_pmin(wasm_f32x4_pmax(line->zero, level), line->top)), line->low_bits);
+  v128_t level = level_of(line, r);
   v128_t grey = wasm_i8x16_shuffle(level, level, 0, 0, 0, 1, 4, 4, 4, 1, 8, 8, 8, 1, 12, 12, 12, 1);
   if (flips) grey = wasm_v128_xor(grey, line->flip);
   return wasm_v128_or(grey, line->black);
+}
+
+// Eight grey levels 0..255, one in each 16-bit lane, to eight opaque grey pixels, flipped when
+// `flips`. Built from interleaves and shifts: a byte shuffle of its own pattern costs one
+// engine several instructions at every step to make its pattern.
+typedef struct {
+  v128_t alpha, flip;
+} grey_words;
+
+static inline grey_words words_of(int32_t inverted) {
+  grey_words words = {held(wasm_i16x8_splat((int16_t)0xFF00)), held(wasm_i16x8_splat(inverted ? 0xFF : 0))};
+  return words;
+}
+
+static inline void store_grey8(uint32_t* pixels, v128_t levels, const grey_words* words, int32_t flips) {
+  if (flips) levels = wasm_v128_xor(levels, words->flip);
+  // Little-endian pixel words: blue and red share the low half, green and alpha the high one.
+  v128_t low = wasm_v128_or(levels, wasm_i16x8_shl(levels, 8)), high = wasm_v128_or(levels, words->alpha);
+  wasm_v128_store(pixels, wasm_i16x8_shuffle(low, high, 0, 8, 1, 9, 2, 10, 3, 11));
+  wasm_v128_store(pixels + 4, wasm_i16x8_shuffle(low, high, 4, 12, 5, 13, 6, 14, 7, 15));
 }
 
 // One opaque pixel of grey level 0..255, flipped when `inverted`.
@@ -156,10 +181,13 @@ static inline __attribute__((always_inline)) void line_stored(const int16_t* sto
   const grey_line line = line_of(CONVERT_BIAS + base, a, b, inverted);
   const v128_t sign = held(wasm_i16x8_splat(SIGN_BIT)), exponent = held(wasm_i16x8_splat(EXPONENT_HALF));
   int32_t i = 0;
+  const grey_words words = words_of(inverted);
+  const v128_t low_byte = held(wasm_i32x4_splat(0xFF));
   for (; i + 8 <= count; i += 8) {
     v128_t u = wasm_v128_xor(wasm_v128_load(stored + i), sign);
-    wasm_v128_store(pixels + i, grey_of(&line, biased_low(u, exponent), inverted));
-    wasm_v128_store(pixels + i + 4, grey_of(&line, biased_high(u, exponent), inverted));
+    v128_t low = wasm_v128_and(level_of(&line, biased_low(u, exponent)), low_byte);
+    v128_t high = wasm_v128_and(level_of(&line, biased_high(u, exponent)), low_byte);
+    store_grey8(pixels + i, wasm_u16x8_narrow_i32x4(low, high), &words, inverted);
   }
   for (; i < count; i++) pixels[i] = grey_one((float)stored[i], base, a, b, inverted);
 }
@@ -177,26 +205,22 @@ void colour_line_stored(const int16_t* stored, uint32_t* pixels, int32_t count, 
 // ((u - low) * slope + offset) >> 24, no float step at all. The page fits slope and offset to
 // the table as it fits the line; every sum then lies in 0 .. 2^32 - 1 (levels 0..255), so the
 // 32-bit lanes hold it whole however they wrap along the way, and the level is the sum's top
-// byte, which the shuffle that spreads it over red, green and blue picks out as it goes. The
-// clamp works on the stored values as they are (signed), the bounds moved by 32768 instead.
+// byte. The clamp works on the stored values as they are (signed), the bounds moved by 32768
+// instead.
 static inline __attribute__((always_inline)) void fixed_stored(const int16_t* stored, uint32_t* pixels, int32_t count,
                                                                 int32_t low, int32_t high, int32_t slope,
                                                                 int32_t offset, int32_t inverted) {
   const v128_t from = held(wasm_i16x8_splat((int16_t)(low - (int32_t)STORED_OFFSET)));
   const v128_t to = held(wasm_i16x8_splat((int16_t)(high - (int32_t)STORED_OFFSET)));
   const v128_t times = wasm_i32x4_splat(slope), plus = wasm_i32x4_splat(offset);
-  const v128_t flip = held(wasm_i32x4_splat(0x00FFFFFF)), black = held(wasm_i32x4_splat((int32_t)OPAQUE));
+  const grey_words words = words_of(inverted);
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     // low <= u <= high, so u - low is 0..65535 whatever the 16-bit subtraction wraps to.
     v128_t d = wasm_i16x8_sub(wasm_i16x8_min(wasm_i16x8_max(wasm_v128_load(stored + i), from), to), from);
-    v128_t halves[2] = {wasm_u32x4_extend_low_u16x8(d), wasm_u32x4_extend_high_u16x8(d)};
-    for (int32_t k = 0; k < 2; k++) {
-      v128_t sum = wasm_i32x4_add(wasm_i32x4_mul(halves[k], times), plus);
-      v128_t grey = wasm_i8x16_shuffle(sum, sum, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-      if (inverted) grey = wasm_v128_xor(grey, flip);
-      wasm_v128_store(pixels + i + 4 * k, wasm_v128_or(grey, black));
-    }
+    v128_t first = wasm_u32x4_shr(wasm_i32x4_add(wasm_i32x4_mul(wasm_u32x4_extend_low_u16x8(d), times), plus), 24);
+    v128_t second = wasm_u32x4_shr(wasm_i32x4_add(wasm_i32x4_mul(wasm_u32x4_extend_high_u16x8(d), times), plus), 24);
+    store_grey8(pixels + i, wasm_u16x8_narrow_i32x4(first, second), &words, inverted);
   }
   for (; i < count; i++) {
     int32_t u = stored[i] + (int32_t)STORED_OFFSET;
@@ -210,6 +234,18 @@ void colour_fixed_stored(const int16_t* stored, uint32_t* pixels, int32_t count,
                          int32_t slope, int32_t offset, int32_t inverted) {
   if (inverted) fixed_stored(stored, pixels, count, low, high, slope, offset, 1);
   else fixed_stored(stored, pixels, count, low, high, slope, offset, 0);
+}
+
+// The same from h rows of w stored values `row_step` apart (a slice straight from a volume),
+// into w x h pixels.
+__attribute__((export_name("colourFixedRows")))
+void colour_fixed_rows(const int16_t* stored, int32_t row_step, int32_t w, int32_t h, uint32_t* pixels, int32_t low,
+                       int32_t high, int32_t slope, int32_t offset, int32_t inverted) {
+  if (row_step == w) {
+    colour_fixed_stored(stored, pixels, w * h, low, high, slope, offset, inverted);
+    return;
+  }
+  for (int32_t j = 0; j < h; j++) colour_fixed_stored(stored + j * row_step, pixels + j * w, w, low, high, slope, offset, inverted);
 }
 
 __attribute__((export_name("colourTableStored")))

@@ -10,7 +10,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { pageSession, NO_HANGING } = require('../lib/browser');
 const { sampleStudy, filesBelow } = require('../lib/sample');
-const { COLOUR_CHECK, COLOUR_CHECK_PATHS } = require('../../web/core/view/colour-check');
+const { COLOUR_CHECK, COLOUR_CHECK_WANT } = require('../../web/core/view/colour-check');
 
 const session = pageSession({ storage: NO_HANGING });
 const SHOTS = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-viewer-shots-'));
@@ -155,7 +155,7 @@ test('a case opens from the file picker with its title, series list, pixels and 
   }
   assert.ok(new Set(probes.map((p) => p.v)).size > 1, 'the probes see different tissue');
   assert.equal(await page.evaluate(() => PexaCore.loadColourKernel('/wasm/colour.wasm')), true, 'the WebAssembly colouring is in use');
-  assert.deepEqual(await page.evaluate(`(${COLOUR_CHECK})(PexaCore)`), { paths: COLOUR_CHECK_PATHS, differ: 0, first: null, storedDiffer: 0, shownDiffer: 0 },
+  assert.deepEqual(await page.evaluate(`(${COLOUR_CHECK})(PexaCore)`), COLOUR_CHECK_WANT,
     'the colouring kernel gives the table entry of every stored value');
 
   // The wheel steps through the slices and the corner texts follow.

@@ -49,4 +49,12 @@ function loadPage(scripts, facilities = {}) {
   return globalThis;
 }
 
-module.exports = { loadPage, sourcesOf, scriptsThrough, WEB };
+// A fetch answered from the built web folder, by the address the page asks for.
+function fetchFromWeb(url) {
+  const file = path.join(WEB, url);
+  if (!fs.existsSync(file)) return Promise.resolve({ ok: false, status: 404 });
+  const bytes = fs.readFileSync(file);
+  return Promise.resolve({ ok: true, status: 200, arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) });
+}
+
+module.exports = { loadPage, sourcesOf, scriptsThrough, fetchFromWeb, WEB };

@@ -5,10 +5,11 @@
 // every half step, beside and beyond the table, for windows that take the kernel's straight
 // line and windows that keep the table (a colour map, a level step exactly on a stored value
 // that single precision cannot settle), and every stored value as a slice coloured straight
-// from its 16-bit values. Answers the path each window took, how many pixels differ and the
-// first difference; and how many of the 65,536 stored values the kernel's conversion of a
-// slice (whole rows, rows apart in the volume, and the floats made after colouring from the
-// 16-bit values) does not give exactly.
+// from its 16-bit values, copied and where it lies in a finished volume's own memory. Answers
+// the path each window took, whether the slice was coloured where it lies, how many pixels
+// differ and the first difference; and how many of the 65,536 stored values the kernel's
+// conversion of a slice (whole rows, rows apart in the volume, and the floats made after
+// colouring from the 16-bit values) does not give exactly.
 const COLOUR_CHECK = `(core, makeCanvas) => {
   const ramp = new Uint8Array(768).map((_, k) => (k * 37) & 255);
   // [slope, intercept, width, centre, inverted, colour map]
@@ -28,8 +29,17 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
     fraction.push(half, next(half, 1), next(half, -1), k + 0.25, k - 0.3);
   }
   const frac = Float32Array.from(fraction);
-  const paths = [];
+  const paths = [], inPlace = [];
   let differ = 0, first = null, storedDiffer = 0;
+  const finished = (n, fill, slope, icpt) => {
+    const data = core.volumeVoxels(n);
+    for (let i = 0; i < data.length; i++) data[i] = fill(i);
+    const vol = new core.Volume(0, { dims: n, spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], origin: [0, 0, 0],
+      oriented: true, frame: 'f', slope, intercept: icpt, modality: 'CT', unit: 'HU', window: [400, 40], label: 'check',
+      calibrated: true }, data, null);
+    vol.done = true;
+    return vol;
+  };
   for (const [slope, icpt, ww, wc, inv, cmap] of WINDOWS) {
     const vp = { vol: { slope, icpt }, ww, wc, inv, cmap };
     core.lut(vp);
@@ -48,24 +58,29 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
       }
     }
     // Every stored value again as one walked slice, coloured from the 16-bit values the kernel
-    // holds; its float values are made afterwards, when read.
-    const all = new core.Volume(0, { dims: [256, 256, 1], spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
+    // holds (a copy, and the finished volume's own voxels); its float values are made
+    // afterwards, when read.
+    const loose = new core.Volume(0, { dims: [256, 256, 1], spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
       origin: [0, 0, 0], oriented: true, frame: 'f', slope, intercept: icpt, modality: 'CT', unit: 'HU', window: [400, 40],
       label: 'every value', calibrated: true }, Int16Array.from(whole), null);
-    const slice = { vol: all, plane: core.mkPlane(core.planesFor(all).acq), cur: all.center.slice(), ww, wc, inv, cmap, slab: null };
-    core.computeExtent(slice, makeCanvas);
-    core.reslice(slice);
-    core.lut(slice);
-    const out = new Uint32Array(65536);
-    if (!core.colourStoredByKernel(slice.bm, out, out.length, slice)) return { paths, differ: -1, first: 'the slice was not held as stored values' };
-    const stored = slice.bm.readVals();
-    for (let i = 0; i < 65536; i++) {
-      if (stored[i] !== all.data[i]) storedDiffer++;
-      const want = slice.lut[all.data[i] + 32768];
-      if (out[i] !== want) {
-        differ++;
-        if (!first) first = [slope, icpt, ww, wc, inv].join(' ') + ': stored ' + all.data[i] + ' gives ' + out[i].toString(16) + ', the table ' + want.toString(16);
+    for (const all of [loose, finished([256, 256, 1], (i) => whole[i], slope, icpt)]) {
+      const slice = { vol: all, plane: core.mkPlane(core.planesFor(all).acq), cur: all.center.slice(), ww, wc, inv, cmap, slab: null };
+      core.computeExtent(slice, makeCanvas);
+      core.reslice(slice);
+      core.lut(slice);
+      const out = new Uint32Array(65536);
+      if (!core.colourStoredByKernel(slice.bm, out, out.length, slice)) return { paths, differ: -1, first: 'the slice was not held as stored values' };
+      if (all !== loose) inPlace.push(core.heldInPlace(slice.bm));
+      const stored = slice.bm.readVals();
+      for (let i = 0; i < 65536; i++) {
+        if (stored[i] !== all.data[i]) storedDiffer++;
+        const want = slice.lut[all.data[i] + 32768];
+        if (out[i] !== want) {
+          differ++;
+          if (!first) first = [slope, icpt, ww, wc, inv].join(' ') + ': stored ' + all.data[i] + ' gives ' + out[i].toString(16) + ', the table ' + want.toString(16);
+        }
       }
+      all.ctl.abort();
     }
   }
   const stored = new Int16Array(65536 + 3).map((_, i) => i - 3);
@@ -76,17 +91,14 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
   core.valuesByKernel(stored, 1, 261, rows, 251, 250);
   for (let j = 0; j < 250; j++) for (let i = 0; i < 251; i++) if (rows[j * 251 + i] !== stored[1 + j * 261 + i]) storedDiffer++;
   // Windows coloured by the render loop and read back from their canvases (put from the
-  // kernel's memory where the engine can): the table's colours, also for a window whose
-  // pixels were left in the kernel when another window was coloured after it.
+  // memory the pixels were made in where the engine can: the kernel's, or the finished
+  // volume's own): the table's colours, also for a window whose pixels were left there when
+  // another window was coloured after it, and for a slice whose rows lie a slice apart.
   let shownDiffer = 0;
-  const n = [67, 45, 2];
-  const data = new Int16Array(n[0] * n[1] * n[2]).map((_, i) => ((i * 7919) % 1400) - 700);
-  const vol = new core.Volume(0, { dims: n, spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], origin: [0, 0, 0],
-    oriented: true, frame: 'f', slope: 1, intercept: 0, modality: 'CT', unit: 'HU', window: [400, 40], label: 'check',
-    calibrated: true }, data, null);
+  const vol = finished([67, 45, 3], (i) => ((i * 7919) % 1400) - 700, 1, 0);
   const viewer = { hooks: { paint: [] } };
-  const windowOf = (ww) => {
-    const vp = { vol, plane: core.mkPlane(core.planesFor(vol).acq), cur: vol.center.slice(), ww, wc: 20, inv: false, slab: null };
+  const windowOf = (ww, plane = core.planesFor(vol).acq) => {
+    const vp = { vol, plane: core.mkPlane(plane), cur: vol.center.slice(), ww, wc: 20, inv: false, slab: null };
     core.computeExtent(vp, makeCanvas);
     core.reslice(vp);
     core.lut(vp);
@@ -109,7 +121,11 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
   const other = windowOf(1500);
   compare(other, shown(other));
   compare(one, one.bm.buf);
-  return { paths, differ, first, storedDiffer, shownDiffer };
+  const across = windowOf(700, core.planesFor(vol).std.find((plane) => plane.name === 'Coronal'));
+  compare(across, shown(across));
+  inPlace.push(core.heldInPlace(across.bm));
+  vol.ctl.abort();
+  return { paths, inPlace, differ, first, storedDiffer, shownDiffer };
 }`;
 
 // The path each window of the check takes: the plain grey windows on the line, except the
@@ -118,4 +134,11 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
 // for some windows whose level steps fall on or next to stored values.
 const COLOUR_CHECK_PATHS = ['fixed, line', 'fixed, line', 'line', 'line', 'fixed, line', 'fixed, line', 'table', 'fixed, table', 'table', 'fixed, line'];
 
-module.exports = { COLOUR_CHECK, COLOUR_CHECK_PATHS };
+// What the check answers when the kernel colours exactly: a finished volume's slice stays
+// where it lies for the windows that take the fixed-point line, and for the coronal window.
+const COLOUR_CHECK_WANT = {
+  paths: COLOUR_CHECK_PATHS, inPlace: [...COLOUR_CHECK_PATHS.map((path) => path.startsWith('fixed')), true],
+  differ: 0, first: null, storedDiffer: 0, shownDiffer: 0,
+};
+
+module.exports = { COLOUR_CHECK, COLOUR_CHECK_WANT };

@@ -6,20 +6,12 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { loadCore, makeVol, makeViewer, windowOn, rotatePlane } = require('../window-stub');
-const { WEB } = require('../../lib/page');
-const { COLOUR_CHECK, COLOUR_CHECK_PATHS } = require('./colour-check');
+const { WEB, fetchFromWeb } = require('../../lib/page');
+const { COLOUR_CHECK, COLOUR_CHECK_WANT } = require('./colour-check');
 const { makeCanvas } = require('../canvas-stub');
 
 const core = loadCore();
 const KERNEL = path.join(WEB, 'wasm/colour.wasm');
-
-// The page fetches the kernel by address; here the address is read from the built web folder.
-function fetchFromWeb(url) {
-  const file = path.join(WEB, url);
-  if (!fs.existsSync(file)) return Promise.resolve({ ok: false, status: 404 });
-  const bytes = fs.readFileSync(file);
-  return Promise.resolve({ ok: true, status: 200, arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) });
-}
 
 function values(count, whole) {
   const out = new Float32Array(count);
@@ -92,7 +84,7 @@ test('the kernel colours exactly as the script loop', async () => {
 test('the kernel gives the table entry of every stored value, whole and fractional', async () => {
   await loadKernel();
   const result = (0, eval)(`(${COLOUR_CHECK})`)(core, makeCanvas);
-  assert.deepEqual(result, { paths: COLOUR_CHECK_PATHS, differ: 0, first: null, storedDiffer: 0, shownDiffer: 0 });
+  assert.deepEqual(result, COLOUR_CHECK_WANT);
 });
 
 test('an axial slice through the kernel holds the exact stored values', async () => {
@@ -304,4 +296,107 @@ test('the windows of a layout keep their stored values until a fifth takes the o
   show(twin, 1);
   assert.deepEqual(Array.from(windows[1].bm.readVals()), Array.from(twin.bm.readVals()), 'the window that gave up its area has its values');
   assert.equal(floatColourings(() => dragWindow(windows[1], 500)), 1, 'and is recoloured from them');
+});
+
+test('a finished volume in its own memory has its slices coloured where they lie', async () => {
+  await loadKernel();
+  globalThis.ImageData = class {
+    constructor(data, width, height) {
+      Object.assign(this, { data, width, height });
+    }
+  };
+  try {
+    const n = [37, 29, 6];
+    const fill = (i, j, k) => ((i * 7919 + j * 104729 + k * 31) % 4000) - 2000;
+    const vol = makeVol(core, { n, slope: 1, icpt: -1024, fill, data: core.volumeVoxels(n) });
+    assert.ok(core.voxelPlace(vol.data), 'the voxels lie in a memory of their own');
+    const plain = makeVol(core, { si: 1, n, slope: 1, icpt: -1024, fill });
+    const loading = makeVol(core, { si: 2, n, slope: 1, icpt: -1024, fill, data: core.volumeVoxels(n) });
+    loading.done = false;
+    const viewer = makeViewer(core, [vol, plain, loading]);
+    const planes = core.planesFor(vol);
+    const coronal = planes.std.find((plane) => plane.name === 'Coronal');
+    const sagittal = planes.std.find((plane) => plane.name === 'Sagittal');
+    const show = (vp, k) => {
+      core.setIdx(viewer, vp, k, true);
+      core.reslice(vp);
+      core.colourSlice(viewer, vp);
+    };
+    // Plain grey windows of these take the fixed-point line, which colours in place.
+    // Each window against a twin over the plain array, whose slices are copied.
+    const pairs = [[null, 3, true], [coronal, 11, true], [sagittal, 20, false]].map(([plane, k, inPlace]) => {
+      const vp = windowOn(core, viewer, vol, plane || undefined);
+      const twin = windowOn(core, viewer, plain, plane || undefined);
+      const name = plane ? plane.name : 'Axial';
+      show(vp, k);
+      assert.equal(core.heldInPlace(vp.bm), inPlace, `${name}: held where it lies`);
+      show(twin, k);
+      assert.deepEqual(Array.from(vp.bm.readVals()), Array.from(twin.bm.readVals()), `${name}: values`);
+      assertColours(vp.bm.buf, vp, `${name}: pixels`);
+      return { vp, twin, name };
+    });
+    assert.equal(pairs[1].vp.bm.h, n[2], 'the coronal slice walks the volume rows a slice apart');
+    // Three windows of one volume share its pixel room: each is paid its pixels before the next.
+    for (const { vp } of pairs) show(vp, 2);
+    for (const { vp, name } of pairs) assertColours(vp.bm.buf, vp, `${name}: pixels after the others were coloured`);
+
+    const [axial] = pairs;
+    const windowChange = (ww, cmap = null) => {
+      Object.assign(axial.vp, { ww, cmap });
+      core.lut(axial.vp);
+      core.colourSlice(viewer, axial.vp);
+      assertColours(axial.vp.bm.buf, axial.vp, `width ${ww}${cmap ? ' with a colour map' : ''}`);
+    };
+    show(axial.vp, 4);
+    windowChange(300);
+    assert.ok(axial.vp.lutFixed);
+    assert.equal(core.heldInPlace(axial.vp.bm), true, 'a window change colours it where it lies');
+    windowChange(500, new Uint8Array(768).map((_, i) => (i * 37) & 255));
+    assert.equal(core.heldInPlace(axial.vp.bm), false, 'a colour map takes a copy');
+    windowChange(700);
+    show(axial.twin, 4);
+    assert.deepEqual(Array.from(axial.vp.bm.readVals()), Array.from(axial.twin.bm.readVals()), 'the copy holds the slice');
+
+    const still = windowOn(core, viewer, loading);
+    show(still, 1);
+    assert.equal(core.heldInPlace(still.bm), false, 'a volume still loading is copied: its voxels may change');
+    assertColours(still.bm.buf, still, 'a loading volume');
+
+    // Let go, the volume's slices held in place are read into their bitmaps.
+    show(axial.vp, 5);
+    show(axial.twin, 5);
+    assert.equal(core.heldInPlace(axial.vp.bm), true);
+    vol.ctl.abort();
+    assert.equal(core.heldInPlace(axial.vp.bm), false, 'nothing is held of a volume let go');
+    vol.data.fill(0); // its memory may be anyone's now
+    assert.deepEqual(Array.from(axial.vp.bm.readVals()), Array.from(axial.twin.bm.readVals()), 'a volume let go: values');
+  } finally {
+    delete globalThis.ImageData;
+  }
+});
+
+test('a kernel that brings its own memory is not used over a volume\'s', async () => {
+  // A page answering every address with the plain kernel: slices are copied, and right.
+  const fresh = loadCore();
+  const realFetch = globalThis.fetch;
+  const realWarn = console.warn;
+  const warned = [];
+  globalThis.fetch = () => fetchFromWeb('/wasm/colour.wasm');
+  console.warn = (...args) => warned.push(args.join(' '));
+  try {
+    assert.equal(await fresh.loadColourKernel('/wasm/colour.wasm'), true);
+  } finally {
+    globalThis.fetch = realFetch;
+    console.warn = realWarn;
+  }
+  assert.match(warned.join('\n'), /brings its own memory/);
+  const n = [33, 21, 3];
+  const vol = makeVol(fresh, { n, fill: (i, j, k) => i * 5 - j * 3 + k, data: fresh.volumeVoxels(n) });
+  const viewer = makeViewer(fresh, [vol]);
+  const vp = windowOn(fresh, viewer, vol);
+  core.setIdx(viewer, vp, 1, true);
+  fresh.reslice(vp);
+  fresh.colourSlice(viewer, vp);
+  assert.equal(fresh.heldInPlace(vp.bm), false);
+  assertColours(vp.bm.buf, vp, 'a slice copied in');
 });

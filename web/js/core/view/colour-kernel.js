@@ -22,6 +22,10 @@
 // - Any other bitmap's values are copied in as floats, except while the kernel still holds the
 //   same array under the same write token (SliceBitmap's valsToken, renewed by every reslice;
 //   0 means unknown and always copies).
+// - A slice walked along rows of a finished volume whose voxels lie in a WebAssembly memory of
+//   their own (volume/voxels.js) is not copied at all: an instance of the kernel over that
+//   memory colours it where it lies, into the pixel room after the voxels, as long as the
+//   window takes the fixed-point line; another window copies it into a stored area first.
 // Dragging the window over one slice then copies only the pixels out, or none (below).
 (function (core) {
   'use strict';
@@ -33,6 +37,9 @@
   const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
   let kernel = null; // { exports, memory, base }
+  // The kernel built to work in a memory of the page's (a volume's), and its instances there.
+  let overVoxels = null;
+  const voxelKernels = new WeakMap(); // voxel memory -> the instance's exports
   // Pixels each area holds; the areas' places follow from it.
   let capacity = 0;
   let loading = null;
@@ -44,21 +51,21 @@
   let heldCount = 0;
   let heldToken = 0;
   // What each stored area holds: the bitmap, its write token, how many values and when last
-  // used; null when free.
-  const heldStored = new Array(STORED_SLOTS).fill(null); // { bm, token, count, used }
+  // used, and for a slice left where it lies in its volume, where (`rows`); null when free.
+  const heldStored = new Array(STORED_SLOTS).fill(null); // { bm, token, count, used, rows }
   let storedUses = 0;
 
   // Pixels made for a bitmap and left in the kernel's pixel area: the bitmap's own pixel words
   // (`into`) are filled from there only when something asks for them, or before the area is
   // written again.
-  let owed = null; // { into, at, count }
+  let owed = null; // { into, memory, at, count }
   let lentImage = null;
 
   function payPixels() {
     if (!owed) return;
-    const { into, at, count } = owed;
+    const { into, memory, at, count } = owed;
     owed = null;
-    into.set(new Uint32Array(kernel.memory.buffer, at, count));
+    into.set(new Uint32Array(memory.buffer, at, count));
   }
 
   /** Fills the pixel words `into` with the pixels the kernel still owes them, if any. */
@@ -69,7 +76,7 @@
   /** The pixels owed to `into` as w x h image data over the kernel's memory; null when none are owed. */
   function lentPixels(into, w, h) {
     if (!owed || owed.into !== into || owed.count !== w * h) return null;
-    const buffer = kernel.memory.buffer;
+    const buffer = owed.memory.buffer;
     const data = lentImage && lentImage.data;
     if (!data || data.buffer !== buffer || data.byteOffset !== owed.at || lentImage.width !== w || lentImage.height !== h) {
       lentImage = new globalThis.ImageData(new Uint8ClampedArray(buffer, owed.at, 4 * owed.count), w, h);
@@ -123,10 +130,16 @@
   }
 
   // A bitmap's float values, made from the stored values held for it (called by the bitmap
-  // the first time they are read). They then stay in the value area under the same token too.
+  // the first time they are read). They then stay in the value area under the same token too;
+  // a slice left in its volume is read from there.
   function fillFromStored(vals, bm) {
     const slot = slotOf(bm), held = heldStored[slot];
     if (!held || held.token !== bm.valsToken) throw new Error('stored values of another slice');
+    if (held.rows) {
+      const { data, first, rowStep, w, h } = held.rows;
+      for (let j = 0, p = first, o = 0; j < h; j++, p += rowStep, o += w) vals.set(data.subarray(p, p + w), o);
+      return;
+    }
     const count = held.count;
     kernel.exports.storedToValues(storedAt(slot), valuesAt(), count);
     vals.set(new Float32Array(kernel.memory.buffer, valuesAt(), count));
@@ -146,13 +159,53 @@
       .then(({ instance }) => {
         const ex = instance.exports;
         kernel = { exports: ex, memory: ex.memory, base: (ex.__heap_base.value + 15) & ~15 };
-        return true;
+        return loadOverVoxels(url.replace(/\.wasm$/, '-volume.wasm'));
       })
+      .then(() => true)
       .catch((err) => {
         console.warn('[viewer] colouring stays in script:', err && err.message ? err.message : err);
         return false;
       });
     return loading;
+  }
+
+  // The kernel for voxel memories; colouring in place stays off where it cannot load.
+  function loadOverVoxels(url) {
+    return fetch(url)
+      .then((res) => {
+        if (!res.ok) throw new Error(`${url}: ${res.status}`);
+        return res.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.compile(bytes))
+      .then((module) => {
+        if (!WebAssembly.Module.imports(module).some((i) => i.kind === 'memory')) throw new Error(`${url}: it brings its own memory`);
+        // Its stack and data must lie below the voxels.
+        const trialPages = core.VOXEL_KERNEL_BYTES / PAGE_BYTES;
+        const trial = new WebAssembly.Instance(module, { env: { memory: new WebAssembly.Memory({ initial: trialPages, maximum: trialPages }) } });
+        if (trial.exports.__heap_base.value > core.VOXEL_KERNEL_BYTES) throw new Error(`${url}: its data passes the room kept for it`);
+        overVoxels = module;
+      })
+      .catch((err) => console.warn('[viewer] slices are copied to be coloured:', err && err.message ? err.message : err));
+  }
+
+  // The kernel over the memory of the voxels `data`, with where they lie; null when they lie in
+  // no memory of their own or the kernel cannot work there. What is held of them is settled when
+  // `until` aborts (the volume let go).
+  function voxelKernel(data, until) {
+    const place = overVoxels && core.voxelPlace(data);
+    if (!place) return null;
+    let exports = voxelKernels.get(place.memory);
+    if (!exports) {
+      try {
+        exports = new WebAssembly.Instance(overVoxels, { env: { memory: place.memory } }).exports;
+      } catch (err) {
+        console.warn('[viewer] a volume\'s slices are copied to be coloured:', err && err.message ? err.message : err);
+        return null;
+      }
+      voxelKernels.set(place.memory, exports);
+      until.addEventListener('abort', () => releaseVoxels(data), { once: true });
+    }
+    return { exports, place };
   }
 
   // Readies the pixel area for `pixels` pixels meant for `out`.
@@ -172,9 +225,9 @@
     return kernel.base;
   }
 
-  function pixelsOut(out, pixels, lend) {
-    if (lend) owed = { into: out, at: pixelsAt(), count: pixels };
-    else out.set(new Uint32Array(kernel.memory.buffer, pixelsAt(), pixels));
+  function pixelsOut(out, pixels, lend, memory = kernel.memory, at = pixelsAt()) {
+    if (lend) owed = { into: out, memory, at, count: pixels };
+    else out.set(new Uint32Array(memory.buffer, at, pixels));
   }
 
   /**
@@ -209,7 +262,19 @@
     if (!held || held.token !== bm.valsToken || bm.valsShared || held.count !== pixels) return false;
     held.used = ++storedUses;
     pixelsFor(out, pixels);
-    const at = storedAt(slot), fixed = vp.lutFixed, line = vp.lutLine;
+    const fixed = vp.lutFixed, line = vp.lutLine, rows = held.rows;
+    if (rows && fixed) {
+      const { exports, place } = rows.kernel;
+      exports.colourFixedRows(rows.data.byteOffset + 2 * rows.first, rows.rowStep, rows.w, rows.h, place.pixelsAt,
+        fixed.low, fixed.high, fixed.slope, fixed.offset, fixed.inv ? 1 : 0);
+      pixelsOut(out, pixels, lend, place.memory, place.pixelsAt);
+      return true;
+    }
+    if (rows) {
+      storedIn(rows.data, rows.first, 1, rows.rowStep, rows.w, rows.h, slot);
+      held.rows = null;
+    }
+    const at = storedAt(slot);
     if (fixed) kernel.exports.colourFixedStored(at, pixelsAt(), pixels, fixed.low, fixed.high, fixed.slope, fixed.offset, fixed.inv ? 1 : 0);
     else if (line) kernel.exports.colourLineStored(at, pixelsAt(), pixels, line.base, line.a, line.b, line.inv ? 1 : 0);
     else kernel.exports.colourTableStored(at, pixelsAt(), pixels, tableIn(vp));
@@ -249,15 +314,36 @@
   /**
    * Takes the w x h 16-bit values of `data` from `first` on, `step` apart along a row and rows
    * `rowStep` apart, as the new values of the bitmap `bm`, whose float values are made from
-   * them only when read; false when the kernel is not loaded.
+   * them only when read; false when the kernel is not loaded. `until`: an AbortSignal when
+   * `data` are voxels that do not change until it aborts (a finished volume, until let go), so
+   * whole rows of them may be left where they lie.
    */
-  function storeByKernel(data, first, step, rowStep, w, h, bm) {
+  function storeByKernel(data, first, step, rowStep, w, h, bm, until = null) {
     if (!kernel) return false;
     makeRoom(w * h);
     const slot = slotFor(bm);
-    storedIn(data, first, step, rowStep, w, h, slot);
-    heldStored[slot] = { bm, token: bm.deferVals(fillFromStored), count: w * h, used: ++storedUses };
+    const inPlace = until && !until.aborted && step === 1 ? voxelKernel(data, until) : null;
+    let rows = null;
+    if (inPlace && w * h <= inPlace.place.room) rows = { kernel: inPlace, data, first, rowStep, w, h };
+    else storedIn(data, first, step, rowStep, w, h, slot);
+    heldStored[slot] = { bm, token: bm.deferVals(fillFromStored), count: w * h, used: ++storedUses, rows };
     return true;
+  }
+
+  /** Whether the bitmap's values are held where they lie in their volume (not copied). */
+  function heldInPlace(bm) {
+    const held = heldStored[slotOf(bm)];
+    return !!(held && held.rows && held.token === bm.valsToken);
+  }
+
+  // Lets go of the voxels `data`: what is held of them is settled.
+  function releaseVoxels(data) {
+    for (let slot = 0; slot < STORED_SLOTS; slot++) {
+      const held = heldStored[slot];
+      if (held && held.rows && held.rows.data === data) settleStored(slot);
+    }
+    const place = core.voxelPlace(data);
+    if (owed && place && owed.memory === place.memory) payPixels();
   }
 
   /**
@@ -276,5 +362,7 @@
     return true;
   }
 
-  Object.assign(core, { loadColourKernel, colourByKernel, colourStoredByKernel, storeByKernel, valuesByKernel, settlePixels, lentPixels });
+  Object.assign(core, {
+    loadColourKernel, colourByKernel, colourStoredByKernel, storeByKernel, valuesByKernel, settlePixels, lentPixels, heldInPlace,
+  });
 })(globalThis.PexaCore ??= {});

@@ -126,7 +126,9 @@
     }
     const at = walkPlane(vol, walk, lo);
     const single = mode !== AVG || hi === lo;
-    if (single && deferrable && core.storeByKernel(vol.data, at.first, at.step, at.rowStep, w, h, bm)) return;
+    // A finished volume's slice may be coloured where it lies, until the volume is let go.
+    const until = vol.done ? vol.ctl.signal : null;
+    if (single && deferrable && core.storeByKernel(vol.data, at.first, at.step, at.rowStep, w, h, bm, until)) return;
     const vals = bm.writeVals();
     // The kernel keeps the values it made for the colouring that follows, unless they are averaged on.
     const kept = single ? bm.valsToken : 0;

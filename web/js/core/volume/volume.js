@@ -174,7 +174,7 @@
 
   function allocate(meta) {
     const voxels = meta.dims[0] * meta.dims[1] * meta.dims[2];
-    const data = new Int16Array(voxels);
+    const data = core.volumeVoxels(meta.dims);
     const rgb = meta.rgb ? new Uint8Array(3 * voxels) : null;
     return { data, rgb };
   }
