@@ -52,12 +52,20 @@ void colour_table(const float* values, uint32_t* pixels, int32_t count, const ui
   }
 }
 
+// Grey levels 0..255, one in each 32-bit lane, to opaque grey pixels: the level times 0x010101
+// puts it in red, green and blue. One multiply; a byte shuffle costs one engine several
+// instructions a step to make its pattern, and the other about as much as the multiply.
+typedef struct {
+  v128_t spread, flip, black;
+} grey_spread;
+
 // A plain grey window as a line: level = floor((r - base) * a + b), 0 below, 255 from 255 up,
 // in single precision, r being the stored value. The page fits base, a and b to the window's
 // table and uses this only when the line gives the table's level at both ends of every run of
 // equal levels; both are monotonic, so it then gives the table's level for every stored value.
 typedef struct {
-  v128_t from, slope, offset, zero, top, low_bits, flip, black;
+  v128_t from, slope, offset, zero, top, low_bits, low_byte;
+  grey_spread grey;
 } grey_line;
 
 // A constant kept in a local through a loop: the compiler otherwise builds it anew at every
@@ -67,46 +75,32 @@ static inline v128_t held(v128_t x) {
   return x;
 }
 
+static inline grey_spread spread_of(int32_t inverted) {
+  grey_spread grey = {held(wasm_i32x4_splat(0x010101)), wasm_i32x4_splat(inverted ? 0x00FFFFFF : 0),
+                      held(wasm_i32x4_splat((int32_t)OPAQUE))};
+  return grey;
+}
+
+// `flips`: the flip is applied (a constant in each caller, so the other way costs nothing).
+static inline v128_t grey_pixels(v128_t levels, const grey_spread* grey, int32_t flips) {
+  v128_t pixels = wasm_i32x4_mul(levels, grey->spread);
+  if (flips) pixels = wasm_v128_xor(pixels, grey->flip);
+  return wasm_v128_or(pixels, grey->black);
+}
+
 static inline grey_line line_of(float base, float a, float b, int32_t inverted) {
   grey_line line = {wasm_f32x4_splat(base), wasm_f32x4_splat(a), wasm_f32x4_splat(b), held(wasm_f32x4_splat(0)),
-                    held(wasm_f32x4_splat(LEVELS)), held(wasm_f32x4_splat(LOW_BITS)),
-                    wasm_i32x4_splat(inverted ? 0x00FFFFFF : 0), held(wasm_i32x4_splat((int32_t)OPAQUE))};
+                    held(wasm_f32x4_splat(LEVELS)), held(wasm_f32x4_splat(LOW_BITS)), held(wasm_i32x4_splat(0xFF)),
+                    spread_of(inverted)};
   return line;
 }
 
-// Four whole stored values, as floats, to their grey levels, each in the low byte of its lane.
-static inline v128_t level_of(const grey_line* line, v128_t r) {
-  v128_t level = wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_sub(r, line->from), line->slope), line->offset);
-  return wasm_f32x4_add(wasm_f32x4_floor(wasm_f32x4_pmin(wasm_f32x4_pmax(line->zero, level), line->top)), line->low_bits);
-}
-
-// Four whole stored values, as floats, to four opaque grey pixels.
-// `flips`: the line's flip is applied (a constant in each caller, so the other way costs nothing).
+// Four whole stored values, as floats, to four opaque grey pixels: the level, a whole number
+// 0..255 plus 2^23, is in the low byte of the float's pattern.
 static inline v128_t grey_of(const grey_line* line, v128_t r, int32_t flips) {
-  v128_t level = level_of(line, r);
-  v128_t grey = wasm_i8x16_shuffle(level, level, 0, 0, 0, 1, 4, 4, 4, 1, 8, 8, 8, 1, 12, 12, 12, 1);
-  if (flips) grey = wasm_v128_xor(grey, line->flip);
-  return wasm_v128_or(grey, line->black);
-}
-
-// Eight grey levels 0..255, one in each 16-bit lane, to eight opaque grey pixels, flipped when
-// `flips`. Built from interleaves and shifts: a byte shuffle of its own pattern costs one
-// engine several instructions at every step to make its pattern.
-typedef struct {
-  v128_t alpha, flip;
-} grey_words;
-
-static inline grey_words words_of(int32_t inverted) {
-  grey_words words = {held(wasm_i16x8_splat((int16_t)0xFF00)), held(wasm_i16x8_splat(inverted ? 0xFF : 0))};
-  return words;
-}
-
-static inline void store_grey8(uint32_t* pixels, v128_t levels, const grey_words* words, int32_t flips) {
-  if (flips) levels = wasm_v128_xor(levels, words->flip);
-  // Little-endian pixel words: blue and red share the low half, green and alpha the high one.
-  v128_t low = wasm_v128_or(levels, wasm_i16x8_shl(levels, 8)), high = wasm_v128_or(levels, words->alpha);
-  wasm_v128_store(pixels, wasm_i16x8_shuffle(low, high, 0, 8, 1, 9, 2, 10, 3, 11));
-  wasm_v128_store(pixels + 4, wasm_i16x8_shuffle(low, high, 4, 12, 5, 13, 6, 14, 7, 15));
+  v128_t level = wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_sub(r, line->from), line->slope), line->offset);
+  level = wasm_f32x4_add(wasm_f32x4_floor(wasm_f32x4_pmin(wasm_f32x4_pmax(line->zero, level), line->top)), line->low_bits);
+  return grey_pixels(wasm_v128_and(level, line->low_byte), &line->grey, flips);
 }
 
 // One opaque pixel of grey level 0..255, flipped when `inverted`.
@@ -137,7 +131,7 @@ void colour_line(const float* values, uint32_t* pixels, int32_t count, float bas
       r = wasm_f32x4_pmin(wasm_f32x4_pmax(first, r), last);
     }
     v128_t grey = grey_of(&line, r, 1);
-    if (!whole) grey = wasm_v128_bitselect(grey, line.black, wasm_f32x4_eq(v, v));
+    if (!whole) grey = wasm_v128_bitselect(grey, line.grey.black, wasm_f32x4_eq(v, v));
     wasm_v128_store(pixels + i, grey);
   }
   for (; i < count; i++) {
@@ -181,13 +175,10 @@ static inline __attribute__((always_inline)) void line_stored(const int16_t* sto
   const grey_line line = line_of(CONVERT_BIAS + base, a, b, inverted);
   const v128_t sign = held(wasm_i16x8_splat(SIGN_BIT)), exponent = held(wasm_i16x8_splat(EXPONENT_HALF));
   int32_t i = 0;
-  const grey_words words = words_of(inverted);
-  const v128_t low_byte = held(wasm_i32x4_splat(0xFF));
   for (; i + 8 <= count; i += 8) {
     v128_t u = wasm_v128_xor(wasm_v128_load(stored + i), sign);
-    v128_t low = wasm_v128_and(level_of(&line, biased_low(u, exponent)), low_byte);
-    v128_t high = wasm_v128_and(level_of(&line, biased_high(u, exponent)), low_byte);
-    store_grey8(pixels + i, wasm_u16x8_narrow_i32x4(low, high), &words, inverted);
+    wasm_v128_store(pixels + i, grey_of(&line, biased_low(u, exponent), inverted));
+    wasm_v128_store(pixels + i + 4, grey_of(&line, biased_high(u, exponent), inverted));
   }
   for (; i < count; i++) pixels[i] = grey_one((float)stored[i], base, a, b, inverted);
 }
@@ -213,14 +204,15 @@ static inline __attribute__((always_inline)) void fixed_stored(const int16_t* st
   const v128_t from = held(wasm_i16x8_splat((int16_t)(low - (int32_t)STORED_OFFSET)));
   const v128_t to = held(wasm_i16x8_splat((int16_t)(high - (int32_t)STORED_OFFSET)));
   const v128_t times = wasm_i32x4_splat(slope), plus = wasm_i32x4_splat(offset);
-  const grey_words words = words_of(inverted);
+  const grey_spread grey = spread_of(inverted);
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     // low <= u <= high, so u - low is 0..65535 whatever the 16-bit subtraction wraps to.
     v128_t d = wasm_i16x8_sub(wasm_i16x8_min(wasm_i16x8_max(wasm_v128_load(stored + i), from), to), from);
     v128_t first = wasm_u32x4_shr(wasm_i32x4_add(wasm_i32x4_mul(wasm_u32x4_extend_low_u16x8(d), times), plus), 24);
     v128_t second = wasm_u32x4_shr(wasm_i32x4_add(wasm_i32x4_mul(wasm_u32x4_extend_high_u16x8(d), times), plus), 24);
-    store_grey8(pixels + i, wasm_u16x8_narrow_i32x4(first, second), &words, inverted);
+    wasm_v128_store(pixels + i, grey_pixels(first, &grey, inverted));
+    wasm_v128_store(pixels + i + 4, grey_pixels(second, &grey, inverted));
   }
   for (; i < count; i++) {
     int32_t u = stored[i] + (int32_t)STORED_OFFSET;

@@ -73,7 +73,9 @@
     return canvas;
   }
 
-  const CPU_CANVAS = { willReadFrequently: true };
+  // Every pixel coloured is opaque: an opaque context takes them as they are, where Chromium
+  // otherwise premultiplies each by its alpha on the way in (twice the cost of a copy).
+  const CPU_CANVAS = { willReadFrequently: true, alpha: false };
 
   let valueWrites = 0;
 
