@@ -113,15 +113,24 @@ function assertColours(got, vp, what) {
   assert.equal(at, -1, `${what}: pixel ${at} shows ${got[at]?.toString(16)} for the value ${vp.bm.readVals()[at]}`);
 }
 
-test('the values written and the pixels made between two window changes are the ones shown', async () => {
-  await loadKernel();
-  // As in a web view, the kernel's pixels can be put from its memory.
+// As in a web view, image data can be made over the kernel's memory, so its pixels are put
+// from there: `fn` runs with a stand-in ImageData.
+async function withImageData(fn) {
   globalThis.ImageData = class {
     constructor(data, width, height) {
       Object.assign(this, { data, width, height });
     }
   };
   try {
+    await fn();
+  } finally {
+    delete globalThis.ImageData;
+  }
+}
+
+test('the values written and the pixels made between two window changes are the ones shown', async () => {
+  await loadKernel();
+  await withImageData(async () => {
     const n = [37, 29, 5];
     const vol = makeVol(core, { n, fill: (i, j, k) => ((i * 13 + j * 7 + k * 101) % 400) - 100 });
     const viewer = makeViewer(core, [vol]);
@@ -177,9 +186,7 @@ test('the values written and the pixels made between two window changes are the 
       windowChange(vp, 'values written later through the kept array');
       assertColours(pixels, vp, 'pixels kept from before, later');
     }
-  } finally {
-    delete globalThis.ImageData;
-  }
+  });
 });
 
 test('a slice coloured from its stored 16-bit values reads as the float frame would, whenever read', async () => {
@@ -300,12 +307,7 @@ test('the windows of a layout keep their stored values until a fifth takes the o
 
 test('a finished volume in its own memory has its slices coloured where they lie', async () => {
   await loadKernel();
-  globalThis.ImageData = class {
-    constructor(data, width, height) {
-      Object.assign(this, { data, width, height });
-    }
-  };
-  try {
+  await withImageData(async () => {
     const n = [37, 29, 6];
     const fill = (i, j, k) => ((i * 7919 + j * 104729 + k * 31) % 4000) - 2000;
     const vol = makeVol(core, { n, slope: 1, icpt: -1024, fill, data: core.volumeVoxels(n) });
@@ -370,9 +372,7 @@ test('a finished volume in its own memory has its slices coloured where they lie
     assert.equal(core.heldInPlace(axial.vp.bm), false, 'nothing is held of a volume let go');
     vol.data.fill(0); // its memory may be anyone's now
     assert.deepEqual(Array.from(axial.vp.bm.readVals()), Array.from(axial.twin.bm.readVals()), 'a volume let go: values');
-  } finally {
-    delete globalThis.ImageData;
-  }
+  });
 });
 
 test('a kernel that brings its own memory is not used over a volume\'s', async () => {
