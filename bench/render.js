@@ -154,7 +154,7 @@ const PAGE_BENCH = `async (core, rounds, makeCanvas) => {
   };
   const viewer = { hooks: { paint: [] } };
   const kernel = await core.loadColourKernel('/wasm/colour.wasm');
-  const axial = windowOn(volume([512, 512, 40], [0.5, 0.5, 0.5]));
+  const axial = windowOn(volume([512, 512, 64], [0.5, 0.5, 0.5]));
   const wide = windowOn(volume([1024, 1024, 4], [0.35, 0.35, 1]));
   core.reslice(wide);
   return {

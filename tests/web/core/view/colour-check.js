@@ -32,7 +32,7 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
   const paths = [], inPlace = [];
   let differ = 0, first = null, storedDiffer = 0;
   const finished = (n, fill, slope, icpt) => {
-    const data = core.volumeVoxels(n);
+    const data = core.volumeVoxels(n, true);
     for (let i = 0; i < data.length; i++) data[i] = fill(i);
     const vol = new core.Volume(0, { dims: n, spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], origin: [0, 0, 0],
       oriented: true, frame: 'f', slope, intercept: icpt, modality: 'CT', unit: 'HU', window: [400, 40], label: 'check',

@@ -310,10 +310,14 @@ test('a finished volume in its own memory has its slices coloured where they lie
   await withImageData(async () => {
     const n = [37, 29, 6];
     const fill = (i, j, k) => ((i * 7919 + j * 104729 + k * 31) % 4000) - 2000;
-    const vol = makeVol(core, { n, slope: 1, icpt: -1024, fill, data: core.volumeVoxels(n) });
+    const vol = makeVol(core, { n, slope: 1, icpt: -1024, fill, data: core.volumeVoxels(n, true) });
     assert.ok(core.voxelPlace(vol.data), 'the voxels lie in a memory of their own');
+    // As the viewer allocates them: a CT series of 64 slices of 512 x 512 in its own memory, a
+    // small series in a plain array.
+    assert.ok(core.voxelPlace(core.volumeVoxels([512, 512, 64])));
+    assert.equal(core.voxelPlace(core.volumeVoxels([256, 256, 60])), null);
     const plain = makeVol(core, { si: 1, n, slope: 1, icpt: -1024, fill });
-    const loading = makeVol(core, { si: 2, n, slope: 1, icpt: -1024, fill, data: core.volumeVoxels(n) });
+    const loading = makeVol(core, { si: 2, n, slope: 1, icpt: -1024, fill, data: core.volumeVoxels(n, true) });
     loading.done = false;
     const viewer = makeViewer(core, [vol, plain, loading]);
     const planes = core.planesFor(vol);
@@ -391,7 +395,7 @@ test('a kernel that brings its own memory is not used over a volume\'s', async (
   }
   assert.match(warned.join('\n'), /brings its own memory/);
   const n = [33, 21, 3];
-  const vol = makeVol(fresh, { n, fill: (i, j, k) => i * 5 - j * 3 + k, data: fresh.volumeVoxels(n) });
+  const vol = makeVol(fresh, { n, fill: (i, j, k) => i * 5 - j * 3 + k, data: fresh.volumeVoxels(n, true) });
   const viewer = makeViewer(fresh, [vol]);
   const vp = windowOn(fresh, viewer, vol);
   core.setIdx(viewer, vp, 1, true);
