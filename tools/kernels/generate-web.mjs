@@ -10,7 +10,8 @@ import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 // Kernels also built to work in a memory the page makes (a volume's own): "<name><suffix>.wasm",
-// which imports its memory and leaves the first INITIAL bytes of it to its stack and data.
+// which imports its memory and keeps its stack and data in the first 128 KiB of it (its initial
+// memory; the page puts its own data after that).
 const OVER_PAGE_MEMORY = { 'colour.c': '-volume' };
 const FLAGS = ['--target=wasm32', '-O3', '-msimd128', '-ffp-contract=off', '-nostdlib', '-fno-builtin', '-Wall', '-Wextra', '-Werror',
   '-Wl,--no-entry', '-Wl,--export=__heap_base', '-Wl,--initial-memory=131072', '-Wl,--max-memory=2147483648'];
