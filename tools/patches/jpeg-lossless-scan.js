@@ -83,6 +83,9 @@
           diff = -32768;
         } else if (s !== 0) {
           if (bits < s) {
+            // The refill at the top of the loop, written out again for this rare case (a long
+            // code and a long difference): a function shared by both would have to carry the
+            // loop's five state variables in and out on the hot path.
             while (bits <= 24) {
               let b = 0;
               if (marker !== 0 || pos >= length) {

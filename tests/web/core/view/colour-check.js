@@ -31,8 +31,9 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
   const frac = Float32Array.from(fraction);
   const paths = [], inPlace = [];
   let differ = 0, first = null, storedDiffer = 0;
-  const finished = (n, fill, slope, icpt) => {
-    const data = core.volumeVoxels(n, true);
+  // A loaded volume, its voxels in a memory of their own (own) or in a plain array.
+  const loaded = (n, fill, slope, icpt, own = true) => {
+    const data = own ? core.volumeVoxels(n, true) : new Int16Array(n[0] * n[1] * n[2]);
     for (let i = 0; i < data.length; i++) data[i] = fill(i);
     const vol = new core.Volume(0, { dims: n, spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], origin: [0, 0, 0],
       oriented: true, frame: 'f', slope, intercept: icpt, modality: 'CT', unit: 'HU', window: [400, 40], label: 'check',
@@ -60,10 +61,8 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
     // Every stored value again as one walked slice, coloured from the 16-bit values the kernel
     // holds (a copy, and the finished volume's own voxels); its float values are made
     // afterwards, when read.
-    const loose = new core.Volume(0, { dims: [256, 256, 1], spacing: [1, 1, 1], dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
-      origin: [0, 0, 0], oriented: true, frame: 'f', slope, intercept: icpt, modality: 'CT', unit: 'HU', window: [400, 40],
-      label: 'every value', calibrated: true }, Int16Array.from(whole), null);
-    for (const all of [loose, finished([256, 256, 1], (i) => whole[i], slope, icpt)]) {
+    const loose = loaded([256, 256, 1], (i) => whole[i], slope, icpt, false);
+    for (const all of [loose, loaded([256, 256, 1], (i) => whole[i], slope, icpt)]) {
       const slice = { vol: all, plane: core.mkPlane(core.planesFor(all).acq), cur: all.center.slice(), ww, wc, inv, cmap, slab: null };
       core.computeExtent(slice, makeCanvas);
       core.reslice(slice);
@@ -95,7 +94,7 @@ const COLOUR_CHECK = `(core, makeCanvas) => {
   // volume's own): the table's colours, also for a window whose pixels were left there when
   // another window was coloured after it, and for a slice whose rows lie a slice apart.
   let shownDiffer = 0;
-  const vol = finished([67, 45, 3], (i) => ((i * 7919) % 1400) - 700, 1, 0);
+  const vol = loaded([67, 45, 3], (i) => ((i * 7919) % 1400) - 700, 1, 0);
   const viewer = { hooks: { paint: [] } };
   const windowOf = (ww, plane = core.planesFor(vol).acq) => {
     const vp = { vol, plane: core.mkPlane(plane), cur: vol.center.slice(), ww, wc: 20, inv: false, slab: null };
