@@ -106,24 +106,42 @@ async function loadKernel() {
 }
 
 // The colouring rows as one page script: `core` is the page's PexaCore; `makeCanvas` is
-// undefined in a web view (real canvases). Each sample is the mean of a batch of runs, as the
-// web views' clocks are coarse (WebKitGTK's to the millisecond): batches long enough that a
-// sample resolves a few hundredths of a millisecond there.
+// undefined in a web view (real canvases).
 const PAGE_BENCH = `async (core, rounds, makeCanvas) => {
   const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
-  const time = (fn, batch) => {
-    fn(0);
-    const times = [];
-    for (let r = 0; r < rounds; r++) {
+  // Every case is timed once a round, the rounds one after another, so that a case and the
+  // copy it is set against see the same state of the machine. A sample is one batch of runs
+  // lasting about SAMPLE_MS: long enough that a coarse clock (WebKitGTK's) resolves it to a
+  // few percent.
+  const SAMPLE_MS = 30;
+  // Worked out after a few runs (the first ones compile and fill caches), at least 8 a batch
+  // so that the window cases go through their whole cycle of windows.
+  const batchFor = (fn) => {
+    for (let i = 0; i < 4; i++) fn(i);
+    for (let batch = 8; ; batch *= 2) {
       const t0 = performance.now();
-      for (let i = 0; i < batch; i++) fn(r * batch + i);
-      times.push((performance.now() - t0) / batch);
+      for (let i = 0; i < batch; i++) fn(i);
+      const ms = performance.now() - t0;
+      if (ms >= SAMPLE_MS / 4) return Math.max(batch, Math.round(batch * SAMPLE_MS / ms));
+      if (batch >= 1e5) return batch;
     }
-    return median(times);
   };
-  const copy = (bytes) => {
+  const timeAll = (cases) => {
+    const names = Object.keys(cases), times = {}, batches = {};
+    for (const name of names) { batches[name] = batchFor(cases[name]); times[name] = []; }
+    for (let r = 0; r < rounds; r++) {
+      for (const name of names) {
+        const fn = cases[name], batch = batches[name];
+        const t0 = performance.now();
+        for (let i = 0; i < batch; i++) fn(r * batch + i);
+        times[name].push((performance.now() - t0) / batch);
+      }
+    }
+    return Object.fromEntries(names.map((name) => [name, median(times[name])]));
+  };
+  const copier = (bytes) => {
     const from = new Uint8Array(bytes).fill(7), to = new Uint8Array(bytes);
-    return time(() => to.set(from), 200);
+    return () => to.set(from);
   };
   const volume = (n, sp) => {
     const [nx, ny, nz] = n;
@@ -157,24 +175,27 @@ const PAGE_BENCH = `async (core, rounds, makeCanvas) => {
   const axial = windowOn(volume([512, 512, 64], [0.5, 0.5, 0.5]));
   const wide = windowOn(volume([1024, 1024, 4], [0.35, 0.35, 1]));
   core.reslice(wide);
-  return {
-    kernel,
-    copy512: copy(512 * 512 * 4),
-    copy1024: copy(1024 * 1024 * 4),
-    axial: time((i) => { sliceAt(axial, i); core.reslice(axial); core.colourSlice(viewer, axial); }, 50),
-    reslice: time((i) => { sliceAt(axial, i); core.reslice(axial); }, 50),
-    window: time((i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); core.colourSlice(viewer, wide); }, 20),
-    table: time((i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); }, 20),
-    colour: time(() => {
-      const bm = wide.bm;
-      if (!core.colourStoredByKernel(bm, bm.buf, bm.w * bm.h, wide)) core.colourSlice(viewer, wide);
-    }, 20),
-    colourCopied: time(() => {
-      const bm = wide.bm;
-      if (!core.colourByKernel(bm.readVals(), bm.buf, bm.w * bm.h, wide, bm.whole)) core.colourSlice(viewer, wide);
-    }, 20),
-    put: time(() => wide.bm.ctx.putImageData(wide.bm.img, 0, 0), 20),
-  };
+  // The bitmap's own image data: asking for it as a caller would (bm.img) would make its
+  // pixels shared and every colouring after it copy them in.
+  const [wideImage] = wide.bm.ownPixels();
+  const times = timeAll({
+    copy512: copier(512 * 512 * 4),
+    copy1024: copier(1024 * 1024 * 4),
+    axial: (i) => { sliceAt(axial, i); core.reslice(axial); core.colourSlice(viewer, axial); },
+    reslice: (i) => { sliceAt(axial, i); core.reslice(axial); },
+    window: (i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); core.colourSlice(viewer, wide); },
+    table: (i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); },
+    colour: () => {
+      const bm = wide.bm, out = bm.ownPixels()[1];
+      if (!core.colourStoredByKernel(bm, out, bm.w * bm.h, wide)) core.colourSlice(viewer, wide);
+    },
+    colourCopied: () => {
+      const bm = wide.bm, out = bm.ownPixels()[1];
+      if (!core.colourByKernel(bm.readVals(), out, bm.w * bm.h, wide, bm.whole)) core.colourSlice(viewer, wide);
+    },
+    put: () => wide.bm.ctx.putImageData(wideImage, 0, 0),
+  });
+  return { kernel, ...times };
 }`;
 
 async function inChromium() {
