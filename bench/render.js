@@ -178,13 +178,14 @@ const PAGE_BENCH = `async (core, rounds, makeCanvas) => {
   // The bitmap's own image data: asking for it as a caller would (bm.img) would make its
   // pixels shared and every colouring after it copy them in.
   const [wideImage] = wide.bm.ownPixels();
+  const windowAt = (i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); };
   const times = timeAll({
     copy512: copier(512 * 512 * 4),
     copy1024: copier(1024 * 1024 * 4),
     axial: (i) => { sliceAt(axial, i); core.reslice(axial); core.colourSlice(viewer, axial); },
     reslice: (i) => { sliceAt(axial, i); core.reslice(axial); },
-    window: (i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); core.colourSlice(viewer, wide); },
-    table: (i) => { wide.ww = 300 + (i % 200); wide.wc = 40 + (i % 50); core.lut(wide); },
+    window: (i) => { windowAt(i); core.colourSlice(viewer, wide); },
+    table: windowAt,
     colour: () => {
       const bm = wide.bm, out = bm.ownPixels()[1];
       if (!core.colourStoredByKernel(bm, out, bm.w * bm.h, wide)) core.colourSlice(viewer, wide);
