@@ -5,7 +5,8 @@
 //   (b) a window/level change at 1024 x 1024: table rebuild and recolour only
 //   (c) an oblique trilinear reslice of about 1024 x 1024
 //   (d) 10 mm and 80 mm MIP slabs on a 0.5 mm 512 x 512 x 500 series (walked axial and coronal,
-//       oblique turned about one volume axis, double oblique), and 80 mm MinIP and average
+//       oblique turned about one volume axis, double oblique), and 80 mm MinIP and average;
+//       on the sampled planes also the draft shown while the window moves
 //   (e) the physical floor: a plain typed-array copy of the bitmap's bytes (w x h x 4)
 // each also as a ratio to (e) at the same bitmap size; (a) and (b) with the script's colouring
 // loop and again with the WebAssembly kernel the page loads. Then (a), (b) and (e) once more
@@ -317,6 +318,17 @@ async function main() {
     vp.slab = null;
   };
   for (const mm of [10, 80]) for (const [name, vp, floor] of cases) slab('mip', mm, name, vp, floor);
+  // What the window shows while it moves, when the script draws its slab: the slab's draft
+  // (reslice and colour), as coarse as the full slab's cost here makes it.
+  for (const [name, vp] of cases.filter(([, vp]) => sampled(vp))) {
+    vp.slab = new core.Slab('mip', 80);
+    const mid = Math.floor(vp.ext.count / 2);
+    for (let r = 0; r < 3; r++) { sliceAt(vp, mid + r); core.resliceFull(vp); }
+    const ms = timeIt((r) => { sliceAt(vp, mid + (r % 10)); core.showDraft(viewer, vp, 'bench' + r); }, 7);
+    row(`    MIP 80 mm, ${name}: draft of ${vp.draft.ext.w}x${vp.draft.ext.h} shown while it moves`, ms, copyFloor(vp.ext.w, vp.ext.h));
+    vp.slab = null;
+    vp.draft = null;
+  }
   for (const mode of ['minip', 'avg']) for (const [name, vp, floor] of cases.slice(2)) slab(mode, 80, name, vp, floor);
 
   await engines();

@@ -159,6 +159,73 @@ test('redraws batch into one frame, reslice only when the key changes and recolo
   }
 });
 
+test('a thick oblique slab too slow to follow shows a coarse draft until the window rests, then its own pixels', async () => {
+  // A bright ball off centre in a dim volume: the draft must show it where the full slab does.
+  const ball = [13, 7, 11];
+  const fill = (i, j, k) => (Math.hypot(i - ball[0], j - ball[1], k - ball[2]) < 2.5 ? 1000 : (i * 3 + j + k) % 17);
+  const vol = makeVol(core, { n: [24, 20, 22], fill });
+  const viewer = makeViewer(core, [vol]);
+  const plane = rotatePlane(core, core.planesFor(vol).acq, [1, 1, 0], 30);
+  const vp = windowOn(core, viewer, vol, plane);
+  const twin = windowOn(core, makeViewer(core, [vol]), vol, plane);
+  for (const w of [vp, twin]) w.slab = new core.Slab('mip', 6);
+  const cost = core.slabDraft.cost;
+  const kept = { ...cost };
+  const brightest = (w, bm) => {
+    const vals = bm.readVals();
+    let best = 0;
+    for (let p = 1; p < vals.length; p++) if (vals[p] > vals[best]) best = p;
+    const e = w.draft && w.draft.shown ? w.draft.ext : w.ext;
+    return [e.umin + (best % bm.w + 0.5) * e.su, e.vmin + (Math.floor(best / bm.w) + 0.5) * e.sv];
+  };
+  try {
+    core.redraw(viewer);
+    viewer.runFrame();
+    assert.equal(core.shownBitmap(vp), vp.bm, 'the first slab is drawn whole: nothing is known of its cost yet');
+    assert.ok(cost.full > 0, 'and it was timed');
+    const firstKey = vp.sKey;
+    const firstVals = Float32Array.from(vp.bm.readVals());
+
+    cost.full = 1e6; // as if a full slab took far longer than a draft may
+    cost.draft = 0;
+    core.setIdx(viewer, vp, core.sliceIdx(vp) + 1);
+    viewer.runFrame();
+    const draft = core.shownBitmap(vp);
+    assert.notEqual(draft, vp.bm, 'the changed slab is shown as a draft');
+    assert.ok(draft.w < vp.bm.w && draft.h < vp.bm.h && draft.w >= vp.bm.w / 8);
+    assert.equal(vp.sKey, firstKey, "the window's own bitmap still holds the last full slice");
+    assert.deepEqual(vp.bm.readVals(), firstVals, 'and its values, for measurements and readouts');
+
+    twin.cur = vp.cur.slice();
+    core.updateWindow(makeViewer(core, [vol]), twin);
+    const [du, dv] = brightest(vp, draft), [fu, fv] = brightest(twin, twin.bm);
+    const e = vp.draft.ext;
+    for (const side of ['umin', 'umax', 'vmin', 'vmax']) assert.ok(Math.abs(e[side] - vp.ext[side]) < 1e-9, `it is drawn over the window's extent: ${side}`);
+    assert.ok(Math.abs(du - fu) <= e.su && Math.abs(dv - fv) <= e.sv, `the ball at (${du}, ${dv}) in the draft, (${fu}, ${fv}) in full`);
+
+    const before = Uint32Array.from(draft.ownPixels()[1]);
+    vp.ww = 50; vp.wc = 10;
+    core.lut(vp);
+    core.redraw(viewer);
+    viewer.runFrame();
+    assert.equal(core.shownBitmap(vp), draft, 'windowing recolours the draft in place');
+    assert.notDeepEqual(draft.ownPixels()[1], before);
+
+    const offScreen = windowOn(core, makeViewer(core, [vol]), vol, plane);
+    offScreen.slab = new core.Slab('mip', 6);
+    core.updateWindow(makeViewer(core, [vol]), offScreen);
+    assert.equal(core.shownBitmap(offScreen), offScreen.bm, 'windows brought up to date off screen are never drafted');
+
+    await new Promise((r) => setTimeout(r, core.slabDraft.REST_MS + 60));
+    assert.equal(viewer.runFrame(), 1, 'the rest asks for a frame');
+    assert.equal(core.shownBitmap(vp), vp.bm, 'after the rest the full slice is shown');
+    assert.notEqual(vp.sKey, firstKey);
+    assert.deepEqual(vp.bm.readVals(), twin.bm.readVals(), 'with the pixels it has without drafts');
+  } finally {
+    Object.assign(cost, kept);
+  }
+});
+
 // ---- Windowing against pydicom's apply_windowing and dcmtk's dcm2pnm ----
 
 function readPgm(file) {

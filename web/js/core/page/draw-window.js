@@ -158,7 +158,7 @@
   }
 
   function drawSlice(ctx, vp, g) {
-    const bm = vp.bm;
+    const bm = vp.bm && core.shownBitmap(vp);
     const ext = vp.ext;
     if (!bm || !ext) return;
     ctx.imageSmoothingEnabled = true;

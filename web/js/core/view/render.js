@@ -1,6 +1,7 @@
 // The render loop: redraw requests collapse into one animation frame; in it each shown
 // window reslices only when its redraw key (slice, plane version, volume version, slab)
-// changed, recolours only when its tables or slice changed, and is drawn.
+// changed (meanwhile a thick slab too slow to follow the pointer shows a draft:
+// slab-draft.js), recolours only when its tables or slice changed, and is drawn.
 //
 // The page is reached through the `viewer` object:
 //   viewer.requestFrame(fn)   schedule fn for the next animation frame (requestAnimationFrame)
@@ -25,11 +26,13 @@
   }
 
   // Brings one window's bitmap up to date: reslice when its key changed, colour when needed.
-  function update(viewer, vp) {
+  // In the `live` loop a thick slab too slow to follow the pointer shows a draft meanwhile.
+  function update(viewer, vp, live) {
     if (!vp.ext || !vp.bm) core.computeExtent(vp, viewer.makeCanvas);
     const key = redrawKey(vp);
     if (key !== vp.sKey) {
-      core.reslice(vp);
+      if (live && core.showDraft(viewer, vp, key)) return;
+      core.resliceFull(vp);
       vp.sKey = key;
       vp.needColor = true;
     }
@@ -74,6 +77,7 @@
     pendingFrames.delete(viewer);
     const shown = viewer.shownWindows();
     const t = globalThis.performance.now();
+    const live = !core.frameAfterRest(viewer);
     for (const vp of shown) {
       if (!vp || !vp.vol || !paneShown(viewer, vp)) continue;
       if (waitsForFirstChunk(vp.vol, t)) {
@@ -81,7 +85,7 @@
         redrawAfter(viewer, vp.vol.blankUntil - t);
         continue;
       }
-      update(viewer, vp);
+      update(viewer, vp, live);
       viewer.drawWindow(vp);
     }
     // A slab texture whose series left the screen is given back.

@@ -497,5 +497,12 @@
     else resliceSampled(vp, lo, hi, mode, C0);
   }
 
-  Object.assign(core, { reslice, slabRange, slabModeOf, samplingGrid });
+  /** Fills the bitmap of a window's draft (slab-draft.js) by sampling, whatever its plane. */
+  function resliceSampledOnly(vp) {
+    const C0 = core.sliceIdx(vp);
+    const [lo, hi] = slabRange(vp, C0);
+    resliceSampled(vp, lo, hi, slabModeOf(vp), C0);
+  }
+
+  Object.assign(core, { reslice, resliceSampledOnly, slabRange, slabModeOf, samplingGrid });
 })(globalThis.PexaCore ??= {});
