@@ -105,6 +105,17 @@ test('MPR on a single image or an unoriented series does nothing and its button 
   }
 });
 
+test('the MPR button follows the active window as the user clicks from one window to another', () => {
+  const stack = [{ o: [0, 0, 0], U: [1, 0, 0], V: [0, 1, 0], N: [0, 0, 1] }, { o: [0, 0, 5], U: [1, 0, 0], V: [0, 1, 0], N: [0, 0, 1] }];
+  const viewer = makeStage(core, [seriesMeta({ n: [8, 8, 1] }), seriesMeta({ n: [8, 8, 6] }), Object.assign(seriesMeta({ n: [8, 8, 2] }), { stack })]);
+  showGrid(core, viewer, [0, 1, 2]);
+  const bMpr = viewer.doc.getElementById('bMpr');
+  for (const [act, usable] of [[1, true], [0, false], [1, true], [2, false]]) {
+    core.setActive(viewer, act);
+    assert.equal(bMpr.disabled, !usable, 'window ' + act);
+  }
+});
+
 test('rotating an MPR plane makes the others oblique, turning back or reset straightens them', () => {
   const viewer = makeStage(core, linkedCase());
   showGrid(core, viewer, [0]);

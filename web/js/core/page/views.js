@@ -25,6 +25,7 @@
     S.act = i;
     const active = viewer.activeVp();
     for (const pane of viewer.panes) if (pane.el) pane.el.classList.toggle('act', !!active && pane === active.pane);
+    mprButton(viewer);
     core.buildPresetList(viewer);
     core.toolbar(viewer);
     core.refreshSeriesList(viewer);
@@ -99,6 +100,14 @@
     return !!(vol && vol.oriented && !vol.stack && vol.n[2] > 1);
   }
 
+  /** `bMpr`: "on" in MPR; outside it, usable only while the active window can start MPR. */
+  function mprButton(viewer) {
+    const S = viewer.S;
+    const bMpr = viewer.doc.getElementById('bMpr');
+    bMpr.classList.toggle('on', S.mode === 'mpr');
+    dim(bMpr, S.mode !== 'mpr' && !mprPossible(viewer.activeVp()));
+  }
+
   /** Lays the panes out for the current state, then refreshes the toolbar and the list and redraws. */
   function layoutPanes(viewer) {
     const S = viewer.S;
@@ -114,11 +123,8 @@
     const shape = stageShape(S.mode, S.layout, visible.length, viewer.win.innerWidth, viewer.win.innerHeight);
     placePanes(viewer, shape, visible);
     paintPaneOutlines(viewer);
-    const doc = viewer.doc;
-    const bMpr = doc.getElementById('bMpr');
-    bMpr.classList.toggle('on', S.mode === 'mpr');
-    dim(bMpr, S.mode !== 'mpr' && !mprPossible(viewer.activeVp()));
-    dim(doc.getElementById('bLayout'), S.mode === 'mpr');
+    mprButton(viewer);
+    dim(viewer.doc.getElementById('bLayout'), S.mode === 'mpr');
     core.toolbar(viewer);
     core.refreshSeriesList(viewer);
     viewer.redraw();
