@@ -35,8 +35,9 @@ test('the Cobb angle is the angle between the end plates as drawn, up to 180°, 
 
 // A straight column down the z axis on the sagittal plane x = 0: bodies (value `body`) and
 // discs (`disc`) from the top down, given as [kind, height] runs from z = 0; behind them
-// (y > 15 mm) a canal of `canal` mm of bright fluid starting 20 mm behind the centre line.
-function column(runs, { body = 100, disc = 300, canal = 12 } = {}) {
+// (y > 15 mm) a canal of `canal` mm of fluid (bright on T2) starting 20 mm behind the centre
+// line, and with `lamina` an 8 mm band of that value behind the canal.
+function column(runs, { body = 100, disc = 300, canal = 12, fluid = 800, behind = 100, lamina = null } = {}) {
   const parts = [];
   let z = 0;
   for (const [kind, h, name] of runs) {
@@ -46,7 +47,10 @@ function column(runs, { body = 100, disc = 300, canal = 12 } = {}) {
   const labels = parts.filter((p) => p.kind === 'body' && p.name).map((p) => ({ name: p.name, P: [0, 0, (p.top + p.bottom) / 2] }));
   const valueAt = (P) => {
     if (P[2] > 0 || P[2] < z) return null;
-    if (P[1] > 15) return P[1] >= 20 && P[1] < 20 + canal ? 800 : 100;
+    if (P[1] > 15) {
+      if (P[1] >= 20 && P[1] < 20 + canal) return fluid;
+      return lamina !== null && P[1] >= 20 + canal && P[1] < 28 + canal ? lamina : behind;
+    }
     const part = parts.find((p) => P[2] <= p.top && P[2] > p.bottom);
     return part && part.kind === 'disc' ? disc : body;
   };
@@ -87,6 +91,14 @@ test('dark discs (T1, CT) measure as well as bright ones; a loss under 20 % stay
   assert.ok(rows[2].loss > 15 && rows[2].loss < 20, String(rows[2].loss));
   assert.equal(rows[0].loss, undefined, 'T10: no height of its own');
   assert.doesNotMatch(S.levelsReport({ rows, series: 's' }, esc).html, /height loss/);
+
+  // Where the disc is darker than the bodies the canal's fluid is dark too: the bright band
+  // behind the disc is bone (the lamina on CT), not the canal, so no canal is given.
+  const ct = column([['body', 20, 'L4'], ['disc', 8], ['body', 20, 'L5']], { body: 250, disc: 80, fluid: 10, behind: 50, lamina: 700 });
+  const [row] = measure(ct);
+  assert.ok(Math.abs(row.disc - 8) <= 0.3, String(row.disc));
+  assert.equal(row.canal, null, 'not the lamina\'s 8 mm');
+  assert.equal(row.note, S.CANAL_NOTE);
 });
 
 test('the canal: runs of 30 mm or more and of 3 mm or less are refused with a note; 29.75 mm is kept', () => {

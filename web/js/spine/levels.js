@@ -173,7 +173,10 @@
       p = norm(sub(p, N.map((v) => v * dot(p, N))));
       p = norm(sub(p, d.map((v) => v * dot(p, d))));
       row.p = p;
-      const canal = len(p) ? canalRun(profile(valueAt, row.Pd, p, Math.round(CANAL_PROFILE_MM / SAMPLE_MM))) : null;
+      // The canal is found as a bright band, which it is where its fluid is bright (T2), as
+      // the disc is. Where the disc is darker than the bodies (T1, CT) the fluid is dark too,
+      // and the bright band behind the disc is bone: no canal is given there.
+      const canal = sign > 0 && len(p) ? canalRun(profile(valueAt, row.Pd, p, Math.round(CANAL_PROFILE_MM / SAMPLE_MM))) : null;
       if (canal) {
         row.c0 = canal[0] * SAMPLE_MM;
         row.c1 = canal[1] * SAMPLE_MM;
