@@ -46,3 +46,11 @@ test('choosing a preset sets the values it carries', () => {
   lib.applyPreset(set, { ...mr, stats: { p50: 0 } }, mrList[3]);
   assert.equal(set.ww, 1, 'the average window is never narrower than 1');
 });
+
+test('a slider box shows whole numbers for CT and MR steps and the step\'s decimals below 1 (SUV)', () => {
+  // [value, step, shown]: steps of max(0.01, range / 1000) for CT (-1024..3071), MR (0..1200),
+  // SUV (0..18.5, 0..4) volumes, and the window's steps of 1.
+  const cases = [[250.3, 4.095, '250'], [-0.2, 4.095, '0'], [119.6, 1.2, '120'], [0.44, 0.0185, '0.44'],
+    [2.5, 0.004, '2.50'], [-0.001, 0.01, '0.00'], [400, 1, '400'], [7, 0, '7']];
+  for (const [value, step, shown] of cases) assert.equal(lib.sliderText(value, step), shown, `${value} in steps of ${step}`);
+});

@@ -89,5 +89,16 @@
     };
   }
 
-  Object.assign(lib, { MODE, presets, tfData, applyPreset, initialSettings, TF });
+  /**
+   * A slider's value as its box shows it: whole numbers for sliders that move in steps of 1
+   * or more (CT and MR values), else the decimals of the step, at most two (opacity, SUV), so
+   * that a box never reads 0 or 1 for an opacity of 0.6 or a threshold of 0.44.
+   */
+  function sliderText(value, step) {
+    const decimals = step >= 1 || !(step > 0) ? 0 : Math.min(2, Math.ceil(-Math.log10(step) - 1e-9));
+    const text = value.toFixed(decimals);
+    return Number(text) === 0 ? (0).toFixed(decimals) : text;
+  }
+
+  Object.assign(lib, { MODE, presets, tfData, applyPreset, initialSettings, sliderText, TF });
 })((globalThis.Orvel3D ??= {}).lib ??= {});

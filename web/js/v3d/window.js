@@ -67,6 +67,10 @@
     return b;
   }
 
+  function showValue(input, out) {
+    out.textContent = lib.sliderText(Number(input.value), Number(input.step));
+  }
+
   function slider(bar, text, title, oninput) {
     const label = el('label');
     if (title) label.title = title;
@@ -75,7 +79,7 @@
     input.type = 'range';
     const out = el('output');
     label.append(input, out);
-    input.addEventListener('input', () => { oninput(Number(input.value)); out.textContent = String(Math.round(Number(input.value))); V.draw(true); });
+    input.addEventListener('input', () => { oninput(Number(input.value)); showValue(input, out); V.draw(true); });
     bar.appendChild(label);
     return { label, input, out };
   }
@@ -187,7 +191,7 @@
     s.input.max = String(max);
     s.input.step = String(step);
     s.input.value = String(value);
-    s.out.textContent = String(Math.round(Number(s.input.value)));
+    showValue(s.input, s.out);
   }
 
   /** Brings every control into line with the settings and the current preset. */
