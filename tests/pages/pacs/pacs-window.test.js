@@ -79,3 +79,38 @@ test('a DICOMweb server is added, searched and a study opened in the viewer', { 
   // Orthanc's plugin answers 400 to transfer-syntax=*; the client asks again without it.
   assert.deepEqual(page.errors.filter((e) => !/status of 400/.test(e)), []);
 });
+
+// The DICOM client is tested against real peers elsewhere; here it stands in with the
+// answer of a retrieve that ended early (the PACS dropped the connection after two of five
+// images), to show what the window makes of it.
+test('a retrieve that ends short opens what arrived and says what is missing', async () => {
+  const short = gen.makeCtSeries({ study: gen.makeStudy({ seed: 'pacs-short', patientID: 'SHORT-1' }), slices: 5, rows: 32, cols: 32 })
+    .slice(0, 2).map((f) => Array.from(f.bytes));
+  const page = await session.open('/');
+  await page.evaluate((images) => {
+    window.OrvelMacSock = { available: true };
+    localStorage.setItem('orvel_pacs_servers', JSON.stringify([{ id: 's1', name: 'Ward PACS', kind: 'get', host: '127.0.0.1', port: '104', aet: 'PACS', myAet: 'ORVELVIEWER' }]));
+    const row = { patientName: 'Short Retrieve', patientId: 'SHORT-1', studyUID: '1.2.3', nImages: '5', studyDate: '20240101', studyTime: '', modalities: 'CT' };
+    OrvelPacs.dimse.find = async () => [row];
+    OrvelPacs.dimse.get = async () => {
+      const files = images.map((b, i) => ({ name: 'IM0000' + (i + 1) + '.dcm', bytes: Uint8Array.from(b) }));
+      files.outcome = { complete: false, received: 2, expected: 5, message: 'Only 2 images arrived (The PACS closed the connection.; expected 5).' };
+      return files;
+    };
+  }, short);
+  await page.click('#dPacs');
+  await page.locator('#pacsWin .ps select').nth(1).selectOption('any');
+  await page.locator('#pacsWin .ps input').first().press('Enter');
+  await page.locator('#pacsWin tr.st').getByRole('button', { name: 'Open study' }).click();
+  await page.waitForFunction(() => document.getElementById('pacsWin').hidden && Pexa_x.vp && Pexa_x.vp.vol && Pexa_x.vp.vol.done, null, { timeout: 60000 });
+  const card = await page.evaluate(() => ({
+    shown: !document.getElementById('card').hidden,
+    title: document.getElementById('cardH').textContent,
+    text: document.getElementById('cardP').textContent,
+    images: Pexa_host.exportInfo().series.map((s) => s.n),
+  }));
+  assert.deepEqual(card, { shown: true, title: 'Not every image arrived', text: 'Only 2 images arrived (The PACS closed the connection.; expected 5).', images: [2] });
+  await page.click('#cardB');
+  assert.equal(await page.evaluate(() => document.getElementById('card').hidden), true);
+  assert.deepEqual(page.errors, []);
+});
