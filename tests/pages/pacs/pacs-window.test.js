@@ -114,3 +114,27 @@ test('a retrieve that ends short opens what arrived and says what is missing', a
   assert.equal(await page.evaluate(() => document.getElementById('card').hidden), true);
   assert.deepEqual(page.errors, []);
 });
+
+// Rows found on one server belong to it: once another server is saved and chosen, its
+// "Open study" would ask the wrong PACS for them.
+test('saving a new server leaves no rows of the old one and no stale hint', async () => {
+  const page = await session.open('/');
+  await page.evaluate(() => {
+    localStorage.setItem('orvel_pacs_servers', JSON.stringify([{ id: 'sa', name: 'First PACS', kind: 'web', url: 'http://127.0.0.1:9/dicom-web' }]));
+    OrvelPacs.web.findStudies = async () => [{ patientName: 'Row Of First', patientId: 'A-1', studyUID: '1.2.3', studyDate: '20240101', studyTime: '', modalities: 'CT', nImages: '3' }];
+  });
+  await page.click('#dPacs');
+  await page.locator('#pacsWin .ps select').nth(1).selectOption('any');
+  await page.locator('#pacsWin .ps input').first().press('Enter');
+  await page.waitForFunction(() => document.querySelectorAll('#pacsWin tr.st').length === 1);
+  await page.getByRole('button', { name: 'Servers…' }).click();
+  await page.getByRole('button', { name: 'New server' }).click();
+  const form = page.locator('#pacsWin .pf');
+  await form.getByLabel('Name', { exact: true }).fill('Second PACS');
+  await form.getByLabel('DICOMweb address', { exact: true }).fill('http://127.0.0.1:10/dicom-web');
+  await form.getByRole('button', { name: 'Save' }).click();
+  assert.equal(await page.locator('#pacsWin .pst').textContent(), 'Saved Second PACS.');
+  assert.equal(await page.locator('#pacsWin tr.st').count(), 0);
+  assert.equal(await page.locator('#pacsWin .pl').textContent(), 'No studies to show. Search above.');
+  assert.deepEqual(page.errors, []);
+});

@@ -163,9 +163,13 @@
     else list.push(r);
     S.store(list);
     S.setLast(r.id);
+    const before = ui.srv && ui.srv.id;
     refreshChoice();
+    // Rows found on another server would be retrieved from this one.
+    if (before !== r.id) ui.rows = [];
     hideForm();
     say('Saved ' + r.name + '.');
+    drawList();
   }
 
   function remove() {
