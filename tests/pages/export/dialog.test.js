@@ -129,3 +129,27 @@ test('Ctrl+S reaches the dialog from the film window; Escape waits for a run to 
   assert.equal(await page.evaluate(() => Pexa_x.filmIsOpen()), true, 'the film window stays behind it');
   assert.deepEqual(page.errors, []);
 });
+
+// Debian's deflated sample ends with bytes after its DEFLATE stream, as deflated DICOM
+// often does (the body is padded to even length); the browser's decompression stream
+// refuses them where Node's does not.
+const DEFLATED = '/usr/lib/python3/dist-packages/pydicom/data/test_files/image_dfl.dcm';
+test('a deflated file with bytes after its stream is anonymised on the page', { skip: !fs.existsSync(DEFLATED) && 'pydicom\'s samples are not installed' }, async () => {
+  const page = await session.open('/');
+  const out = await page.evaluate(async (src) => {
+    try {
+      return Array.from(await OrvelExport.anonymize(Uint8Array.from(src), {}, new Map()));
+    } catch (err) {
+      return err.message;
+    }
+  }, Array.from(fs.readFileSync(DEFLATED)));
+  assert.ok(Array.isArray(out), out);
+  const file = path.join(tmp, 'deflated-anon.dcm');
+  fs.writeFileSync(file, Buffer.from(out));
+  const same = execFileSync('/usr/bin/python3', ['-c', `
+import sys, pydicom
+a, b = pydicom.dcmread(sys.argv[1]), pydicom.dcmread(sys.argv[2])
+print(b.file_meta.TransferSyntaxUID, b.PatientName, a.PixelData == b.PixelData)`, DEFLATED, file], { encoding: 'utf8' }).trim();
+  assert.equal(same, '1.2.840.10008.1.2.1 Anonymous True');
+  assert.deepEqual(page.errors, []);
+});

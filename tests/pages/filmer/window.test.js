@@ -86,11 +86,22 @@ test('the film window is composed by hand and gives the viewer its image back', 
   assert.deepEqual(page.errors, []);
 });
 
+// The element on top at the centre of an add-on panel: while the film is open the panel
+// must not cover the film's page or the Smart film dialog.
+const onTopOfPanel = (page) => page.evaluate(() => {
+  const r = document.getElementById('qaPanel').getBoundingClientRect();
+  const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return top.closest('#zxSmart') ? 'smart' : top.closest('#zxFilm') ? 'film' : top.closest('#qaPanel') ? 'panel' : top.id;
+});
+
 test('Smart film makes the usual chest film from its dialog', async () => {
   const page = await session.open('/');
   await openFiles(page, ct.files());
+  await page.evaluate(() => { const p = Pexa_x.panel('qaPanel', 'Add-on'); p.body.textContent = 'tall '.repeat(200); p.show(true); });
   await page.click('#bFilm');
+  assert.equal(await onTopOfPanel(page), 'film');
   await buttonByText(page, 'Smart film').click();
+  assert.equal(await onTopOfPanel(page), 'smart');
   const dialog = await page.evaluate(() => {
     const d = document.getElementById('zxSmart');
     return {
@@ -119,5 +130,7 @@ test('Smart film makes the usual chest film from its dialog', async () => {
   await page.waitForTimeout(300);
   await page.screenshot({ path: path.join(tmp, 'smart.png') });
   if (process.env.ORVEL_KEEP_SMART) fs.copyFileSync(path.join(tmp, 'smart.png'), process.env.ORVEL_KEEP_SMART);
+  await buttonByText(page, 'Close').click();
+  assert.equal(await onTopOfPanel(page), 'panel');
   assert.deepEqual(page.errors, []);
 });

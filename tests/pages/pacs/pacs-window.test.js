@@ -79,3 +79,62 @@ test('a DICOMweb server is added, searched and a study opened in the viewer', { 
   // Orthanc's plugin answers 400 to transfer-syntax=*; the client asks again without it.
   assert.deepEqual(page.errors.filter((e) => !/status of 400/.test(e)), []);
 });
+
+// The DICOM client is tested against real peers elsewhere; here it stands in with the
+// answer of a retrieve that ended early (the PACS dropped the connection after two of five
+// images), to show what the window makes of it.
+test('a retrieve that ends short opens what arrived and says what is missing', async () => {
+  const short = gen.makeCtSeries({ study: gen.makeStudy({ seed: 'pacs-short', patientID: 'SHORT-1' }), slices: 5, rows: 32, cols: 32 })
+    .slice(0, 2).map((f) => Array.from(f.bytes));
+  const page = await session.open('/');
+  await page.evaluate((images) => {
+    window.OrvelMacSock = { available: true };
+    localStorage.setItem('orvel_pacs_servers', JSON.stringify([{ id: 's1', name: 'Ward PACS', kind: 'get', host: '127.0.0.1', port: '104', aet: 'PACS', myAet: 'ORVELVIEWER' }]));
+    const row = { patientName: 'Short Retrieve', patientId: 'SHORT-1', studyUID: '1.2.3', nImages: '5', studyDate: '20240101', studyTime: '', modalities: 'CT' };
+    OrvelPacs.dimse.find = async () => [row];
+    OrvelPacs.dimse.get = async () => {
+      const files = images.map((b, i) => ({ name: 'IM0000' + (i + 1) + '.dcm', bytes: Uint8Array.from(b) }));
+      files.outcome = { complete: false, received: 2, expected: 5, message: 'Only 2 images arrived (The PACS closed the connection.; expected 5).' };
+      return files;
+    };
+  }, short);
+  await page.click('#dPacs');
+  await page.locator('#pacsWin .ps select').nth(1).selectOption('any');
+  await page.locator('#pacsWin .ps input').first().press('Enter');
+  await page.locator('#pacsWin tr.st').getByRole('button', { name: 'Open study' }).click();
+  await page.waitForFunction(() => document.getElementById('pacsWin').hidden && Pexa_x.vp && Pexa_x.vp.vol && Pexa_x.vp.vol.done, null, { timeout: 60000 });
+  const card = await page.evaluate(() => ({
+    shown: !document.getElementById('card').hidden,
+    title: document.getElementById('cardH').textContent,
+    text: document.getElementById('cardP').textContent,
+    images: Pexa_host.exportInfo().series.map((s) => s.n),
+  }));
+  assert.deepEqual(card, { shown: true, title: 'Not every image arrived', text: 'Only 2 images arrived (The PACS closed the connection.; expected 5).', images: [2] });
+  await page.click('#cardB');
+  assert.equal(await page.evaluate(() => document.getElementById('card').hidden), true);
+  assert.deepEqual(page.errors, []);
+});
+
+// Rows found on one server belong to it: once another server is saved and chosen, its
+// "Open study" would ask the wrong PACS for them.
+test('saving a new server leaves no rows of the old one and no stale hint', async () => {
+  const page = await session.open('/');
+  await page.evaluate(() => {
+    localStorage.setItem('orvel_pacs_servers', JSON.stringify([{ id: 'sa', name: 'First PACS', kind: 'web', url: 'http://127.0.0.1:9/dicom-web' }]));
+    OrvelPacs.web.findStudies = async () => [{ patientName: 'Row Of First', patientId: 'A-1', studyUID: '1.2.3', studyDate: '20240101', studyTime: '', modalities: 'CT', nImages: '3' }];
+  });
+  await page.click('#dPacs');
+  await page.locator('#pacsWin .ps select').nth(1).selectOption('any');
+  await page.locator('#pacsWin .ps input').first().press('Enter');
+  await page.waitForFunction(() => document.querySelectorAll('#pacsWin tr.st').length === 1);
+  await page.getByRole('button', { name: 'Servers…' }).click();
+  await page.getByRole('button', { name: 'New server' }).click();
+  const form = page.locator('#pacsWin .pf');
+  await form.getByLabel('Name', { exact: true }).fill('Second PACS');
+  await form.getByLabel('DICOMweb address', { exact: true }).fill('http://127.0.0.1:10/dicom-web');
+  await form.getByRole('button', { name: 'Save' }).click();
+  assert.equal(await page.locator('#pacsWin .pst').textContent(), 'Saved Second PACS.');
+  assert.equal(await page.locator('#pacsWin tr.st').count(), 0);
+  assert.equal(await page.locator('#pacsWin .pl').textContent(), 'No studies to show. Search above.');
+  assert.deepEqual(page.errors, []);
+});

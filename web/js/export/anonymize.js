@@ -37,6 +37,7 @@
 
   const BIG_ENDIAN = 'big-endian DICOM files are not supported';
   const DAMAGED = 'The DICOM file is damaged: an element runs past the end of the file.';
+  const UNPACK_FAILED = 'The deflated DICOM file could not be unpacked (damaged?).';
 
   // Text elements of implicit-VR files that may hold letters outside ASCII and are kept:
   // in such files nothing else tells text from numbers when the copy moves to UTF-8.
@@ -384,9 +385,22 @@
   const sopClassOf = (body, dv, explicit) => topLevelText(body, dv, explicit, SOP_CLASS);
   const charsetOf = (body, dv, explicit) => topLevelText(body, dv, explicit, CHARSET);
 
+  // A deflated body often goes on after the end of its DEFLATE stream (padded to an even
+  // length, or more): the web views' decompression streams refuse any byte past the end,
+  // so the page's fflate, which stops at the final block, takes over then.
   async function inflateRaw(bytes) {
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
+    try {
+      const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+      return new Uint8Array(await new Response(stream).arrayBuffer());
+    } catch (err) {
+      const ff = globalThis.fflate;
+      if (!ff || typeof ff.inflateSync !== 'function') throw new Error(UNPACK_FAILED);
+      try {
+        return ff.inflateSync(bytes);
+      } catch (inner) {
+        throw new Error(UNPACK_FAILED);
+      }
+    }
   }
 
   const needsUtf8 = (opts) => [opts.name, opts.id, opts.description].some((v) => v != null && !ex.isAscii(String(v)));

@@ -21,6 +21,7 @@
   const STYLE = `
 #zxFilm{position:absolute;inset:0;z-index:8;background:#0b0d10;display:flex;color:var(--text);font-size:12.5px}
 #zxFilm[hidden]{display:none}
+#stage.zxFilming>#zxDock{visibility:hidden}
 #zxFilm .fs{width:268px;flex:none;overflow:auto;border-right:1px solid var(--line);padding:10px;display:flex;flex-direction:column;gap:8px}
 #zxFilm .fs h4{margin:6px 0 2px;font-size:11px;color:var(--dim);text-transform:uppercase;letter-spacing:.04em}
 #zxFilm .fm{flex:1;display:flex;flex-direction:column;min-width:0;position:relative}
@@ -514,6 +515,9 @@
       ui.root.hidden = !next;
       const b = doc.getElementById('bFilm');
       if (b) b.classList.toggle('on', next);
+      // The add-on panels float above the image area and would cover the page and the Smart
+      // film dialog; they act on the viewer's images, which the film hides anyway.
+      if (ui.root.parentNode && ui.root.parentNode.id === 'stage') ui.root.parentNode.classList.toggle('zxFilming', next);
       if (next) {
         if (x.cine && typeof x.cine.stop === 'function') x.cine.stop();
         ui.stripCount = -1;

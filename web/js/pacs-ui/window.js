@@ -4,7 +4,7 @@
 // texts) reaches the page as text nodes only, never as markup.
 //
 // Reaches: OrvelPacs.web, OrvelPacs.dimse, OrvelPacs.servers, OrvelMacSock,
-// Pexa_host.open, the elements bPacs, dPacs, app and v3d.
+// Pexa_host.open and say, the elements bPacs, dPacs, app, v3d and card.
 (function (P, global) {
   'use strict';
 
@@ -16,6 +16,7 @@
     ['365', 'Last year'], ['any', 'Any date'], ['range', 'From – to…']];
   const MB = 1048576;
   const APP_LINUX = 'the Orvel DICOM Viewer app for Linux';
+  const SHORT_TITLE = 'Not every image arrived';
   const PLAIN_WARNING = 'Over plain http the password travels unencrypted: anyone on the network can read it. ' +
     'Use the PACS\'s https address when it has one.';
 
@@ -162,9 +163,13 @@
     else list.push(r);
     S.store(list);
     S.setLast(r.id);
+    const before = ui.srv && ui.srv.id;
     refreshChoice();
+    // Rows found on another server would be retrieved from this one.
+    if (before !== r.id) ui.rows = [];
     hideForm();
     say('Saved ' + r.name + '.');
+    drawList();
   }
 
   function remove() {
@@ -355,7 +360,17 @@
       say(files.length + ' images received. Opening…');
       bar(1);
       close();
-      global.Pexa_host.open(files.map((f) => new global.File([f.bytes], f.name, { type: 'application/dicom' })));
+      const host = global.Pexa_host;
+      const opened = host.open(files.map((f) => new global.File([f.bytes], f.name, { type: 'application/dicom' })));
+      // A retrieve the PACS ended early still opens what came, but the reader must know the
+      // study on screen is incomplete; a card the opening left (its failure) is not replaced.
+      const outcome = files.outcome;
+      if (outcome && !outcome.complete && outcome.message) {
+        Promise.resolve(opened).then(() => {
+          const card = doc.getElementById('card');
+          if (!card || card.hidden) host.say(SHORT_TITLE, outcome.message, { text: 'OK', onclick: () => host.say(null) });
+        });
+      }
     } catch (e) {
       say(e.message, true);
     } finally {
