@@ -21,9 +21,9 @@ const REPORT = {
 
 // Opens the editor on `record` (stored first); dialogs are answered by
 // `answer` and collected in page.dialogs.
-async function openEditor(record = REPORT, { query = '', answer = () => false, settings = null } = {}) {
+async function openEditor(record = REPORT, { query = '', answer = () => false, settings = null, viewport } = {}) {
   // The viewer page carries the report library and shows no dialog of its own.
-  const page = await session.open('/');
+  const page = await session.open('/', viewport ? { viewport } : {});
   page.dialogs = [];
   page.on('dialog', (d) => {
     page.dialogs.push(d.message());
@@ -112,6 +112,15 @@ test('a report opens on its A4 sheet, takes typing and formatting, saves and rel
   assert.ok(back.bold.includes('bleed.'), 'the formatted word is bold after the reload');
   assert.deepEqual(page.errors, []);
   await page.context().close();
+});
+
+test('in a narrow window (the viewer\'s report panel) every header button still shows what it is', async () => {
+  const page = await openEditor(REPORT, { viewport: { width: 640, height: 800 } });
+  const shown = await page.evaluate(() => ['bPatient', 'bShare', 'bDocx', 'bMore', 'bSave'].map((id) => {
+    const drawn = [...document.getElementById(id).children].filter((c) => c.getBoundingClientRect().width >= 10);
+    return [id, drawn.length > 0];
+  }));
+  assert.deepEqual(shown.filter(([, ok]) => !ok), []);
 });
 
 test('undo and redo walk the editor history in typing bursts and keep the buttons in step', async () => {
