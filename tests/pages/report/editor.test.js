@@ -452,6 +452,20 @@ test('__orvelInsert and __orvelSetHtml take only sanitised report markup; insert
   await page.context().close();
 });
 
+test('a picture sent by the viewer with no caret in the report goes at its end, as a table does', async () => {
+  const page = await openEditor();
+  await page.evaluate(() => getSelection().selectAllChildren(document.getElementById('docName')));
+  await page.evaluate(async () => {
+    const c = new OffscreenCanvas(40, 20);
+    c.getContext('2d').fillRect(0, 0, 40, 20);
+    __orvelInsertPicture(await c.convertToBlob());
+  });
+  await page.waitForFunction(() => document.querySelector('#ed .keep img'));
+  const order = await page.evaluate(() => [...document.getElementById('ed').children].map((e) => e.className || e.textContent));
+  assert.deepEqual(order, ['MRI BRAIN', '', 'The ventricles are normal.', 'keep', '']);
+  await page.context().close();
+});
+
 test('the embedded page posts "saved" to its parent after each save and "deleted" after a delete', async () => {
   const page = await session.open('/report/edit/?embed=1');
   page.on('dialog', (d) => d.dismiss());
