@@ -114,6 +114,7 @@ test('ages, names and dates are cleaned as a report expects', () => {
     [{ dob: '19800615', date: '20240615' }, { age: '44Y', date: '15-06-2024' }],
     [{ dob: '19800615', date: '1979' }, { date: '1979' }],
     [{ name: '  A^^B^ ', series: 'S', study: '' }, { name: 'A B', study: 'S' }],
+    [{ name: 'Wang^XiaoDong=王^小東=', ref: 'Rao^Meera==' }, { name: 'Wang XiaoDong=王 小東', ref: 'Rao Meera' }],
     [{ sex: 'f', pid: '007' }, { sex: 'F', pid: '007' }],
   ];
   for (const [raw, want] of table) assert.deepEqual(t(raw), want, JSON.stringify(raw));

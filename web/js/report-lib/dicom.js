@@ -174,7 +174,9 @@
 
   // ---- the cleaned record -------------------------------------------------
 
-  const personName = (s) => s.replace(/\^+/g, ' ').replace(/\s+/g, ' ').trim();
+  // Carets part the name's components; "=" parts its alphabetic, ideographic
+  // and phonetic forms, of which trailing empty ones are left out.
+  const personName = (s) => s.replace(/\^+/g, ' ').replace(/\s+/g, ' ').replace(/[\s=]+$/, '').trim();
 
   function ageText(raw, dob, date) {
     if (raw) {
