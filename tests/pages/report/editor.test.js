@@ -338,6 +338,31 @@ test('pasting from a word processor keeps simple formatting only; Ctrl+Shift+V p
   await page.context().close();
 });
 
+test('pasted HTML laid out on indented lines (as word processors write it) shows no stray spaces, tabs or blank lines', async () => {
+  const page = await openEditor();
+  const layout = '<html><body>\n<p align="center"><b>TITLE</b></p>\n<ul>\n\t<li><p>one</p>\n\t</li><li><p>two</p>\n</li></ul>\n' +
+    '<table>\n\t<tr>\n\t\t<td><p>\n\t\t\tcell a</p>\n\t\t</td>\n\t\t<td><p><b>b</b>\tand <i>c</i></p></td>\n\t</tr>\n</table>\n' +
+    '<p>keep\ttab and  two spaces\r\n   wrapped line</p>\n</body></html>';
+  await setAndSelect(page, '<p><br></p>', 'p', true);
+  await page.evaluate((h) => {
+    const t = new DataTransfer();
+    t.setData('text/html', h);
+    t.setData('text/plain', 'x');
+    document.getElementById('ed').dispatchEvent(new ClipboardEvent('paste', { clipboardData: t, bubbles: true, cancelable: true }));
+  }, layout);
+  const got = await page.evaluate(() => {
+    const box = document.createElement('div');
+    box.innerHTML = __orvelHtml();
+    const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+    let blank = 0;
+    while (walker.nextNode()) if (!walker.currentNode.data.trim()) blank++;
+    return { blank, items: [...box.querySelectorAll('li')].map((e) => e.textContent),
+      cells: [...box.querySelectorAll('td')].map((e) => e.textContent), last: box.lastElementChild.textContent };
+  });
+  assert.deepEqual(got, { blank: 0, items: ['one', 'two'], cells: ['cell a', 'b\tand c'], last: 'keep\ttab and  two spaces wrapped line' });
+  await page.context().close();
+});
+
 test('find and replace: whole words, wrapping, Replace all as one undo step', async () => {
   const page = await openEditor();
   await setAndSelect(page, '<p>left cyst, cystic left</p><p>the left lobe</p>', 'p', true);
