@@ -123,6 +123,20 @@ test('in a narrow window (the viewer\'s report panel) every header button still 
   assert.deepEqual(shown.filter(([, ok]) => !ok), []);
 });
 
+test('in a narrow window a failed save still shows in the header', async () => {
+  const page = await openEditor(REPORT, { viewport: { width: 640, height: 800 } });
+  await page.evaluate(() => {
+    Orvel.reports.save = () => Promise.reject(new Error('The disk is full.'));
+    __orvelSetHtml('<p>will not save</p>');
+    return __orvelSave();
+  });
+  const state = await page.evaluate(() => {
+    const el = document.getElementById('state');
+    return [el.textContent, el.getBoundingClientRect().width > 20];
+  });
+  assert.deepEqual(state, ['Not saved – The disk is full.', true]);
+});
+
 test('undo and redo walk the editor history in typing bursts and keep the buttons in step', async () => {
   const page = await openEditor();
   assert.equal(await page.locator('#bUndo').isDisabled(), true);
