@@ -7,6 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const { execFileSync } = require('node:child_process');
 const { TESTHOOKS, perTestDesktop, runScript } = require('./lib/host');
 const gen = require('../../tools/dicomgen');
 const T = require('../web/report/fixtures/word-tools');
@@ -80,5 +81,34 @@ test('the report road in the real program', { timeout: 240000 }, async () => {
   } finally {
     await host.stop();
     fs.rmSync(out, { recursive: true, force: true });
+  }
+});
+
+// The median grey level (0 to 255) of a box of the screen, from an X screenshot.
+function medianGrey(file, [x, y, w, h]) {
+  const code = 'import sys\nfrom PIL import Image\nx, y, w, h = map(int, sys.argv[2:])\n' +
+    'v = sorted(Image.open(sys.argv[1]).convert("L").crop((x, y, x + w, y + h)).getdata())\nprint(v[len(v) // 2])';
+  return Number(execFileSync('/usr/bin/python3', ['-c', code, file, x, y, w, h].map(String), { encoding: 'utf8' }));
+}
+
+test('the panel\'s list of reports is drawn light, so its dark text can be read', { timeout: 90000 }, async () => {
+  const script = `
+    document.getElementById('bReport').click();
+    await new Promise((r) => setTimeout(r, 1500));
+    const r = document.getElementById('rpSel').getBoundingClientRect();
+    return { box: [r.left + 6, r.top + 4, r.width - 30, r.height - 8].map(Math.round), innerHeight };`;
+  const { host, value } = await runScript(TESTHOOKS, { home, bus, script });
+  try {
+    // The web view fills the bottom of the window, below the menu bar.
+    const id = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(host.child.pid)], { encoding: 'utf8' })
+      .trim().split('\n')[0];
+    const at = Object.fromEntries(execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' })
+      .trim().split('\n').map((l) => l.split('=')).map(([k, v]) => [k, Number(v)]));
+    const [x, y, w, h] = value.box;
+    const shot = path.join(home, 'panel.png');
+    execFileSync('import', ['-window', 'root', shot]);
+    assert.ok(medianGrey(shot, [at.X + x, at.Y + at.HEIGHT - value.innerHeight + y, w, h]) > 180);
+  } finally {
+    await host.stop();
   }
 });

@@ -21,9 +21,9 @@ const REPORT = {
 
 // Opens the editor on `record` (stored first); dialogs are answered by
 // `answer` and collected in page.dialogs.
-async function openEditor(record = REPORT, { query = '', answer = () => false, settings = null } = {}) {
+async function openEditor(record = REPORT, { query = '', answer = () => false, settings = null, viewport } = {}) {
   // The viewer page carries the report library and shows no dialog of its own.
-  const page = await session.open('/');
+  const page = await session.open('/', viewport ? { viewport } : {});
   page.dialogs = [];
   page.on('dialog', (d) => {
     page.dialogs.push(d.message());
@@ -112,6 +112,29 @@ test('a report opens on its A4 sheet, takes typing and formatting, saves and rel
   assert.ok(back.bold.includes('bleed.'), 'the formatted word is bold after the reload');
   assert.deepEqual(page.errors, []);
   await page.context().close();
+});
+
+test('in a narrow window (the viewer\'s report panel) every header button still shows what it is', async () => {
+  const page = await openEditor(REPORT, { viewport: { width: 640, height: 800 } });
+  const shown = await page.evaluate(() => ['bPatient', 'bShare', 'bDocx', 'bMore', 'bSave'].map((id) => {
+    const drawn = [...document.getElementById(id).children].filter((c) => c.getBoundingClientRect().width >= 10);
+    return [id, drawn.length > 0];
+  }));
+  assert.deepEqual(shown.filter(([, ok]) => !ok), []);
+});
+
+test('in a narrow window a failed save still shows in the header', async () => {
+  const page = await openEditor(REPORT, { viewport: { width: 640, height: 800 } });
+  await page.evaluate(() => {
+    Orvel.reports.save = () => Promise.reject(new Error('The disk is full.'));
+    __orvelSetHtml('<p>will not save</p>');
+    return __orvelSave();
+  });
+  const state = await page.evaluate(() => {
+    const el = document.getElementById('state');
+    return [el.textContent, el.getBoundingClientRect().width > 20];
+  });
+  assert.deepEqual(state, ['Not saved – The disk is full.', true]);
 });
 
 test('undo and redo walk the editor history in typing bursts and keep the buttons in step', async () => {
@@ -329,6 +352,31 @@ test('pasting from a word processor keeps simple formatting only; Ctrl+Shift+V p
   await page.context().close();
 });
 
+test('pasted HTML laid out on indented lines (as word processors write it) shows no stray spaces, tabs or blank lines', async () => {
+  const page = await openEditor();
+  const layout = '<html><body>\n<p align="center"><b>TITLE</b></p>\n<ul>\n\t<li><p>one</p>\n\t</li><li><p>two</p>\n</li></ul>\n' +
+    '<table>\n\t<tr>\n\t\t<td><p>\n\t\t\tcell a</p>\n\t\t</td>\n\t\t<td><p><b>b</b>\tand <i>c</i></p></td>\n\t</tr>\n</table>\n' +
+    '<p>keep\ttab and  two spaces\r\n   wrapped line</p>\n</body></html>';
+  await setAndSelect(page, '<p><br></p>', 'p', true);
+  await page.evaluate((h) => {
+    const t = new DataTransfer();
+    t.setData('text/html', h);
+    t.setData('text/plain', 'x');
+    document.getElementById('ed').dispatchEvent(new ClipboardEvent('paste', { clipboardData: t, bubbles: true, cancelable: true }));
+  }, layout);
+  const got = await page.evaluate(() => {
+    const box = document.createElement('div');
+    box.innerHTML = __orvelHtml();
+    const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+    let blank = 0;
+    while (walker.nextNode()) if (!walker.currentNode.data.trim()) blank++;
+    return { blank, items: [...box.querySelectorAll('li')].map((e) => e.textContent),
+      cells: [...box.querySelectorAll('td')].map((e) => e.textContent), last: box.lastElementChild.textContent };
+  });
+  assert.deepEqual(got, { blank: 0, items: ['one', 'two'], cells: ['cell a', 'b\tand c'], last: 'keep\ttab and  two spaces wrapped line' });
+  await page.context().close();
+});
+
 test('find and replace: whole words, wrapping, Replace all as one undo step', async () => {
   const page = await openEditor();
   await setAndSelect(page, '<p>left cyst, cystic left</p><p>the left lobe</p>', 'p', true);
@@ -440,6 +488,20 @@ test('__orvelInsert and __orvelSetHtml take only sanitised report markup; insert
   await page.waitForTimeout(200);
   assert.equal(await page.evaluate(() => [window.__pwned || 0, document.querySelectorAll('#ed [onclick], #ed a, #ed iframe, #ed img').length].join()), '0,0');
   assert.equal(await page.locator('#ed').textContent(), 'new link');
+  await page.context().close();
+});
+
+test('a picture sent by the viewer with no caret in the report goes at its end, as a table does', async () => {
+  const page = await openEditor();
+  await page.evaluate(() => getSelection().selectAllChildren(document.getElementById('docName')));
+  await page.evaluate(async () => {
+    const c = new OffscreenCanvas(40, 20);
+    c.getContext('2d').fillRect(0, 0, 40, 20);
+    __orvelInsertPicture(await c.convertToBlob());
+  });
+  await page.waitForFunction(() => document.querySelector('#ed .keep img'));
+  const order = await page.evaluate(() => [...document.getElementById('ed').children].map((e) => e.className || e.textContent));
+  assert.deepEqual(order, ['MRI BRAIN', '', 'The ventricles are normal.', 'keep', '']);
   await page.context().close();
 });
 

@@ -3,7 +3,10 @@
 // reader and clean-up, over small files written here.
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const zlib = require('node:zlib');
+const { execFileSync } = require('node:child_process');
 const { loadPage } = require('../lib/page');
 
 const { Orvel } = loadPage(['js/orvel-config.js', 'js/report-lib.js']);
@@ -81,6 +84,27 @@ test('sequences of undefined length before the wanted tags are stepped over', as
   assert.deepEqual(Orvel.dicom.parse(cut), {});
 });
 
+// pydicom's files of names in other scripts (UTF-8, ISO 8859 sets, Japanese
+// and Korean code extensions), read by pydicom as the reference.
+const CHARSET_FILES = '/usr/lib/python3/dist-packages/pydicom/data/charset_files';
+
+test('names are read in the file\'s own character set, as pydicom reads them', { skip: !fs.existsSync(CHARSET_FILES) }, () => {
+  const reference = JSON.parse(execFileSync('/usr/bin/python3', ['-c', `
+import json, os, sys, pydicom
+out = {}
+for f in sorted(os.listdir(sys.argv[1])):
+    if f.endswith('.dcm'):
+        ds = pydicom.dcmread(os.path.join(sys.argv[1], f))
+        if 'PatientName' in ds: out[f] = str(ds.PatientName)
+print(json.dumps(out))`, CHARSET_FILES], { encoding: 'utf8' }));
+  assert.ok(Object.keys(reference).length >= 10);
+  for (const [f, name] of Object.entries(reference)) {
+    const bytes = fs.readFileSync(path.join(CHARSET_FILES, f)).subarray(0, 98304);
+    // pydicom leaves out empty trailing component groups ("Wang^XiaoDong=王^小東=")
+    assert.equal(Orvel.dicom.parse(bytes).name.replace(/=+$/, ''), name, f);
+  }
+});
+
 test('ages, names and dates are cleaned as a report expects', () => {
   const t = Orvel.dicom.tidy;
   const table = [
@@ -90,6 +114,7 @@ test('ages, names and dates are cleaned as a report expects', () => {
     [{ dob: '19800615', date: '20240615' }, { age: '44Y', date: '15-06-2024' }],
     [{ dob: '19800615', date: '1979' }, { date: '1979' }],
     [{ name: '  A^^B^ ', series: 'S', study: '' }, { name: 'A B', study: 'S' }],
+    [{ name: 'Wang^XiaoDong=王^小東=', ref: 'Rao^Meera==' }, { name: 'Wang XiaoDong=王 小東', ref: 'Rao Meera' }],
     [{ sex: 'f', pid: '007' }, { sex: 'F', pid: '007' }],
   ];
   for (const [raw, want] of table) assert.deepEqual(t(raw), want, JSON.stringify(raw));

@@ -23,16 +23,30 @@
     return w === 'bold' || (/^\d+$/.test(w) && +w >= 600 && +w <= 900);
   }
 
+  // Blocks of the filtered copy: white space at their edges and between
+  // them is layout of the source, not text.
+  const PASTE_BLOCKS = new Set(['P', 'UL', 'OL', 'LI', 'TABLE', 'TBODY', 'TR', 'TD']);
+  const isPasteBlock = (n) => !!n && n.nodeType === 1 && PASTE_BLOCKS.has(n.tagName.toUpperCase());
+
+  // A line break of the source's HTML with the indentation around it. The
+  // report keeps every space and tab it holds, so outside PRE that layout
+  // becomes one space, as the source page showed it; tabs and spaces within
+  // a line of text stay.
+  const SOURCE_LINE_BREAK = /[ \t\f]*[\r\n][ \t\r\n\f]*/g;
+
   // Copies the source's content into `into`, keeping only the mapped
   // elements and their few kept properties.
-  function filterPasted(source, into) {
+  function filterPasted(source, into, pre = false) {
     for (const node of source.childNodes) {
-      if (node.nodeType === 3) { into.appendChild(doc().createTextNode(node.data.replace(/[\r\n]+/g, ' '))); continue; }
+      if (node.nodeType === 3) {
+        into.appendChild(doc().createTextNode(node.data.replace(pre ? /[\r\n]+/g : SOURCE_LINE_BREAK, ' ')));
+        continue;
+      }
       if (node.nodeType !== 1) continue;
       const tag = node.tagName.toUpperCase();
       if (PASTE_DROPPED.has(tag)) continue;
       const mapped = PASTE_MAP[tag];
-      if (!mapped) { filterPasted(node, into); continue; }
+      if (!mapped) { filterPasted(node, into, pre || tag === 'PRE'); continue; }
       const out = doc().createElement(mapped);
       const style = node.style || {};
       if (mapped === 'td' && node.colSpan > 1) out.colSpan = node.colSpan;
@@ -43,7 +57,7 @@
         if (line.includes('underline')) out.style.textDecoration = 'underline';
       }
       if (mapped === 'p' && ['center', 'right', 'justify'].includes(style.textAlign)) out.style.textAlign = style.textAlign;
-      filterPasted(node, out);
+      filterPasted(node, out, pre);
       if (mapped === 'span' && !out.getAttribute('style')) {
         while (out.firstChild) into.appendChild(out.firstChild);
         continue;
@@ -53,10 +67,26 @@
     return into;
   }
 
+  // Drops the spaces a page does not show: at the start and end of a block
+  // and between blocks.
+  function trimBlockEdges(container) {
+    for (const node of [...container.childNodes]) {
+      if (node.nodeType === 1) { trimBlockEdges(node); continue; }
+      if (node.nodeType !== 3) continue;
+      const blockParent = container.nodeType === 1 && (isPasteBlock(container) || container.tagName === 'DIV');
+      const prev = node.previousSibling;
+      const next = node.nextSibling;
+      if ((!prev && blockParent) || isPasteBlock(prev) || (prev && prev.nodeName === 'BR')) node.data = node.data.replace(/^ /, '');
+      if ((!next && blockParent) || isPasteBlock(next)) node.data = node.data.replace(/ $/, '');
+      if (!node.data) node.remove();
+    }
+  }
+
   // The pasted HTML filtered and passed through the report sanitiser.
   function pastedHtml(html) {
     const parsed = new DOMParser().parseFromString(html, 'text/html');
     const box = filterPasted(parsed.body, doc().createElement('div'));
+    trimBlockEdges(box);
     return Orvel.sanitize(box.innerHTML);
   }
 

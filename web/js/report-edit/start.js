@@ -243,6 +243,9 @@
         return true;
       },
       __orvelInsertPicture(blob) {
+        // As with __orvelInsert: no caret in the report puts it at the end,
+        // never between the title and the patient table.
+        if (!C.liveRange()) caretAtEnd();
         Pic.insertPicture(pictureFile(blob), null);
         return true;
       },
