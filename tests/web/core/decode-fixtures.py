@@ -318,6 +318,9 @@ def finish(out):
                  'SC_rgb_dcmtk_+eb+cy+np.dcm', 'SC_rgb_dcmtk_+eb+cy+s2.dcm', 'SC_rgb_dcmtk_+eb+cy+s4.dcm',
                  'SC_jpeg_no_color_transform.dcm', 'SC_rgb_small_odd_jpeg.dcm'):
         add('JPEG baseline ' + name, T(name), decoded('dcmdjpeg', T(name)), tol=2, browser=True)
+    # Its Adobe segment ends before the colour transform flag; pydicom ships the same picture
+    # decompressed by dcmtk beside it.
+    add('JPEG baseline SC_rgb_jpeg.dcm', T('SC_rgb_jpeg.dcm'), T('SC_rgb_jpeg_dcmd.dcm'), tol=2, browser=True)
     add('JPEG baseline grey8_baseline.dcm', g('grey8_baseline.dcm'), decoded('dcmdjpeg', g('grey8_baseline.dcm')),
         tol=2, browser=True)
     add('JPEG extended 8-bit grey8_extended.dcm', g('grey8_extended.dcm'), decoded('dcmdjpeg', g('grey8_extended.dcm')),

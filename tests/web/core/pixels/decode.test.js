@@ -246,4 +246,9 @@ test('an RGB JPEG that names no colour coding is marked as RGB for the web view\
   assert.equal(core.pictureStream(jfif, 'RGB', 3), jfif);
   assert.equal(core.pictureStream(bare, 'YBR_FULL_422', 3), bare);
   assert.equal(core.pictureStream(bare, 'MONOCHROME2', 1), bare);
+  // An Adobe segment cut before its transform flag is ignored by decoders, so it is marked all the same.
+  const shortAdobe = new Uint8Array([0xff, 0xd8, 0xff, 0xee, 0, 12, 0x41, 0x64, 0x6f, 0x62, 0x65, 0, 0, 0, 0, 0, 0xff, 0xda]);
+  assert.deepEqual(Array.from(core.pictureStream(shortAdobe, 'RGB', 3).subarray(2, 6)), [0xff, 0xee, 0, 14]);
+  const fullAdobe = new Uint8Array([0xff, 0xd8, 0xff, 0xee, 0, 14, 0x41, 0x64, 0x6f, 0x62, 0x65, 0, 100, 0, 0, 0, 0, 0, 0xff, 0xda]);
+  assert.equal(core.pictureStream(fullAdobe, 'RGB', 3), fullAdobe);
 });

@@ -261,12 +261,29 @@ test('what cannot be shown ends in the "Nothing to show" card with its reason', 
   const ct = gen.makeCtSeries({ study, rows: 16, cols: 16, slices: 5, richHeader: false });
   const sr = fs.readFileSync(pydicomFile('test_files/reportsi.dcm'));
   const dose = fs.readFileSync(pydicomFile('test_files/rtdose.dcm'));
+  const doseParts = ['rtdose.dcm', 'rtdose_1frame.dcm', 'rtdose_expb.dcm', 'rtdose_rle_1frame.dcm']
+    .map((name) => ({ name, bytes: fs.readFileSync(pydicomFile('test_files/' + name)) }));
+  // Archives whose entries Debian's zip wrote in a way the reader cannot unpack.
+  requireFile('/usr/bin/zip', 'zip');
+  const dir = tempDir('open-nothing-');
+  const zipOf = (options) => {
+    const out = path.join(dir, options.join('') + '.zip');
+    run('/usr/bin/zip', ['-q', ...options, out, pydicomFile('test_files/CT_small.dcm')]);
+    return [{ name: 'case.zip', bytes: fs.readFileSync(out) }];
+  };
+  const encrypted = zipOf(['-P', 'secret']);
+  const bzip2 = zipOf(['-Z', 'bzip2']);
+  fs.rmSync(dir, { recursive: true, force: true });
   const cases = [
     ['video only', [videoFile(1), videoFile(2)], 'The images use a compression the viewer cannot read (MPEG-4 video).'],
     ['reports only', [{ name: 'sr.dcm', bytes: sr }], 'The DICOM files in it hold no images (reports or documents only).'],
     ['a 32-bit dose grid only', [{ name: 'dose.dcm', bytes: dose }],
       'Series 1 (RTDOSE) not shown: its images store 32 bits per pixel, more than the viewer can show'],
+    ['a dose grid split into parts of one series, said once', doseParts,
+      'Series 1 (RTDOSE) not shown: its images store 32 bits per pixel, more than the viewer can show'],
     ['text only', [{ name: 'a.txt', bytes: new Uint8Array(400).fill(65) }], 'No DICOM images were found in what you opened.'],
+    ['a password-protected zip', encrypted, 'This zip is password-protected. Please make an unprotected zip.'],
+    ['a zip compressed with bzip2', bzip2, 'Unsupported zip compression (method 12). Use a normal zip.'],
   ];
   for (const [name, files, text] of cases) {
     const viewer = viewerStub(core);

@@ -26,6 +26,7 @@
   const DIM_COLOUR = '#aab4c0';
   const AMBER = '#f2b544';
   const ERROR_COLOUR = '#ff7b72';
+  const ERROR_LINE = 17; // px from one line of a wrapped load error to the next
   const LETTER_PLATE = 'rgba(0,0,0,.7)';
   const LETTER_CAP = 0.73; // capital height of the monospace stack, as a share of the font size
   const LETTER_PAD = 1.5;
@@ -185,10 +186,31 @@
     if (ctx.setLineDash) ctx.setLineDash([]);
   }
 
+  // The load error at the pane's centre, broken at spaces onto as many lines as the pane's
+  // width needs: one line of a long sentence would run past both edges of a grid window.
   function drawLoadError(ctx, vol, W, H) {
     if (!vol.error) return;
     ctx.font = '13px ' + core.fonts.ui;
-    core.text(ctx, vol.error, W / 2, H / 2, ERROR_COLOUR, 'center');
+    const lines = wrapAtSpaces(ctx, String(vol.error), W - 2 * MARGIN);
+    const top = H / 2 - (lines.length - 1) * ERROR_LINE / 2;
+    lines.forEach((s, i) => core.text(ctx, s, W / 2, top + i * ERROR_LINE, ERROR_COLOUR, 'center'));
+  }
+
+  // The lines of s, each as many words as fit in width (a longer word keeps a line of its own).
+  function wrapAtSpaces(ctx, s, width) {
+    const lines = [];
+    let line = '';
+    for (const word of s.split(' ')) {
+      const longer = line ? line + ' ' + word : word;
+      if (line && ctx.measureText(longer).width > width) {
+        lines.push(line);
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    lines.push(line);
+    return lines;
   }
 
   function line(ctx, x0, y0, x1, y1) {

@@ -22,7 +22,10 @@
   }
 
   // Segments before the first scan that say how the colour is coded: JFIF
-  // means YCbCr, an Adobe segment carries its own transform flag.
+  // means YCbCr, an Adobe segment carries its own transform flag. Decoders
+  // ignore an Adobe segment too short to hold that flag (some writers end it
+  // after the version), so such a segment says nothing.
+  const ADOBE_LENGTH = 14;
   function hasColourMarker(bytes) {
     let p = 2;
     while (p + 4 <= bytes.length && bytes[p] === 0xff) {
@@ -32,7 +35,7 @@
       if (marker === 0xff) { p += 1; continue; }
       const length = (bytes[p + 2] << 8) | bytes[p + 3];
       const id = String.fromCharCode(...bytes.subarray(p + 4, p + 9));
-      if ((marker === 0xe0 && id.startsWith('JFIF')) || (marker === 0xee && id === 'Adobe')) return true;
+      if ((marker === 0xe0 && id.startsWith('JFIF')) || (marker === 0xee && id === 'Adobe' && length >= ADOBE_LENGTH)) return true;
       p += 2 + length;
     }
     return false;

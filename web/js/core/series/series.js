@@ -215,8 +215,10 @@
         console.warn('[viewer] skipped a series:', err);
         if (Array.isArray(skipNotes)) {
           const name = g.desc || 'Series ' + g.number;
-          skipNotes.push(name + ' (' + g.modality + ') not shown: '
-            + (err && err.code === core.UNSUPPORTED_SERIES ? err.message : 'it could not be read'));
+          const note = name + ' (' + g.modality + ') not shown: '
+            + (err && err.code === core.UNSUPPORTED_SERIES ? err.message : 'it could not be read');
+          // The parts of one split series fail alike: one sentence says it for all of them.
+          if (!skipNotes.includes(note)) skipNotes.push(note);
         }
       }
     }

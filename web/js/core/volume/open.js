@@ -114,6 +114,7 @@
       this.entryIndex = new Map(); // CaseFile -> its place in the entry list
       this.archives = 0; // loose files found to be archives by their first bytes
       this.fatal = null; // the error of a loose file that could not be read
+      this.archiveError = null; // the first entry an archive could not give (encrypted, say)
     }
 
     // The images in the order of the entries they came from. Readers finish in any order, and
@@ -234,6 +235,7 @@
           inner = await reading.read(entries[index], places[index]);
         } catch (err) {
           reading.notDicom++;
+          if (err instanceof core.ZipError) reading.archiveError ??= err;
         }
         if (inner) {
           reading.archives++;
@@ -285,6 +287,8 @@
 
   function nothingToShowText(reading, seriesNotes) {
     if (reading.bySyntax.size) return 'The images use a compression the viewer cannot read (' + reading.syntaxNames() + ').';
+    // Entries the archive would not give up (password, unusual compression): its sentence says how to mend it.
+    if (reading.archiveError) return reading.archiveError.message;
     if (reading.withoutImages) return ONLY_DOCUMENTS;
     // Series met but none could be shown (a 32-bit dose grid, say): say why.
     if (seriesNotes.length) return seriesNotes.join('\n');
