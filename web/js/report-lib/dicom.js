@@ -29,71 +29,10 @@
     return s.replace(/\0/g, '').trim();
   }
 
-  // Specific Character Set terms (with or without the ISO 2022 prefix) and the
-  // decoders they name. Text read in the wrong set puts "MÃ¼ller" or "»îÚce"
-  // into the patient table of a signed report.
-  const CHARSET_LABELS = {
-    'IR 100': 'iso-8859-1', 'IR 101': 'iso-8859-2', 'IR 109': 'iso-8859-3', 'IR 110': 'iso-8859-4',
-    'IR 144': 'iso-8859-5', 'IR 127': 'iso-8859-6', 'IR 126': 'iso-8859-7', 'IR 138': 'iso-8859-8',
-    'IR 148': 'iso-8859-9', 'IR 203': 'iso-8859-15', 'IR 166': 'windows-874', 'IR 13': 'shift_jis',
-    'IR 192': 'utf-8', GB18030: 'gb18030', GBK: 'gbk',
-  };
-  // Code extensions: escape sequences inside a value switch to another set
-  // (Japanese and Korean names). null: back to the value's own set.
-  const ESCAPES = {
-    '(B': null, '(J': null, ')I': 'shift_jis', '$B': 'iso-2022-jp', '$@': 'iso-2022-jp',
-    '$)C': 'euc-kr', '$)A': 'gb18030',
-  };
-  const ESC = 0x1B;
-  const decoders = new Map();
-
-  function decoder(label, fatal) {
-    const key = label + (fatal ? '!' : '');
-    if (!decoders.has(key)) decoders.set(key, new TextDecoder(label, { fatal }));
-    return decoders.get(key);
-  }
-
-  const charsetTerm = (t) => t.trim().replace(/^ISO(_| 2022 )IR /, 'IR ');
-
-  // Bytes in the value's own set: the named one, else UTF-8 when the bytes
-  // are valid UTF-8, else Latin-1 (the default set allows ASCII only, yet
-  // files often hold one of those two unannounced).
-  function plainText(bytes, label) {
-    if (label) return decoder(label).decode(bytes);
-    try { return decoder('utf-8', true).decode(bytes); } catch (err) { return decoder('iso-8859-1').decode(bytes); }
-  }
-
-  // A text value in the file's character set (`charset`: the raw (0008,0005) value).
+  // A text value in the file's character set (`charset`: the raw (0008,0005) value), in the
+  // viewer's own decoding (js/core/files/charset.js, joined into this script too).
   function text(bytes, start, end, charset) {
-    const value = bytes.subarray(start, end);
-    const label = CHARSET_LABELS[charsetTerm(charset.split('\\')[0])];
-    let s = '';
-    let from = 0;
-    let segmentLabel = label;
-    let escape = null;
-    // The JIS X 0208 decoder needs the escape that selects it.
-    const flush = (to) => {
-      const part = value.subarray(from, to);
-      if (segmentLabel !== 'iso-2022-jp') { s += plainText(part, segmentLabel); return; }
-      const selected = new Uint8Array(escape.length + part.length);
-      selected.set(escape);
-      selected.set(part, escape.length);
-      s += decoder(segmentLabel).decode(selected);
-    };
-    for (let i = 0; i < value.length; i++) {
-      if (value[i] !== ESC) continue;
-      let j = i + 1;
-      while (j < value.length && value[j] >= 0x20 && value[j] <= 0x2F) j++;
-      if (j >= value.length) break;
-      flush(i);
-      const code = String.fromCharCode(...value.subarray(i + 1, j + 1));
-      segmentLabel = Object.prototype.hasOwnProperty.call(ESCAPES, code) ? ESCAPES[code] || label : label;
-      escape = value.subarray(i, j + 1);
-      from = j + 1;
-      i = j;
-    }
-    flush(value.length);
-    return s.replace(/\0/g, '').trim();
+    return globalThis.PexaCore.dicomText(bytes.subarray(start, end), charset).replace(/\0/g, '').trim();
   }
 
   // One element header at `p`, or null when it does not fit: { group, elem,

@@ -9,8 +9,6 @@ const gen = require('../../../../tools/dicomgen');
 const core = loadCore();
 const PALETTES = ['fall', 'hotiron', 'hotmetalblue', 'pet', 'pet20step', 'spring', 'summer', 'winter'].map((n) => `palettes/${n}.dcm`);
 const GROUP_FIELDS = ['iop', 'thick', 'ww', 'wc', 'slope', 'intercept', 'ps'];
-// Character sets under which our UTF-8-else-Windows-1252 reading equals the declared one.
-const PLAIN_CHARSETS = ['', 'ISO_IR 100', 'ISO_IR 192', 'ISO_IR 6'];
 
 let reference;
 test.before(() => {
@@ -33,7 +31,6 @@ test('real files: header fields match pydicom, and the 64 KiB head gives the who
       const enhanced = whole.ds.has(0x52009229) || whole.ds.has(0x52009230);
       for (const [key, want] of Object.entries(ref.header)) {
         if (key === 'charset' || (enhanced && GROUP_FIELDS.includes(key))) continue;
-        if (key === 'patName' && !ref.header.charset.every((c) => PLAIN_CHARSETS.includes(c))) continue;
         assert.deepEqual(h[key], want, key);
       }
     });

@@ -17,23 +17,23 @@
   // Byte width of the VRs whose values are fixed-width binary numbers.
   const BINARY_WIDTH = { US: 2, SS: 2, UL: 4, SL: 4, FL: 4, FD: 8 };
 
-  const utf8 = new TextDecoder('utf-8');
   const SHORT_TEXT = 256;
+  const SPECIFIC_CHARSET = 0x00080005;
 
   function isSpace(b) { return b === 0x20 || (b >= 0x09 && b <= 0x0d); }
 
-  // Text of bytes [off, off + len): UTF-8, or Windows-1252 when that does not
-  // decode cleanly; trailing NULs and white space and leading white space removed.
-  function decodeText(buf, off, len) {
+  // Text of bytes [off, off + len) in the character set `charset` names (the raw Specific
+  // Character Set; without one UTF-8, or Windows-1252 when that does not decode cleanly);
+  // trailing NULs and white space and leading white space removed.
+  function decodeText(buf, off, len, charset = '') {
     let end = off + len;
     let ascii = true;
     for (let i = off; i < end; i++) {
-      if (buf[i] >= 0x80) { ascii = false; break; }
+      // ESC: a code extension switches to another set (ISO 2022), in 7-bit bytes too.
+      if (buf[i] >= 0x80 || buf[i] === 0x1B) { ascii = false; break; }
     }
     if (!ascii) {
-      const view = buf.subarray(off, end);
-      let s = utf8.decode(view);
-      if (s.indexOf('\uFFFD') >= 0) s = core.decodeLatin1(view);
+      const s = core.dicomText(buf.subarray(off, end), charset);
       return s.replace(/[\0\s]+$/, '').replace(/^\s+/, '');
     }
     while (end > off && (buf[end - 1] === 0 || isSpace(buf[end - 1]))) end--;
@@ -69,6 +69,8 @@
       this.el = new Map();
       if (ts !== undefined) this.ts = ts;
       this._view = null;
+      this.outer = null;
+      this._charset = undefined;
     }
 
     has(tag) { return this.el.has(tag); }
@@ -81,7 +83,17 @@
 
     str(tag) {
       const e = this.el.get(tag);
-      return e && !e.items ? decodeText(this.buf, e.off, e.len) : '';
+      return e && !e.items ? decodeText(this.buf, e.off, e.len, this.charset()) : '';
+    }
+
+    // The raw Specific Character Set that holds for this data set: its own, else that of the
+    // data set its sequence lies in (`outer`), else ''.
+    charset() {
+      if (this._charset === undefined) {
+        const e = this.el.get(SPECIFIC_CHARSET);
+        this._charset = e && !e.items ? decodeText(this.buf, e.off, e.len) : this.outer ? this.outer.charset() : '';
+      }
+      return this._charset;
     }
 
     nums(tag) { return this._numbers(tag, false); }

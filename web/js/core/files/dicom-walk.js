@@ -173,6 +173,7 @@
         if (itemTag !== TAG_ITEM) throw badSequence();
         const itemLen = u32(b, pos + 4, this.le);
         const item = new core.DataSet(b, this.le);
+        item.outer = ds;
         if (itemLen === UNDEFINED_LENGTH) {
           pos = this.walk(pos + 8, b.length, item, depth + 1);
         } else {
