@@ -31,6 +31,10 @@ const SCRIPT = `
     return d && d.querySelector('#chips .chip.on') && [...d.querySelectorAll('#list .row')][1];
   }, 'the formats');
   const chip = frame.contentDocument.querySelector('#chips .chip.on').textContent;
+  // With the panel beside the images the top bar is short of room: the name must stay whole.
+  const title = document.getElementById('ctitle').getBoundingClientRect();
+  const name = document.querySelector('#ctitle b').getBoundingClientRect();
+  const nameRoom = { shown: title.right - name.left, name: name.width };
   row.click();
   await until(() => typeof frame.contentWindow.__orvelInsert === 'function' && document.getElementById('rpSel').options.length === 2,
     'the editor');
@@ -53,19 +57,20 @@ const SCRIPT = `
   const wiped = (await H.db.all('reports')).length;
   const result = await H.backup.restore(H.backup.read(text));
   const back = await H.reports.get(record.id);
-  return { key, chip, inserted, saved, studyKey: record.studyKey, word, wiped, summary: H.backup.summary(result),
+  return { key, chip, nameRoom, inserted, saved, studyKey: record.studyKey, word, wiped, summary: H.backup.summary(result),
     same: back.html === record.html };
 `;
 
 test('the report road in the real program', { timeout: 240000 }, async () => {
   const dir = path.join(home, 'case');
-  const s = gen.makeStudy({ seed: 'app-road', patientName: 'Iyer^Anand', patientID: 'APP-7' });
+  const s = gen.makeStudy({ seed: 'app-road', patientName: 'Iyer-Venkataraman^Anand Krishnamurthy', patientID: 'APP-7' });
   gen.writeFiles(dir, gen.makeCtSeries({ study: s, rows: 48, cols: 48, slices: 8, prefix: 'CT/IM' }));
   const { host, value } = await runScript(TESTHOOKS, { home, bus, script: SCRIPT, args: ['case'] });
   const out = T.tempDir('app-road');
   try {
-    assert.equal(value.key, 'APP-7|15-03-2024|Iyer Anand');
+    assert.equal(value.key, 'APP-7|15-03-2024|Iyer-Venkataraman Anand Krishnamurthy');
     assert.equal(value.chip, 'CT');
+    assert.ok(value.nameRoom.shown >= value.nameRoom.name - 0.5, JSON.stringify(value.nameRoom));
     assert.equal(value.inserted, true);
     assert.equal(value.saved, true);
     assert.equal(value.studyKey, value.key);
@@ -76,7 +81,7 @@ test('the report road in the real program', { timeout: 240000 }, async () => {
     fs.writeFileSync(docx, Buffer.from(value.word, 'base64'));
     const [txt] = await T.soffice([docx], 'txt:Text', out);
     const text = fs.readFileSync(txt, 'utf8');
-    assert.match(text, /Iyer Anand/);
+    assert.match(text, /Iyer-Venkataraman Anand Krishnamurthy/);
     assert.match(text, /12\.4 mm/);
   } finally {
     await host.stop();

@@ -169,6 +169,21 @@ test('a case opens from the file picker with its title, series list, pixels and 
   await page.evaluate(() => Pexa_x.setLayout(1, 2));
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   await page.screenshot({ path: path.join(SHOTS, 'viewer-1x2.png') });
+
+  // The patient's name stays whole in the top bar at every width down to the narrow layout
+  // and in it (the buttons give up their captions first).
+  for (const width of [1400, 1180, 1000, 821, 820, 600]) {
+    await page.setViewportSize({ width, height: 700 });
+    const room = await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => {
+      const title = document.getElementById('ctitle').getBoundingClientRect();
+      const name = document.querySelector('#ctitle b').getBoundingClientRect();
+      const top = document.getElementById('top').getBoundingClientRect();
+      const last = [...document.querySelectorAll('#top > .hb')].filter((b) => b.offsetParent).pop().getBoundingClientRect();
+      r({ shown: title.right - name.left, name: name.width, overflow: last.right - top.right });
+    })));
+    assert.ok(room.shown >= room.name - 0.5, `${width} px: ${room.shown} px of the ${room.name} px name shown`);
+    assert.ok(room.overflow <= 0, `${width} px: the last button ends inside the bar`);
+  }
   await page.context().close();
 });
 
