@@ -146,6 +146,18 @@ print(json.dumps(out))`, CHARSET_FILES]));
   }
 });
 
+test('UTF-8 written under a set of one byte a character, or under none, reads as UTF-8; other bytes in the set declared', () => {
+  const utf8 = (t) => new Uint8Array(Buffer.from(t, 'utf8'));
+  const latin1 = (t) => new Uint8Array(Buffer.from(t, 'latin1'));
+  const cases = [
+    ['ISO_IR 100', utf8('Müller^Zoë'), 'Müller^Zoë'], ['ISO_IR 100', latin1('Müller^Zoë'), 'Müller^Zoë'],
+    ['', utf8('Müller'), 'Müller'], ['', latin1('Müller'), 'Müller'],
+    ['ISO_IR 192', latin1('Müller'), 'Müller'], ['ISO_IR 192', utf8('Ζωή'), 'Ζωή'],
+    ['ISO_IR 126', new Uint8Array([0xC6, 0xF9, 0xDE]), 'Ζωή'], ['ISO_IR 144', new Uint8Array([0xBB, 0xEE, 0xDA]), 'Люк'],
+  ];
+  for (const [charset, bytes, want] of cases) assert.equal(core.dicomText(bytes, charset), want, `${charset}: ${want}`);
+});
+
 test('a file shorter than the preamble is read from its first byte', () => {
   const bytes = B.elements([[0x00080060, 'CS', 'MR'], [0x00280010, 'US', 4]]);
   assert.ok(bytes.length < 132);

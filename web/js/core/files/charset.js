@@ -29,12 +29,20 @@
 
   const charsetTerm = (t) => t.trim().replace(/^ISO(_| 2022 )IR /, 'IR ');
 
-  // Bytes in the value's own set: the named one, else UTF-8 when the bytes are valid UTF-8,
-  // else Latin-1 (the web platform's, Windows-1252): the default set allows ASCII only, yet
-  // files often hold one of those two unannounced.
+  // The sets of one byte a character, whose text beyond ASCII almost never forms valid UTF-8.
+  const SINGLE_BYTE = new Set(Object.values(CHARSET_LABELS).filter((l) => /^iso-8859-|^windows-/.test(l)));
+
+  // Bytes in the value's own set. Without one, UTF-8 when the bytes are valid UTF-8, else
+  // Latin-1 (the web platform's, Windows-1252): the default set allows ASCII only, yet files
+  // often hold one of those two unannounced. Under a set of one byte a character (ISO_IR 100
+  // above all) valid UTF-8 is taken as UTF-8 too: some systems write UTF-8 under that label,
+  // and such text read in the declared set would come out as "MÃ¼ller". Invalid UTF-8 under
+  // ISO_IR 192 reads as Latin-1.
   function plainText(bytes, label) {
-    if (label) return decoder(label).decode(bytes);
-    try { return decoder('utf-8', true).decode(bytes); } catch (err) { return decoder('iso-8859-1').decode(bytes); }
+    if (!label || label === 'utf-8' || SINGLE_BYTE.has(label)) {
+      try { return decoder('utf-8', true).decode(bytes); } catch (err) { /* the declared set, or Latin-1 */ }
+    }
+    return decoder(label && label !== 'utf-8' ? label : 'iso-8859-1').decode(bytes);
   }
 
   /**
