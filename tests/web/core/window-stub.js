@@ -107,4 +107,15 @@ function rotatePlane(core, plane, axis, deg) {
   return p;
 }
 
-module.exports = { loadCore, makeVol, makeViewer, windowOn, rotate, rotatePlane, IDENTITY };
+// A grid window on `vol` that core.drawWindow can draw: the viewer state and hooks the
+// drawing reads, no selection, overlays and reference lines on.
+function drawableWindow(core, vol) {
+  const viewer = makeViewer(core, [vol]);
+  Object.assign(viewer.S, { sel: null, pend: null, overlays: true, mode: 'grid', lines: true, mark: null, hover: null });
+  viewer.hooks.draw = [];
+  viewer.mprVps = () => [];
+  viewer.activeVp = () => null;
+  return { viewer, vp: windowOn(core, viewer, vol) };
+}
+
+module.exports = { loadCore, makeVol, makeViewer, windowOn, drawableWindow, rotate, rotatePlane, IDENTITY };

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { execFileSync } = require('node:child_process');
+const { CHARSET_FILES, pydicomPersonNames } = require('../lib/charset-files');
 const { loadPage } = require('../lib/page');
 
 const { Orvel } = loadPage(['js/orvel-config.js', 'js/report-lib.js']);
@@ -84,19 +84,8 @@ test('sequences of undefined length before the wanted tags are stepped over', as
   assert.deepEqual(Orvel.dicom.parse(cut), {});
 });
 
-// pydicom's files of names in other scripts (UTF-8, ISO 8859 sets, Japanese
-// and Korean code extensions), read by pydicom as the reference.
-const CHARSET_FILES = '/usr/lib/python3/dist-packages/pydicom/data/charset_files';
-
 test('names are read in the file\'s own character set, as pydicom reads them', { skip: !fs.existsSync(CHARSET_FILES) }, () => {
-  const reference = JSON.parse(execFileSync('/usr/bin/python3', ['-c', `
-import json, os, sys, pydicom
-out = {}
-for f in sorted(os.listdir(sys.argv[1])):
-    if f.endswith('.dcm'):
-        ds = pydicom.dcmread(os.path.join(sys.argv[1], f))
-        if 'PatientName' in ds: out[f] = str(ds.PatientName)
-print(json.dumps(out))`, CHARSET_FILES], { encoding: 'utf8' }));
+  const reference = Object.fromEntries(Object.entries(pydicomPersonNames()).filter(([, n]) => n.patient !== null).map(([f, n]) => [f, n.patient]));
   assert.ok(Object.keys(reference).length >= 10);
   for (const [f, name] of Object.entries(reference)) {
     const bytes = fs.readFileSync(path.join(CHARSET_FILES, f)).subarray(0, 98304);

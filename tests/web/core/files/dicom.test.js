@@ -5,6 +5,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { loadCore, fileOf, countingEntry, pydicomFile, GDCM_XA, requireFile, python, run, tempDir, REFERENCE_FILES } = require('../helpers');
 const B = require('../bytes');
+const { CHARSET_FILES, pydicomPersonNames } = require('../../lib/charset-files');
 const gen = require('../../../../tools/dicomgen');
 
 const core = loadCore();
@@ -114,20 +115,8 @@ test('every start and byte order reads the same data set', async (t) => {
   }
 });
 
-// pydicom's files of names in other scripts (ISO 8859 sets, UTF-8, GB18030, the Japanese,
-// Korean and Chinese code extensions, sequences with and without a set of their own), read
-// by pydicom as the reference: every person name, in the file and in its sequences.
-const CHARSET_FILES = '/usr/lib/python3/dist-packages/pydicom/data/charset_files';
-
 test('text is read in the character set its data set names, as pydicom reads it', { skip: !fs.existsSync(CHARSET_FILES) }, () => {
-  const reference = JSON.parse(run('/usr/bin/python3', ['-c', `
-import json, os, sys, pydicom
-out = {}
-for f in sorted(os.listdir(sys.argv[1])):
-    if f.endswith('.dcm'):
-        ds = pydicom.dcmread(os.path.join(sys.argv[1], f))
-        out[f] = ['\\\\'.join(map(str, e.value)) if e.VM > 1 else str(e.value) for e in ds.iterall() if e.VR == 'PN' and e.value]
-print(json.dumps(out))`, CHARSET_FILES]));
+  const reference = pydicomPersonNames();
   const names = (ds, out = []) => {
     for (const [tag, e] of [...ds.el].sort((a, b) => a[0] - b[0])) {
       if (e.items) for (const item of e.items) names(item, out);
@@ -139,7 +128,7 @@ print(json.dumps(out))`, CHARSET_FILES]));
     return out;
   };
   assert.ok(Object.keys(reference).length >= 15);
-  for (const [f, want] of Object.entries(reference)) {
+  for (const [f, { all: want }] of Object.entries(reference)) {
     const { ds } = core.parsePart10(new Uint8Array(fs.readFileSync(path.join(CHARSET_FILES, f))));
     // pydicom leaves out empty trailing name forms ("Wang^XiaoDong=王^小東=").
     assert.deepEqual(names(ds).map((n) => n.replace(/=+$/, '')), want.map((n) => n.replace(/=+$/, '')), f);

@@ -4,7 +4,7 @@
 // text) or left out (values).
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadCore, makeVol, makeViewer, windowOn } = require('../window-stub');
+const { loadCore, makeVol, drawableWindow } = require('../window-stub');
 
 const core = loadCore();
 
@@ -103,12 +103,7 @@ test('a narrow pane cuts the series label before the top letter and keeps every 
 
 test('drawn on a narrow pane, each orientation letter is one text on a dark plate, not outlined', () => {
   const vol = makeVol(core, { n: [64, 64, 20], sp: [1, 1, 2.5], unit: 'HU' });
-  const viewer = makeViewer(core, [vol]);
-  Object.assign(viewer.S, { sel: null, pend: null, overlays: true, mode: 'grid', lines: true, mark: null, hover: null });
-  viewer.hooks.draw = [];
-  viewer.mprVps = () => [];
-  viewer.activeVp = () => null;
-  const vp = windowOn(core, viewer, vol);
+  const { viewer, vp } = drawableWindow(core, vol);
   vol.label = 'Thorax Abdomen 2.5mm';
   Object.assign(vp.pane.canvas, { clientWidth: 289, clientHeight: 770 });
   vp.pane.dpr = 1;

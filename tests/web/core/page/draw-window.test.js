@@ -2,18 +2,13 @@
 // The window drawing's own texts, on panes of the sizes the layouts make.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadCore, makeVol, makeViewer, windowOn } = require('../window-stub');
+const { loadCore, makeVol, drawableWindow } = require('../window-stub');
 
 const core = loadCore();
 
 test('a load error wraps onto lines that stay inside a narrow pane and keep every word', () => {
   const vol = makeVol(core, { n: [64, 64, 1] });
-  const viewer = makeViewer(core, [vol]);
-  Object.assign(viewer.S, { sel: null, pend: null, overlays: true, mode: 'grid', lines: true, mark: null, hover: null });
-  viewer.hooks.draw = [];
-  viewer.mprVps = () => [];
-  viewer.activeVp = () => null;
-  const vp = windowOn(core, viewer, vol);
+  const { viewer, vp } = drawableWindow(core, vol);
   vol.error = core.JPEG_12BIT_REFUSED;
   vp.pane.dpr = 1;
   const calls = vp.pane.canvas.calls;
