@@ -58,6 +58,19 @@ test('parsing skips sequences, cuts overlong values and decodes Latin-1 names', 
   assert.equal(D.parseDataset(new Uint8Array([1, 2, 3]), true).size, 0);
 });
 
+test('with the viewer\'s decoder on the page, text is read in the set the answer names', () => {
+  const viewer = loadPage(['js/core.js', 'js/pacs-dimse.js']).OrvelPacs._dimse;
+  const answer = (charset, bytes) => new Map([[0x00080005, { v: new Uint8Array(Buffer.from(charset)) }], [0x00100010, { v: new Uint8Array(bytes) }]]);
+  const cases = [
+    ['ISO_IR 144', [0xBB, 0xEE, 0xDA, 0x5E, 0xB8], 'Люк^И'], ['ISO_IR 126', [0xC6, 0xF9, 0xDE, 0x20], 'Ζωή'],
+    ['ISO_IR 100', [0x4D, 0xFC, 0x6C, 0x6C, 0x65, 0x72], 'Müller'], ['ISO_IR 192', [...Buffer.from('Zoë')], 'Zoë'],
+  ];
+  for (const [charset, bytes, want] of cases) {
+    assert.equal(viewer.dsStr(answer(charset, bytes), 0x00100010), want, charset);
+  }
+  assert.equal(D.dsStr(answer('ISO_IR 144', [0x41, 0x42]), 0x00100010), 'AB', 'without the viewer: as before');
+});
+
 test('the Part 10 file has the preamble, the magic and a right group length', () => {
   const data = new Uint8Array(10).fill(7);
   const file = dimse.part10('1.2.840.10008.5.1.4.1.1.2', '1.2.3.4', D.UID.EXPLICIT, data);

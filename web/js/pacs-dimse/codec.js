@@ -214,9 +214,16 @@
     return text.replace(/[\0\s]+$/, '').replace(/^\s+/, '');
   }
 
+  // Text of an element, in the set the data set's Specific Character Set names through the
+  // viewer's decoder (js/core.js) where the page has it, so that a PACS answering in Cyrillic
+  // or Greek lists readable names; else as decodeStr reads it.
   function dsStr(ds, tag) {
     const e = ds.get(tag >>> 0);
-    return e ? decodeStr(e.v) : '';
+    if (!e) return '';
+    const charset = ds.get(0x00080005);
+    const core = globalThis.PexaCore;
+    if (!charset || !core || typeof core.dicomText !== 'function') return decodeStr(e.v);
+    return core.dicomText(e.v, latin1.decode(charset.v)).replace(/[\0\s]+$/, '').replace(/^\s+/, '');
   }
 
   function dsUS(ds, tag) {
