@@ -169,6 +169,10 @@ test('a thick oblique slab too slow to follow shows a coarse draft until the win
   const vp = windowOn(core, viewer, vol, plane);
   const twin = windowOn(core, makeViewer(core, [vol]), vol, plane);
   for (const w of [vp, twin]) w.slab = new core.Slab('mip', 6);
+  // Paint hooks (PET fusion) sample their own volume over the window's extent and bitmap:
+  // a draft must hand them its own of both, matching.
+  const painted = [];
+  viewer.hooks.paint.push((w, bm) => painted.push([bm.w, bm.h, w.ext.w, w.ext.h, w.ext.umax - w.ext.umin]));
   const cost = core.slabDraft.cost;
   const kept = { ...cost };
   const brightest = (w, bm) => {
@@ -195,6 +199,9 @@ test('a thick oblique slab too slow to follow shows a coarse draft until the win
     assert.ok(draft.w < vp.bm.w && draft.h < vp.bm.h && draft.w >= vp.bm.w / 8);
     assert.equal(vp.sKey, firstKey, "the window's own bitmap still holds the last full slice");
     assert.deepEqual(vp.bm.readVals(), firstVals, 'and its values, for measurements and readouts');
+    const [pw, ph, ew, eh, span] = painted[painted.length - 1];
+    assert.deepEqual([pw, ph, ew, eh], [draft.w, draft.h, draft.w, draft.h], 'the paint hooks see the draft with its extent');
+    assert.ok(Math.abs(span - (vp.ext.umax - vp.ext.umin)) < 1e-9);
 
     twin.cur = vp.cur.slice();
     core.updateWindow(makeViewer(core, [vol]), twin);
