@@ -204,26 +204,29 @@
     return out;
   }
 
-  function decodeStr(bytes) {
+  // Text of value bytes, trimmed: in the set `charset` names (a raw Specific Character Set)
+  // through the viewer's decoder (js/core.js) where the page has it, so that a PACS answering
+  // in Cyrillic or Greek lists readable names; else strict UTF-8, or Latin-1 when that fails.
+  function decodeStr(bytes, charset = '') {
+    const core = globalThis.PexaCore;
     let text;
-    try {
-      text = strictUtf8.decode(bytes);
-    } catch (e) {
-      text = latin1.decode(bytes);
+    if (core && typeof core.dicomText === 'function') {
+      text = core.dicomText(bytes, charset);
+    } else {
+      try {
+        text = strictUtf8.decode(bytes);
+      } catch (e) {
+        text = latin1.decode(bytes);
+      }
     }
     return text.replace(/[\0\s]+$/, '').replace(/^\s+/, '');
   }
 
-  // Text of an element, in the set the data set's Specific Character Set names through the
-  // viewer's decoder (js/core.js) where the page has it, so that a PACS answering in Cyrillic
-  // or Greek lists readable names; else as decodeStr reads it.
   function dsStr(ds, tag) {
     const e = ds.get(tag >>> 0);
     if (!e) return '';
     const charset = ds.get(0x00080005);
-    const core = globalThis.PexaCore;
-    if (!charset || !core || typeof core.dicomText !== 'function') return decodeStr(e.v);
-    return core.dicomText(e.v, latin1.decode(charset.v)).replace(/[\0\s]+$/, '').replace(/^\s+/, '');
+    return decodeStr(e.v, charset ? latin1.decode(charset.v) : '');
   }
 
   function dsUS(ds, tag) {

@@ -91,8 +91,8 @@
 
   /**
    * A slider's value as its box shows it: whole numbers for sliders that move in steps of 1
-   * or more (CT and MR values), else the decimals of the step, at most two (opacity, SUV), so
-   * that a box never reads 0 or 1 for an opacity of 0.6 or a threshold of 0.44.
+   * or more (CT and MR values), else the decimals of the step, at most two (SUV), so that a
+   * box never reads 0 for a threshold of 0.44.
    */
   function sliderText(value, step) {
     const decimals = step >= 1 || !(step > 0) ? 0 : Math.min(2, Math.ceil(-Math.log10(step) - 1e-9));

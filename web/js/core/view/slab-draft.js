@@ -65,9 +65,7 @@
     const draftExt = new core.Extent(w, h, (ext.umax - ext.umin) / w, (ext.vmax - ext.vmin) / h,
       ext.umin, ext.vmin, ext.nmin, ext.step, ext.count);
     const draftBm = old && old.bm.w === w && old.bm.h === h ? old.bm : new core.SliceBitmap(w, h, false, viewer.makeCanvas);
-    const view = Object.create(vp, {
-      ext: { value: draftExt, writable: true }, bm: { value: draftBm, writable: true }, needColor: { value: true, writable: true },
-    });
+    const view = Object.create(vp, { ext: { value: draftExt }, bm: { value: draftBm }, needColor: { value: true, writable: true } });
     return { of: ext, ext: draftExt, bm: draftBm, vp: view, key: '', shown: false };
   }
 
