@@ -254,3 +254,80 @@ test('Sync and Locate land on the slice pydicom finds nearest', async () => {
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+test('the value readout under a still pointer follows the shown slice: wheel, keys, slider, cine and Sync', async () => {
+  const page = await session.open('/', { viewport: { width: 1400, height: 800 } });
+  await openSample(page);
+  await showSeries(page, [2, 4]);
+  // Every slice of both CTs one constant value of its own, so a value names its slice.
+  await page.evaluate(() => {
+    for (const vp of Pexa_x.vps) {
+      const vol = vp.vol;
+      for (let k = 0; k < vol.n[2]; k++) {
+        const raw = Math.round((100 + 7 * k - vol.icpt) / vol.slope);
+        for (let j = 0; j < vol.n[1]; j++) for (let i = 0; i < vol.n[0]; i++) vol.data[i * vol.stride[0] + j * vol.stride[1] + k * vol.stride[2]] = raw;
+      }
+    }
+    // The corner texts each window's canvas drew last.
+    window.drawnTexts = new Map();
+    const fill = CanvasRenderingContext2D.prototype.fillText;
+    CanvasRenderingContext2D.prototype.fillText = function (s, ...rest) {
+      const list = window.drawnTexts.get(this.canvas) || [];
+      if (/^Im /.test(s)) list.length = 0;
+      list.push(String(s));
+      window.drawnTexts.set(this.canvas, list);
+      return fill.call(this, s, ...rest);
+    };
+  });
+  // What window i's readout says against what lies under the pointer on its shown slice.
+  const readout = (i, x, y) => page.evaluate(([i, x, y]) => {
+    const vp = Pexa_x.vps[i];
+    const r = vp.pane.canvas.getBoundingClientRect();
+    const P = Pexa_x.s2p(vp, Pexa_x.geom(vp), x - r.left, y - r.top);
+    const v = Pexa_x.mm2vox(vp.vol, P);
+    const texts = window.drawnTexts.get(vp.pane.canvas) || [];
+    return {
+      drawn: texts.filter((s) => / HU$|^x-?\d+ y-?\d+ z-?\d+$/.test(s)).join(' | '),
+      want: Pexa_x.unitText(vp.vol, Pexa_x.valueAt(vp.vol, P)) + ' | x' + Math.round(v[0]) + ' y' + Math.round(v[1]) + ' z' + Math.round(v[2]),
+      idx: Pexa_x.sliceIdx(vp),
+    };
+  }, [i, x, y]);
+  const check = async (i, x, y, what, before) => {
+    await frames(page);
+    const r = await readout(i, x, y);
+    assert.equal(r.drawn, r.want, what);
+    if (before) assert.notEqual(r.idx, before.idx, what + ': the slice changed');
+    return r;
+  };
+
+  const [cx, cy] = await centreOf(page, 0);
+  await page.mouse.move(cx, cy);
+  let last = await check(0, cx, cy, 'after the move');
+  await page.mouse.wheel(0, 100);
+  last = await check(0, cx, cy, 'one wheel notch', last);
+  await page.keyboard.press('PageDown');
+  last = await check(0, cx, cy, 'PageDown', last);
+  await page.keyboard.press('ArrowUp');
+  last = await check(0, cx, cy, 'ArrowUp', last);
+  await page.evaluate(() => {
+    const s = Pexa_x.vps[0].pane.slider;
+    s.value = String(Number(s.value) + 5);
+    s.dispatchEvent(new Event('input'));
+  });
+  last = await check(0, cx, cy, 'the slider', last);
+  await page.evaluate(() => Pexa_x.cine.toggle());
+  await page.waitForFunction((idx) => Pexa_x.sliceIdx(Pexa_x.vps[0]) !== idx, last.idx);
+  await page.evaluate(() => Pexa_x.cine.stop());
+  last = await check(0, cx, cy, 'cine', last);
+
+  // The pointer over the second window while keys step the first: Sync moves the second.
+  const [dx, dy] = await centreOf(page, 1);
+  await page.mouse.move(dx, dy);
+  let other = await check(1, dx, dy, 'over the second window');
+  await page.keyboard.press('PageDown');
+  other = await check(1, dx, dy, 'the second window moved by Sync', other);
+  await page.keyboard.press('End');
+  await check(1, dx, dy, 'the second window moved to the end by Sync', other);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

@@ -182,8 +182,8 @@
     }
     if (ev.pointerType !== 'mouse') return;
     const g = core.geom(vp);
-    const P = core.s2p(vp, g, x, y);
-    S.hover = core.insideVolume(vp.vol, P) ? { vp, P, val: core.valueAt(vp.vol, P) } : null;
+    // Where the pointer is, not what lies there: the readout is read again at each drawing.
+    S.hover = { vp, clientX: ev.clientX, clientY: ev.clientY };
     core.hoverMeasurement(viewer, vp, g, x, y);
     if (!core.isMeasureTool(S.tool)) {
       const hit = core.hitMprLine(vp, g, x, y, MOUSE_LINE_TOLERANCE, viewer.mprVps());

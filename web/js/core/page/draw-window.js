@@ -116,13 +116,29 @@
     return vol.oriented ? [vp.plane.U, vp.plane.V] : null;
   }
 
+  // The point under a still pointer and its value, read on every drawing of the window: a wheel
+  // step, a key, the slider, cine, Sync or Locate, another series or plane each change what
+  // lies under the pointer without a move. Null where the window shows nothing there.
+  function hoverReading(viewer, vp) {
+    const h = viewer.S.hover;
+    if (!h || h.vp !== vp || !vp.pane) return null;
+    const r = vp.pane.canvas.getBoundingClientRect();
+    const x = h.clientX - r.left;
+    const y = h.clientY - r.top;
+    if (!(x >= 0 && y >= 0 && x < r.width && y < r.height)) return null;
+    const P = core.s2p(vp, core.geom(vp), x, y);
+    if (!core.insideVolume(vp.vol, P)) return null;
+    const val = core.valueAt(vp.vol, P);
+    return val == null ? null : { P, val };
+  }
+
   function windowInfo(viewer, vp, W, H, onScreen) {
     const S = viewer.S;
     const vol = vp.vol;
     const plane = vp.plane;
     const ext = vp.ext;
     const axes = letterAxes(vp);
-    const hover = onScreen && S.hover && S.hover.vp === vp && S.hover.val != null ? S.hover : null;
+    const hover = onScreen ? hoverReading(viewer, vp) : null;
     return {
       W, H,
       planeName: plane.name, obl: !!plane.obl, acq: !!plane.acq, planeColour: core.planeColour(plane),
