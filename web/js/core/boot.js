@@ -230,8 +230,15 @@
         modality: p.meta.modality,
         n: p.src.length,
         stack: !!p.meta.stack,
+        patient: p.src.length ? patientOf(p.src[0]) : null,
       })),
     };
+  }
+
+  // Whose image a source is: its file's patient name and ID, as the case tells patients apart.
+  function patientOf(src) {
+    const T = src.file.T;
+    return { name: T.patName || '', id: T.patID || '' };
   }
 
   function sources(viewer, si) {
@@ -240,6 +247,7 @@
     return plan.src.map((s) => ({
       id: s.file.id,
       read: () => s.file.ent.read(),
+      patient: patientOf(s),
     }));
   }
 
