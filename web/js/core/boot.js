@@ -245,9 +245,9 @@
     const plan = viewer.casePlans && viewer.casePlans.plans[si];
     if (!plan) return [];
     return plan.src.map((s) => ({
+      patient: patientOf(s),
       id: s.file.id,
       read: () => s.file.ent.read(),
-      patient: patientOf(s),
     }));
   }
 
