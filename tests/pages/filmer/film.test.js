@@ -204,10 +204,11 @@ test('printing writes every page into a hidden frame at the paper size; an empty
   assert.deepEqual(page.errors, []);
 });
 
-// Two patients in one folder, Able's series first: the case is titled with Able.
+// Two patients in one folder, Able's series first and Able's study the later: the case is
+// titled with Able.
 const twoPatients = sampleStudy(() => {
-  const able = gen.makeStudy({ seed: 'film-able', patientName: 'Able^Ann', patientID: 'AAA-111', studyDate: '20230105', studyDescription: 'CT HEAD' });
-  const baker = gen.makeStudy({ seed: 'film-baker', patientName: 'Baker^Bob', patientID: 'BBB-222', studyDate: '20240102', studyDescription: 'CT CHEST' });
+  const able = gen.makeStudy({ seed: 'film-able', patientName: 'Able^Ann', patientID: 'AAA-111', studyDate: '20240610', studyDescription: 'CT HEAD' });
+  const baker = gen.makeStudy({ seed: 'film-baker', patientName: 'Baker^Bob', patientID: 'BBB-222', studyDate: '20230105', studyDescription: 'CT CHEST' });
   return [
     ...gen.makeCtSeries({ study: able, rows: 32, cols: 32, slices: 8, seriesNumber: 2, seriesDesc: 'Head', prefix: 'A/IM' }),
     ...gen.makeCtSeries({ study: baker, rows: 32, cols: 32, slices: 8, seriesNumber: 3, seriesDesc: 'Chest', prefix: 'B/IM' }),
@@ -240,7 +241,7 @@ test('in a case of two patients a film names the patient of its images on its he
     return texts;
   });
   const texts = await drawn();
-  assert.ok(texts.includes('Baker Bob   ·   052Y / O   ·   ID BBB-222   ·   CT CHEST   ·   02/01/2024'), texts.join(' | '));
+  assert.ok(texts.includes('Baker Bob   ·   052Y / O   ·   ID BBB-222   ·   CT CHEST   ·   05/01/2023'), texts.join(' | '));
   assert.ok(!texts.some((t) => /Able|AAA-111/.test(t)));
 
   const saved = async (kind) => {
@@ -250,11 +251,11 @@ test('in a case of two patients a film names the patient of its images on its he
     return { name: download.suggestedFilename(), file };
   };
   const pdf = await saved('pdf');
-  assert.equal(pdf.name, 'Baker_Bob_20240102_film.pdf');
+  assert.equal(pdf.name, 'Baker_Bob_20230105_film.pdf');
   execFileSync('qpdf', ['--check', pdf.file]);
-  assert.equal((await saved('png')).name, 'Baker_Bob_20240102_film_p1.png');
+  assert.equal((await saved('png')).name, 'Baker_Bob_20230105_film_p1.png');
   const sc = await saved('dicom');
-  assert.equal(sc.name, 'Baker_Bob_20240102_FILM_001.dcm');
+  assert.equal(sc.name, 'Baker_Bob_20230105_FILM_001.dcm');
   const dump = execFileSync('dcmdump', ['+U8', sc.file], { encoding: 'utf8' });
   assert.match(dump, /\(0010,0010\) PN \[Baker\^Bob\]/);
   assert.match(dump, /\(0010,0020\) LO \[BBB-222\]/);
@@ -262,7 +263,7 @@ test('in a case of two patients a film names the patient of its images on its he
     await Pexa_x.filmOutput.print();
     return [...document.querySelectorAll('iframe')].pop().contentDocument.title;
   });
-  assert.equal(title, 'Baker_Bob_20240102');
+  assert.equal(title, 'Baker_Bob_20230105');
 
   // Able's image beside Baker's: the page names no one and no output takes it.
   const refused = () => page.evaluate(async () => {
