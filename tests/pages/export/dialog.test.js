@@ -153,3 +153,68 @@ print(b.file_meta.TransferSyntaxUID, b.PatientName, a.PixelData == b.PixelData)`
   assert.equal(same, '1.2.840.10008.1.2.1 Anonymous True');
   assert.deepEqual(page.errors, []);
 });
+
+// Two patients in one folder, each with a series; Able's has two.
+const twoPatients = sampleStudy(() => {
+  const able = gen.makeStudy({ seed: 'export-able', patientName: 'Able^Ann', patientID: 'AAA-111' });
+  const baker = gen.makeStudy({ seed: 'export-baker', patientName: 'Baker^Bob', patientID: 'BBB-222' });
+  return [
+    ...gen.makeCtSeries({ study: able, rows: 16, cols: 16, slices: 6, seriesNumber: 2, seriesDesc: 'Head', prefix: 'A2/IM' }),
+    ...gen.makeCtSeries({ study: able, rows: 16, cols: 16, slices: 3, seriesNumber: 3, seriesDesc: 'Neck', prefix: 'A3/IM' }),
+    ...gen.makeCtSeries({ study: baker, rows: 16, cols: 16, slices: 6, seriesNumber: 4, seriesDesc: 'Chest', prefix: 'B4/IM' }),
+  ];
+});
+
+test('the whole case of two patients, anonymised: the dialog says so, and each patient keeps an ID of their own', async () => {
+  const page = await session.open('/');
+  await openFiles(page, twoPatients.files());
+  await page.click('#bExport');
+  const hints = () => page.evaluate(() => [...document.querySelectorAll('#orvelx .hint')].filter((e) => !e.hidden && !e.closest('[hidden]')).map((e) => e.textContent));
+  assert.deepEqual(await hints(), ['This export holds 1 patient.']);
+  await page.click('#orvelx input[value=case]');
+  const each = await page.evaluate(() => OrvelExport.DIALOG_TEXTS.each(2));
+  assert.deepEqual(await hints(), ['This export holds 2 patients.', each]);
+  // An ID typed for the patient on screen stays theirs: the other patient's window shows another.
+  const idField = '#orvelx section:nth-of-type(3) input[type=text] >> nth=1';
+  await page.fill(idField, 'TEACH-1');
+  const showOther = () => page.evaluate(async () => {
+    const x = Pexa_x;
+    const mine = x.header(x.vp.si).patID;
+    const other = x.meta.series.findIndex((s, si) => x.header(si).patID !== mine);
+    x.showIn(x.vp, other);
+    await x.ready(other);
+  });
+  const reopen = async () => {
+    await page.keyboard.press('Escape');
+    await showOther();
+    await page.click('#bExport');
+    return (await dialogState(page)).id;
+  };
+  assert.match(await reopen(), /^ANON-\d{4}$/);
+  assert.equal(await reopen(), 'TEACH-1');
+  await page.click('#orvelx input[value=case]');
+  const typed = (await dialogState(page)).id;
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#orvelx footer .pri')]);
+  assert.equal(download.suggestedFilename(), '2_patients_case.zip');
+  const zip = path.join(tmp, 'two.zip');
+  await download.saveAs(zip);
+  const dir = path.join(tmp, 'two');
+  execFileSync('unzip', ['-q', zip, '-d', dir]);
+  const byId = new Map();
+  for (const name of execFileSync('zipinfo', ['-1', zip], { encoding: 'utf8' }).trim().split('\n')) {
+    const text = execFileSync('dcmdump', [path.join(dir, name)], { encoding: 'utf8' });
+    assert.doesNotMatch(text, /Able|Baker|AAA-111|BBB-222/);
+    const id = /\(0010,0020\) LO \[([^\]]*)\]/.exec(text)[1];
+    const series = /\(0008,103e\) LO \[([^\]]*)\]/.exec(text)[1];
+    if (!byId.has(id)) byId.set(id, new Set());
+    byId.get(id).add(series);
+    assert.ok(name.startsWith('Anonymous_' + id + '/'), name);
+  }
+  // The typed ID is the active window's patient's; the other patient has one of their own.
+  const active = await page.evaluate(() => Pexa_x.meta.series[Pexa_x.vp.si].label);
+  const patients = [['Chest'], ['Head', 'Neck']];
+  assert.equal(byId.size, 2);
+  assert.deepEqual([...byId.get(typed)].sort(), patients.find((p) => p.includes(active)));
+  assert.deepEqual([...[...byId.values()].find((s) => !s.has(active))].sort(), patients.find((p) => !p.includes(active)));
+  assert.deepEqual(page.errors, []);
+});

@@ -203,3 +203,97 @@ test('printing writes every page into a hidden frame at the paper size; an empty
   assert.equal(frame.busy, false);
   assert.deepEqual(page.errors, []);
 });
+
+// Two patients in one folder, Able's series first and Able's study the later: the case is
+// titled with Able.
+const twoPatients = sampleStudy(() => {
+  const able = gen.makeStudy({ seed: 'film-able', patientName: 'Able^Ann', patientID: 'AAA-111', studyDate: '20240610', studyDescription: 'CT HEAD' });
+  const baker = gen.makeStudy({ seed: 'film-baker', patientName: 'Baker^Bob', patientID: 'BBB-222', studyDate: '20230105', studyDescription: 'CT CHEST' });
+  return [
+    ...gen.makeCtSeries({ study: able, rows: 32, cols: 32, slices: 8, seriesNumber: 2, seriesDesc: 'Head', prefix: 'A/IM' }),
+    ...gen.makeCtSeries({ study: baker, rows: 32, cols: 32, slices: 8, seriesNumber: 3, seriesDesc: 'Chest', prefix: 'B/IM' }),
+  ];
+});
+
+test('in a case of two patients a film names the patient of its images on its header and every file; a mix is refused', async () => {
+  const page = await session.open('/');
+  await openFiles(page, twoPatients.files());
+  // Baker's image on the film, from a case titled with Able.
+  const setup = await page.evaluate(async () => {
+    const x = Pexa_x;
+    const baker = x.meta.series.findIndex((s) => s.label === 'Chest');
+    x.showIn(x.vp, baker);
+    await x.ready(baker);
+    x.filmAdd();
+    return { casePatient: x.meta.patient.name, baker };
+  });
+  assert.equal(setup.casePatient, 'Able Ann');
+  // The texts drawn on a page at print resolution.
+  const drawn = () => page.evaluate(async () => {
+    const texts = [];
+    const fill = CanvasRenderingContext2D.prototype.fillText;
+    CanvasRenderingContext2D.prototype.fillText = function (t, ...rest) { texts.push(String(t)); return fill.call(this, t, ...rest); };
+    try {
+      for await (const c of Pexa_x.filmPages(50)) void c;
+    } finally {
+      CanvasRenderingContext2D.prototype.fillText = fill;
+    }
+    return texts;
+  });
+  const texts = await drawn();
+  assert.ok(texts.includes('Baker Bob   ·   052Y / O   ·   ID BBB-222   ·   CT CHEST   ·   05/01/2023'), texts.join(' | '));
+  assert.ok(!texts.some((t) => /Able|AAA-111/.test(t)));
+
+  const saved = async (kind) => {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.evaluate((k) => Pexa_x.filmOutput[k](), kind)]);
+    const file = path.join(tmp, 'two-' + download.suggestedFilename());
+    await download.saveAs(file);
+    return { name: download.suggestedFilename(), file };
+  };
+  const pdf = await saved('pdf');
+  assert.equal(pdf.name, 'Baker_Bob_20230105_film.pdf');
+  execFileSync('qpdf', ['--check', pdf.file]);
+  assert.equal((await saved('png')).name, 'Baker_Bob_20230105_film_p1.png');
+  const sc = await saved('dicom');
+  assert.equal(sc.name, 'Baker_Bob_20230105_FILM_001.dcm');
+  const dump = execFileSync('dcmdump', ['+U8', sc.file], { encoding: 'utf8' });
+  assert.match(dump, /\(0010,0010\) PN \[Baker\^Bob\]/);
+  assert.match(dump, /\(0010,0020\) LO \[BBB-222\]/);
+  const title = await page.evaluate(async () => {
+    await Pexa_x.filmOutput.print();
+    return [...document.querySelectorAll('iframe')].pop().contentDocument.title;
+  });
+  assert.equal(title, 'Baker_Bob_20230105');
+
+  // Able's image beside Baker's: the page names no one and no output takes it.
+  const refused = () => page.evaluate(async () => {
+    const toasts = [];
+    for (const kind of ['pdf', 'png', 'print', 'dicom']) {
+      await Pexa_x.filmOutput[kind]();
+      toasts.push(document.getElementById('zxToast').textContent);
+    }
+    return toasts;
+  });
+  await page.evaluate(async () => {
+    const x = Pexa_x;
+    const able = x.meta.series.findIndex((s) => s.label === 'Head');
+    x.showIn(x.vp, able);
+    await x.ready(able);
+    x.filmAdd();
+  });
+  const mixed = await page.evaluate(() => PexaFilm.PATIENT_TEXTS);
+  const mixedTexts = await drawn();
+  assert.ok(mixedTexts.includes(mixed.MIXED_PAGE_LINE));
+  // No header line names either (Baker's box still says whose it is in its corner text).
+  assert.ok(!mixedTexts.some((t) => /^(Able|Baker)/.test(t)), mixedTexts.join(' | '));
+  assert.deepEqual(await refused(), Array(4).fill(await page.evaluate(() => PexaFilm.PATIENT_TEXTS.mixedPage(1))));
+  // Each patient on a page of their own is still a film of two patients.
+  await page.evaluate(() => {
+    const f = Pexa_x.film;
+    const able = f.pages[0].cells.pop();
+    f.pages.push({ lay: f.pages[0].lay.slice(), cells: [able] });
+    Pexa_x.filmChanged();
+  });
+  assert.deepEqual(await refused(), Array(4).fill(mixed.MIXED_FILM));
+  assert.deepEqual(page.errors, []);
+});

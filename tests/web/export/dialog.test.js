@@ -179,3 +179,65 @@ test('pictures: one picture as it is, several stored in one archive; a failed pi
   await assert.rejects(X.buildExport(env(broken), { info, what: 'image', as: 'png', from: 1, to: 1, opts: anonOpts }),
     { message: 'The picture could not be made.' });
 });
+
+// A case of two patients: Able's two series and Baker's one, each source carrying its
+// file's patient as the viewer's host gives it. The active window shows Able's chest.
+function twoPatients() {
+  const able = gen.makeStudy({ seed: 'export-able', patientName: 'Able^Ann', patientID: 'AAA-111' });
+  const baker = gen.makeStudy({ seed: 'export-baker', patientName: 'Baker^Bob', patientID: 'BBB-222' });
+  const files = [
+    gen.makeCtSeries({ study: able, rows: 8, cols: 8, slices: 2, seriesNumber: 2, seriesDesc: 'Chest' }),
+    gen.makeCtSeries({ study: baker, rows: 8, cols: 8, slices: 3, seriesNumber: 3, seriesDesc: 'Thorax' }),
+    gen.makeCtSeries({ study: able, rows: 8, cols: 8, slices: 2, seriesNumber: 4, seriesDesc: 'Head' }),
+  ];
+  const who = [able, baker, able].map((s) => ({ name: s.patientName.replace(/\^/g, ' '), id: s.patientID }));
+  const series = files.map((f, i) => ({ i, label: ['Chest', 'Thorax', 'Head'][i], number: i + 2, modality: 'CT', n: f.length, stack: false, patient: who[i] }));
+  const info = { patient: who[0], study: {}, si: 0, idx: 0, count: 2, acq: true, plane: 'Axial', srcOf: (q) => q, series };
+  const host = { sources: (si) => files[si].map((f, k) => ({ id: si * 100 + k, read: async () => f.bytes.slice().buffer, patient: who[si] })) };
+  return { info, host, who };
+}
+
+test('a case of two patients anonymised: one pseudonym per patient, kept across its series; a typed ID is its own patient\'s', async () => {
+  const { info, host, who } = twoPatients();
+  const sourcesOf = (si) => host.sources(si);
+  assert.equal(X.patientCount(info, 'case', 'anon', 1, 1, sourcesOf), 2);
+  assert.equal(X.patientCount(info, 'series', 'anon', 1, 1, sourcesOf), 1);
+  const opts = { name: 'Study case', id: 'TEACH-1', keepAgeSex: true, keepDates: false };
+  const pseudonym = (key) => (key === X.patientKey(who[1]) ? { name: 'Anonymous', id: 'ANON-5555' } : null);
+  const out = await X.buildExport(env(host), { info, what: 'case', as: 'anon', from: 1, to: 1, opts, pseudonym });
+  assert.equal(out.name, '2_patients_case.zip');
+  const zip = await write('two.zip', out.blob);
+  const dir = path.join(tmp, 'two');
+  execFileSync('unzip', ['-q', zip, '-d', dir]);
+  const got = execFileSync('zipinfo', ['-1', zip], { encoding: 'utf8' }).trim().split('\n').map((name) => {
+    const text = dump(path.join(dir, name));
+    assert.doesNotMatch(text, /Able|Baker|AAA-111|BBB-222/);
+    return [name.split('/').slice(0, 2).join('/'), tag(text, '0010,0010'), tag(text, '0010,0020')];
+  });
+  assert.deepEqual(got, [
+    ['Study_case_TEACH-1/S2_Chest', 'Study case', 'TEACH-1'], ['Study_case_TEACH-1/S2_Chest', 'Study case', 'TEACH-1'],
+    ['Anonymous_ANON-5555/S3_Thorax', 'Anonymous', 'ANON-5555'], ['Anonymous_ANON-5555/S3_Thorax', 'Anonymous', 'ANON-5555'],
+    ['Anonymous_ANON-5555/S3_Thorax', 'Anonymous', 'ANON-5555'],
+    ['Study_case_TEACH-1/S4_Head', 'Study case', 'TEACH-1'], ['Study_case_TEACH-1/S4_Head', 'Study case', 'TEACH-1'],
+  ]);
+  // Without names given for the others they still get IDs of their own.
+  const plain = await X.buildExport(env(host), { info, what: 'case', as: 'anon', from: 1, to: 1, opts: anonOpts });
+  const ids = new Set();
+  const pdir = path.join(tmp, 'plain');
+  execFileSync('unzip', ['-q', await write('plain.zip', plain.blob), '-d', pdir]);
+  for (const name of execFileSync('zipinfo', ['-1', path.join(tmp, 'plain.zip')], { encoding: 'utf8' }).trim().split('\n')) {
+    ids.add(tag(dump(path.join(pdir, name)), '0010,0020'));
+  }
+  assert.equal(ids.size, 2);
+  assert.ok(ids.has('ANON-1234'));
+  // Baker's series alone, from Baker's window, takes Baker's typed ID; two patients never share one.
+  const bakers = await X.buildExport(env(host), { info: Object.assign({}, info, { si: 1, count: 3 }), what: 'image', as: 'anon', from: 1, to: 1, opts: Object.assign({}, opts, { id: 'B-7' }) });
+  assert.equal(bakers.name, 'Study_case.dcm');
+  assert.equal(tag(dump(await write(bakers.name, bakers.blob)), '0010,0020'), 'B-7');
+  await assert.rejects(X.buildExport(env(host), { info, what: 'case', as: 'anon', from: 1, to: 1, opts, pseudonym: () => ({ name: 'Anonymous', id: 'TEACH-1' }) }),
+    { message: X.DIALOG_TEXTS.sharedId('TEACH-1') });
+  // As it is, each patient has a folder of their own under their own name.
+  const raw = await X.buildExport(env(host), { info, what: 'case', as: 'raw', from: 1, to: 1, opts: anonOpts });
+  const rawNames = execFileSync('zipinfo', ['-1', await write('raw2.zip', raw.blob)], { encoding: 'utf8' }).trim().split('\n');
+  assert.deepEqual([...new Set(rawNames.map((n) => n.split('/')[0]))], ['Able_Ann_AAA-111', 'Baker_Bob_BBB-222']);
+});

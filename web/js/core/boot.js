@@ -230,14 +230,22 @@
         modality: p.meta.modality,
         n: p.src.length,
         stack: !!p.meta.stack,
+        patient: p.src.length ? patientOf(p.src[0]) : null,
       })),
     };
+  }
+
+  // Whose image a source is: its file's patient name and ID, as the case tells patients apart.
+  function patientOf(src) {
+    const T = src.file.T;
+    return { name: T.patName || '', id: T.patID || '' };
   }
 
   function sources(viewer, si) {
     const plan = viewer.casePlans && viewer.casePlans.plans[si];
     if (!plan) return [];
     return plan.src.map((s) => ({
+      patient: patientOf(s),
       id: s.file.id,
       read: () => s.file.ent.read(),
     }));

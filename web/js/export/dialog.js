@@ -4,7 +4,10 @@
 // What it keeps for the page's life, so exports of one case fit together again:
 // - one map of old to new UIDs: series exported one by one (as a large case must be)
 //   keep one study and one frame of reference;
-// - an anonymous patient ID per patient: two patients never share one.
+// - an anonymous name and ID per patient: two patients never share one, and a name or ID
+//   typed in the dialog is for the patient of the active window only.
+// Each file is anonymised under its own patient's pseudonym, so a case of several patients
+// stays several patients in the copy; the dialog says how many the export holds.
 // Names made from DICOM values never climb out of the archive's folder ("..", "/").
 // Each anonymised copy goes into the archive as soon as it is made, so the copies are
 // never all held at once.
@@ -22,6 +25,7 @@
   const AS_RAW = 'raw';
   const AS_PNG = 'png';
   const AS_JPEG = 'jpeg';
+  const DEFAULT_NAME = 'Anonymous';
 
   const TEXTS = {
     NOTHING_TITLE: 'Nothing to export',
@@ -29,6 +33,10 @@
     SCREEN_WARNING: 'Ultrasound and screen-capture images often have the name written into the picture itself; check them before sharing.',
     PICTURE_NOTE: 'Arrows, labels and drawings are always included. The patient\'s name is not on the pictures.',
     FAILED: 'Could not export: ',
+    holds: (n) => 'This export holds ' + n + (n === 1 ? ' patient.' : ' patients.'),
+    each: (n) => 'Each of the ' + n + ' patients gets an anonymous ID of their own; the name and ID above are for ' +
+      'the patient in the active window.',
+    sharedId: (id) => 'two patients of this export would share the patient ID "' + id + '": give each an ID of their own.',
   };
 
   // ---- Names ----
@@ -62,10 +70,16 @@
     return safe(who) + '_' + safe(label) + '_' + pad(idx + 1, 4) + '.' + ext;
   }
 
-  /** Who the files are named after. */
+  /** The patient of the active window: the one the dialog's name and ID fields are for. */
+  function activePatient(info) {
+    const s = info.series && info.series[info.si];
+    return (s && s.patient) || info.patient || {};
+  }
+
+  /** Who the files of one patient are named after. */
   function whoOf(info, as, opts) {
     if (as === AS_ANON) return opts.name;
-    return (info.patient && info.patient.name) || 'case';
+    return activePatient(info).name || 'case';
   }
 
   // ---- Choices ----
@@ -172,13 +186,59 @@
     };
   }
 
-  const patientKey = (patient) => JSON.stringify([(patient && patient.id) || '', (patient && patient.name) || '']);
+  const trimmed = (v) => String(v == null ? '' : v).trim();
+  const patientKey = (patient) => JSON.stringify([trimmed(patient && patient.id), trimmed(patient && patient.name)]);
+
+  /** A source's patient: its file's, else its series', else the case's. */
+  function sourcePatient(info, src) {
+    const s = info.series[src.si];
+    return (src.ref && src.ref.patient) || (s && s.patient) || info.patient || {};
+  }
+
+  /** The distinct patients of the sources, in order of meeting: [{key, patient}]. */
+  function patientsOf(info, sources) {
+    const out = new Map();
+    for (const src of sources) {
+      const patient = sourcePatient(info, src);
+      const key = patientKey(patient);
+      if (!out.has(key)) out.set(key, { key, patient });
+    }
+    return [...out.values()];
+  }
+
+  /** How many patients an export of the choice holds. */
+  function patientCount(info, what, as, from, to, sourcesOf) {
+    if (!isDicom(as)) return 1; // pictures of the active window
+    return patientsOf(info, dicomSources(info, what, from, to, sourcesOf)).length;
+  }
+
+  /**
+   * The anonymous name and ID of each patient of an export: the typed ones (job.opts) for
+   * the active window's patient, job.pseudonym(key) for the others (else "Anonymous" and a
+   * new ID). Throws when two patients would share an ID.
+   */
+  function pseudonyms(info, patients, job) {
+    const typedFor = patientKey(activePatient(info));
+    const fresh = patientIds();
+    fresh.set(typedFor, job.opts.id);
+    const out = new Map();
+    const byId = new Map();
+    for (const { key } of patients) {
+      const p = key === typedFor ? { name: job.opts.name, id: job.opts.id }
+        : (job.pseudonym && job.pseudonym(key)) || { name: DEFAULT_NAME, id: fresh.of(key) };
+      if (byId.has(p.id) && byId.get(p.id) !== key) throw new Error(TEXTS.sharedId(p.id));
+      byId.set(p.id, key);
+      out.set(key, p);
+    }
+    return out;
+  }
 
   // ---- Running ----
 
   /**
    * Makes the export's file: {blob, name}. env: {host (Pexa_host), anonymize, uidMap,
-   * status(text), zipStream, pause()}; job: {info, what, as, from, to, opts, corners}.
+   * status(text), zipStream, pause()}; job: {info, what, as, from, to, opts, corners,
+   * pseudonym(key) -> {name, id} of patients other than the active window's}.
    */
   async function buildExport(env, job) {
     const { info, what, as } = job;
@@ -203,26 +263,36 @@
 
     const sources = dicomSources(info, what, job.from, job.to, (si) => env.host.sources(si));
     if (!sources.length) throw new Error('These images have no DICOM files.');
+    // Each patient keeps a name of their own: the pseudonym, or the real name as it is.
+    const patients = patientsOf(info, sources);
+    const anon = as === AS_ANON ? pseudonyms(info, patients, job) : null;
+    const keyOf = (src) => patientKey(sourcePatient(info, src));
+    const nameOf = (key) => (anon ? anon.get(key).name : patients.find((p) => p.key === key).patient.name || 'case');
+    const idOf = (key) => (anon ? anon.get(key).id : patients.find((p) => p.key === key).patient.id || '');
+    const many = patients.length > 1;
+    const whole = many ? patients.length + ' patients' : nameOf(patients[0].key);
+    // One patient: their folder as ever; several: a folder each, by name and ID.
+    const rootOf = (key) => (many ? safe([nameOf(key), idOf(key)].filter(Boolean).join(' ')) : safe(whole));
     const verb = as === AS_ANON ? 'Anonymising\u2026 ' : 'Collecting\u2026 ';
     const total = sources.length;
     const copy = async (k) => {
       env.status(verb + (k + 1) + ' of ' + total);
       const raw = new Uint8Array(await sources[k].ref.read());
-      return as === AS_ANON ? env.anonymize(raw, job.opts, env.uidMap) : raw;
+      if (!anon) return raw;
+      return env.anonymize(raw, Object.assign({}, job.opts, anon.get(keyOf(sources[k]))), env.uidMap);
     };
     if (total === 1) {
-      return { blob: new Blob([await copy(0)], { type: 'application/dicom' }), name: safe(who) + '.dcm' };
+      return { blob: new Blob([await copy(0)], { type: 'application/dicom' }), name: safe(whole) + '.dcm' };
     }
     const zip = env.zipStream();
-    const root = safe(who);
     for (let k = 0; k < total; k++) {
       const bytes = await copy(k);
       env.status('Packing\u2026 ' + (k + 1) + ' of ' + total);
       const folder = seriesFolder(info.series[sources[k].si]);
-      await zip.add({ name: root + '/' + folder + '/IM' + pad(k + 1, 5) + '.dcm', bytes });
+      await zip.add({ name: rootOf(keyOf(sources[k])) + '/' + folder + '/IM' + pad(k + 1, 5) + '.dcm', bytes });
       if ((k + 1) % YIELD_EVERY === 0) await env.pause();
     }
-    return { blob: zip.blob(), name: dicomZipName(who, what, series) };
+    return { blob: zip.blob(), name: dicomZipName(whole, what, series) };
   }
 
   // ---- The dialog on the page ----
@@ -254,6 +324,7 @@
   function installDialog(win) {
     const doc = win.document;
     const ids = patientIds();
+    const names = new Map(); // the anonymous name typed for each patient
     const uidMap = new Map();
     const state = { what: 'image', as: AS_ANON, busy: false, run: 0, patient: null };
     let ui = null;
@@ -294,8 +365,9 @@
       u.to = el('input', { type: 'number', min: 1, value: 1, title: 'To' });
       u.of = el('span');
       u.what.range.label.append(u.from, el('span', { textContent: ' to ' }), u.to, u.of);
+      u.count = el('div', { className: 'hint' });
       box.append(el('section', {}, [el('h4', { textContent: 'What' }),
-        u.what.image.label, u.what.range.label, u.what.series.label, u.what.case.label]));
+        u.what.image.label, u.what.range.label, u.what.series.label, u.what.case.label, u.count]));
 
       u.as = {
         [AS_ANON]: radio('oxAs', AS_ANON, 'DICOM, anonymised'),
@@ -310,9 +382,11 @@
       u.keepAgeSex = el('input', { type: 'checkbox', checked: true });
       u.keepDates = el('input', { type: 'checkbox', checked: false });
       u.warn = el('div', { className: 'warn', textContent: TEXTS.SCREEN_WARNING });
+      u.each = el('div', { className: 'hint' });
       u.anon = el('section', {}, [el('h4', { textContent: 'Anonymise' }),
         el('label', {}, [el('span', { textContent: 'Patient name' }), u.name]),
         el('label', {}, [el('span', { textContent: 'Patient ID' }), u.id]),
+        u.each,
         el('label', {}, [u.keepAgeSex, el('span', { textContent: 'Keep age and sex' })]),
         el('label', {}, [u.keepDates, el('span', { textContent: 'Keep study dates' })]),
         u.warn]);
@@ -341,6 +415,7 @@
       u.from.addEventListener('focus', () => { if (!u.what.range.input.disabled) { state.what = 'range'; refresh(); } });
       u.to.addEventListener('focus', () => { if (!u.what.range.input.disabled) { state.what = 'range'; refresh(); } });
       u.id.addEventListener('input', () => { if (state.patient != null) ids.set(state.patient, u.id.value); });
+      u.name.addEventListener('input', () => { if (state.patient != null) names.set(state.patient, u.name.value); });
       u.as[AS_ANON].input.checked = true;
       return u;
     }
@@ -369,6 +444,11 @@
       ui.anon.hidden = state.as !== AS_ANON;
       ui.pics.hidden = isDicom(state.as);
       ui.warn.hidden = !info.series.some((x) => SCREEN_MODALITIES.has(x.modality));
+      const [from, to] = clampRange(ui.from.value, ui.to.value, info.count);
+      const n = patientCount(info, state.what, state.as, from, to, (si) => host().sources(si));
+      ui.count.textContent = TEXTS.holds(n);
+      ui.each.textContent = TEXTS.each(n);
+      ui.each.hidden = n < 2;
       return info;
     }
 
@@ -390,10 +470,11 @@
       }
       if (!ui) ui = build();
       if (!state.busy) setStatus('');
-      const key = patientKey(info.patient);
+      const key = patientKey(activePatient(info));
       if (key !== state.patient) {
         state.patient = key;
         ui.id.value = ids.of(key);
+        ui.name.value = names.has(key) ? names.get(key) : DEFAULT_NAME;
       }
       ui.from.value = Math.min(info.idx + 1, info.count);
       ui.to.value = info.count;
@@ -431,10 +512,11 @@
       ui.from.value = from;
       ui.to.value = to;
       const opts = {
-        name: ui.name.value.trim() || 'Anonymous', id: ui.id.value.trim() || 'ANON',
+        name: ui.name.value.trim() || DEFAULT_NAME, id: ui.id.value.trim() || 'ANON',
         keepAgeSex: ui.keepAgeSex.checked, keepDates: ui.keepDates.checked,
       };
-      const job = { info, what: state.what, as: state.as, from, to, opts, corners: ui.corners.checked };
+      const pseudonym = (key) => ({ name: trimmed(names.get(key)) || DEFAULT_NAME, id: trimmed(ids.of(key)) || 'ANON' });
+      const job = { info, what: state.what, as: state.as, from, to, opts, corners: ui.corners.checked, pseudonym };
       state.busy = true;
       const mine = ++state.run;
       setButtons(false);
@@ -484,7 +566,7 @@
 
   Object.assign(ex, {
     safe, seriesFolder, pictureName, whoOf, offered, settle, clampRange, sliceList, dicomSources, dicomZipName,
-    patientIds, patientKey, buildExport, DIALOG_TEXTS: TEXTS,
+    patientIds, patientKey, patientsOf, patientCount, pseudonyms, buildExport, DIALOG_TEXTS: TEXTS,
   });
   if (globalThis.document && globalThis.addEventListener && globalThis.document.getElementById('bExport')) {
     const dialog = installDialog(globalThis);

@@ -33,7 +33,8 @@
     const loading = new Set();
 
     const anon = () => { const b = doc.getElementById('bAnon'); return !!(b && b.classList.contains('on')); };
-    const info = () => ({ meta: x.meta, anon: anon() });
+    // The header names each page's own patient, read from its series' headers.
+    const info = () => ({ meta: x.meta, anon: anon(), header: (si) => x.header(si) });
     const frameOf = (si) => { const s = x.meta && x.meta.series[si]; return s ? s.frame : ''; };
 
     function notify(message) {

@@ -3,6 +3,9 @@
 // time and encodes each before the next is drawn, so a film of many pages at 300 dpi
 // never holds more than one page's pixels.
 //
+// Every output holds one patient and is named after that patient, the patient of its
+// images (patients.js): a film whose pages show more than one is refused with a sentence.
+//
 // The page is reached through `env`: {x, win, state, info() -> {meta, anon},
 // pages(dpi, progress) -> async iterator of canvases, header(si), busyRoot()}.
 (function (film) {
@@ -20,7 +23,6 @@
 
   const EMPTY_FILM = 'Add images to the film first';
   const PRINT_BLOCKED = 'Printing was blocked by the browser';
-  const MIXED_PATIENTS = 'One DICOM film holds one patient: this film shows images of more than one. Make a film per patient.';
   const mixedStudies = (page) => 'A DICOM film page is filed under one study: page ' + page +
     ' shows images of more than one study. Put each study on its own pages.';
 
@@ -36,6 +38,12 @@
   }
 
   const three = (n) => String(n).padStart(3, '0');
+
+  /** The film's one patient ({meta, header}); throws when it shows more than one. */
+  const whoOf = (env) => film.filmWho(env.state, env.header, env.info().meta);
+
+  /** The file names' base for this film: its own patient's name and study date. */
+  const filmBase = (env, who) => baseName(who.meta, env.info().anon);
 
   // ---- Encoding and saving ----
 
@@ -111,7 +119,7 @@
 
   function savePng(env) {
     return run(env, 'Making the pictures\u2026', async (progress) => {
-      const base = baseName(env.info().meta, env.info().anon);
+      const base = filmBase(env, whoOf(env));
       let i = 0;
       for await (const canvas of env.pages(env.state.dpi, progress)) {
         const blob = await encode(canvas, 'image/png');
@@ -134,8 +142,9 @@
 
   function savePdf(env) {
     return run(env, 'Making the PDF\u2026', async (progress) => {
+      const base = filmBase(env, whoOf(env));
       const blob = await pdfOf(env, env.pages(env.state.dpi, progress));
-      return saveBlob(env, blob, baseName(env.info().meta, env.info().anon) + '_film.pdf');
+      return saveBlob(env, blob, base + '_film.pdf');
     });
   }
 
@@ -189,6 +198,7 @@
   function print(env) {
     return run(env, 'Getting the film ready to print\u2026', async (progress) => {
       const { win, state } = env;
+      const base = filmBase(env, whoOf(env));
       const urls = [];
       for await (const canvas of env.pages(Math.min(state.dpi, PRINT_DPI), progress)) {
         urls.push(win.URL.createObjectURL(await encode(canvas, 'image/jpeg', PRINT_QUALITY)));
@@ -201,7 +211,7 @@
       doc.body.appendChild(frame);
       const fdoc = frame.contentWindow.document;
       fdoc.open();
-      fdoc.write(printHtml(baseName(env.info().meta, env.info().anon), W, H, state.bg === 'white', urls));
+      fdoc.write(printHtml(base, W, H, state.bg === 'white', urls));
       fdoc.close();
       await Promise.all([...fdoc.images].map((img) => (img.complete ? null : new Promise((r) => {
         img.onload = r;
@@ -232,37 +242,28 @@
     return String(d.getDate()).padStart(2, '0') + '/' + String(d.getMonth() + 1).padStart(2, '0') + '/' + d.getFullYear();
   }
 
-  const patientKey = (T) => (T ? (T.patID || '') + '|' + (T.patNameRaw || T.patName || '') : '');
-
   /**
    * The header each page is filed under: the header of the first image box's series on
-   * that page, else the film's first image box's, else the case's first series'. Throws
-   * when the film mixes patients or a page mixes studies.
+   * that page, else the film's first image box's, else the case's main series'. Throws
+   * when the film shows more than one patient or a page more than one study.
    */
-  function pageHeaders(state, header) {
-    const all = [];
+  function pageHeaders(state, header, caseMeta) {
+    const who = film.filmWho(state, header, caseMeta);
     const perPage = state.pages.map((page, pi) => {
-      const studies = new Set();
-      let first = null;
-      for (const c of page.cells) {
-        if (!c || !c.spec) continue;
-        const T = header(c.spec.si) || {};
-        studies.add(T.studyUID || '');
-        all.push(T);
-        if (!first) first = T;
-      }
-      if (studies.size > 1) throw new Error(mixedStudies(pi + 1));
-      return first;
+      // The study is the boxes' own series' (a PET fused on top may be filed apart).
+      const own = page.cells.filter((c) => c && c.spec).map((c) => header(c.spec.si) || {});
+      if (new Set(own.map((T) => T.studyUID || '')).size > 1) throw new Error(mixedStudies(pi + 1));
+      return own[0] || null;
     });
-    if (new Set(all.map(patientKey)).size > 1) throw new Error(MIXED_PATIENTS);
-    const fallback = all[0] || header(0) || {};
+    const fallback = who.header || header((caseMeta && caseMeta.default_series) || 0) || {};
     return perPage.map((T) => T || fallback);
   }
 
   function saveDicom(env) {
     return run(env, 'Making DICOM\u2026', async (progress) => {
       const { state, x } = env;
-      const headers = pageHeaders(state, env.header);
+      const who = whoOf(env);
+      const headers = pageHeaders(state, env.header, who.meta);
       // One new series per study shown: a series never spans two studies.
       const number = 900 + Math.floor(Math.random() * 99);
       const desc = 'Orvel Film ' + todayText(new Date());
@@ -280,7 +281,7 @@
         const bytes = film.dicomSC(rgba, canvas.width, canvas.height, { T, series: seriesOf.get(study), number, inst, desc });
         files.push({ name: 'FILM_' + three(++i) + '.dcm', bytes });
       }
-      const base = baseName(env.info().meta, env.info().anon);
+      const base = filmBase(env, who);
       let saved;
       const ex = env.win.OrvelExport;
       if (files.length === 1) {
@@ -301,7 +302,7 @@
   Object.assign(film, {
     baseName, printHtml, pageHeaders, scheduleRemoval, encode, saveBlob, pdfOf,
     savePng, savePdf, print, saveDicom,
-    OUTPUT_TEXTS: { EMPTY_FILM, PRINT_BLOCKED, MIXED_PATIENTS, mixedStudies },
+    OUTPUT_TEXTS: { EMPTY_FILM, PRINT_BLOCKED, mixedStudies },
     FRAME_KEEP_MS,
   });
 })(globalThis.PexaFilm ??= {});

@@ -29,17 +29,32 @@
     return /^\d{8}$/.test(s) ? s.slice(6, 8) + '/' + s.slice(4, 6) + '/' + s.slice(0, 4) : s;
   }
 
-  /** The header's patient line; anonymous drops the name, the ID and the date. */
+  /**
+   * The header's patient line; anonymous drops the name, the ID and the date. A study of
+   * `dates` (images of several studies of one patient) gives each date.
+   */
   function patientLine(meta, anon) {
     const p = (meta && meta.patient) || {};
     const s = (meta && meta.study) || {};
+    const dates = (s.dates || [s.date]).map(filmDate).filter(Boolean).join(', ');
     return [
       anon ? 'Anonymous' : p.name,
       [p.age, p.sex].filter(Boolean).join(' / '),
       !anon && p.id ? 'ID ' + p.id : '',
       s.description,
-      anon ? '' : filmDate(s.date),
+      anon ? '' : dates,
     ].filter(Boolean).join(SEPARATOR);
+  }
+
+  /**
+   * The header line of page pi: the patient of its own images (info.header gives a series'
+   * header), a warning on a page of several patients; the case's without info.header.
+   */
+  function headerLine(state, info, pi) {
+    if (typeof info.header !== 'function') return patientLine(info.meta, info.anon);
+    const who = film.pageWho(state, pi, info.header, info.meta);
+    if (who.mixed) return film.PATIENT_TEXTS.MIXED_PAGE_LINE;
+    return who.meta ? patientLine(who.meta, info.anon) : '';
   }
 
   /** Lines of text wrapped greedily at white space to fit maxWidth (a long word keeps its own line). */
@@ -91,7 +106,7 @@
     ctx.fillText(text, cx, cy);
   }
 
-  function drawHeader(ctx, state, info, W, m, hh, ink) {
+  function drawHeader(ctx, state, info, pi, W, m, hh, ink) {
     const fs = 0.55 * hh;
     const mid = m + hh / 2;
     ctx.textBaseline = 'middle';
@@ -101,7 +116,7 @@
     const centre = state.centre || '';
     ctx.fillText(centre, m, mid);
     const centreWidth = centre ? ctx.measureText(centre).width : 0;
-    const line = patientLine(info.meta, info.anon);
+    const line = headerLine(state, info, pi);
     if (!line) return;
     const room = Math.max(1, W - 2 * m - centreWidth - fs);
     let size = 0.8 * fs;
@@ -117,7 +132,7 @@
 
   /**
    * Draws page pi of the film into ctx at W x H and returns the boxes' rectangles
-   * [{x, y, w, h, i}]. info: {meta, anon}; pictureOf(cell, w, h) gives a canvas or null.
+   * [{x, y, w, h, i}]. info: {meta, anon, header}; pictureOf(cell, w, h) gives a canvas or null.
    */
   function renderPage(state, info, ctx, W, H, pi, preview, pictureOf) {
     const c = paletteOf(state);
@@ -129,7 +144,7 @@
     const m = Math.max(0.006 * W, state.margin / 25.4 * ppi);
     const hh = state.head ? Math.max(0.026 * H, 0.28 * ppi) : 0;
     const fh = Math.max(0.014 * H, 0.16 * ppi);
-    if (state.head) drawHeader(ctx, state, info, W, m, hh, c.ink);
+    if (state.head) drawHeader(ctx, state, info, pi, W, m, hh, c.ink);
 
     const page = state.pages[pi] || { lay: state.defLay, cells: [] };
     const [cols, rows] = page.lay;
@@ -182,5 +197,5 @@
     return rects;
   }
 
-  Object.assign(film, { FONT, filmDate, patientLine, wrapText, drawTextCell, renderPage });
+  Object.assign(film, { FONT, filmDate, patientLine, headerLine, wrapText, drawTextCell, renderPage });
 })(globalThis.PexaFilm ??= {});
