@@ -351,13 +351,12 @@ void Updater::download_and_install(const std::string& label, const std::string& 
   const json build = manifest.is_object() ? manifest.value("build", json()) : json();
   const json sha256 = manifest.is_object() ? manifest.value("sha256", json()) : json();
   const json published = manifest.is_object() ? manifest.value("url", json()) : json();
-  if (!build.is_number_integer() || !sha256.is_string() || !published.is_string()) {
-    return fail(std::string(kCouldNotCheck) + kNotReadable);
-  }
+  if (!build.is_number_integer() || !published.is_string()) return fail(std::string(kCouldNotCheck) + kNotReadable);
   if (build.get<long long>() <= build_) return fail(kNotNewer);
   auto published_address = address_below(settings_.download_base, published.get<std::string>());
   if (!published_address || published_address->url != url) return fail(kNotPublishedAddress);
-  if (!is_sha256_hex(sha256)) return fail(kFailedVerification);
+  // A manifest of the older form names no digest: its installer cannot be tied to it.
+  if (!is_sha256_hex(sha256)) return fail(kNoDigest);
 
   folder = private_folder(settings_.temp_folder);
   if (!folder) return fail({});

@@ -37,6 +37,8 @@ inline constexpr const char* kFailedVerification =
 inline constexpr const char* kNotPublished =
     "The downloaded update is not the one published for this release and was deleted; nothing was installed.";
 inline constexpr const char* kNotNewer = "The published update is not newer than this version; nothing was installed.";
+inline constexpr const char* kNoDigest =
+    "The published update does not name its installer's digest, so it cannot be checked; nothing was installed.";
 inline constexpr const char* kNotPublishedAddress =
     "The update's address is not the published one; nothing was downloaded.";
 // A check that could not be made says why: this text, then the reason.

@@ -390,6 +390,15 @@ TEST_F(UpdaterTest, OnlyTheNewerInstallerTheManifestNamesIsRun) {
          serve_archive(release, "Orvel.tar.gz");
        },
        "Orvel.tar.gz", failed + ",\"" + kCouldNotCheck + kNotVerified + "\")"},
+      {"a manifest of the older form, without the installer's digest",
+       [&] {
+         const fs::path release = sign_release("new", 1000028, "Orvel.tar.gz", NEW);
+         json manifest = json::parse(read_file(release / kManifestName));
+         manifest.erase("sha256");
+         publish(kManifestName, manifest.dump());
+         serve_archive(release, "Orvel.tar.gz");
+       },
+       "Orvel.tar.gz", with(kNoDigest)},
       {"a short body",
        [&] {
          const fs::path release = sign_release("short", 1000028, "short/Orvel.tar.gz", NEW);
