@@ -345,7 +345,7 @@ void Updater::download_and_install(const std::string& label, const std::string& 
   // when it is newer: the page's address must be the manifest's own.
   ManifestCheck checked = check();
   if (checked.manifest.is_null()) {
-    return fail(std::string(kCouldNotCheck) + (checked.off ? std::string(kNotVerified) : checked.problem));
+    return fail(std::string(kCouldNotCheck) + (checked.off ? std::string(kUpdatesOff) : checked.problem));
   }
   const json& manifest = checked.manifest;
   const json build = manifest.is_object() ? manifest.value("build", json()) : json();

@@ -46,6 +46,7 @@ inline constexpr const char* kCouldNotCheck = "Could not check for updates: ";
 inline constexpr const char* kUnreachable = "the update server could not be reached";
 inline constexpr const char* kNotVerified = "the update information failed its signature check.";
 inline constexpr const char* kNotReadable = "the update information could not be read.";
+inline constexpr const char* kUpdatesOff = "updates are off in this build.";
 inline constexpr const char* kCouldNotStartInstaller = "The installer could not be started: ";
 inline constexpr const char* kCouldNotStartDownload = "The update download could not start.";
 inline constexpr const char* kManifestName = "latest-dicom-linux.json";

@@ -276,6 +276,9 @@ TEST_F(UpdaterTest, ACheckReturnsTheVerifiedManifestOrSaysWhyItCouldNotBeMade) {
   json reply = call(off, {{"act", "check"}});
   EXPECT_EQ(reply["off"], true);
   EXPECT_TRUE(reply["manifest"].is_null());
+  off.download_and_install("main", settings_.download_base + "Orvel.tar.gz");
+  EXPECT_EQ(host_.last_report(), std::string("window.orvelUpdateProgress&&orvelUpdateProgress(-1,\"") + kCouldNotCheck +
+                                     kUpdatesOff + "\")");
 
   fs::remove(app_ / kInstalledMarker);
   Updater portable(host_, settings_, 1000027);
