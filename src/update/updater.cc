@@ -374,7 +374,7 @@ void Updater::download_and_install(const std::string& label, const std::string& 
   // must tie that digest to the manifest's (newer) build.
   std::optional<std::string> digest = digest_of_file(installer, EVP_sha256());
   if (!digest || hex_of(*digest) != sha256.get<std::string>()) return fail(kNotPublished);
-  auto signature = fetch_small(settings_, url + kSignatureSuffix, kSignatureBytes);
+  auto signature = fetch_small(settings_, url + kReleaseSignatureSuffix, kSignatureBytes);
   if (signature.index() == 1 ||
       !ed25519_valid(sha512_of(installer_statement(build.get<long long>(), hex_of(*digest))), std::get<0>(signature),
                      settings_.public_key)) {

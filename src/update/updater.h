@@ -22,7 +22,7 @@ namespace orvel {
 // - the installer is taken only when the freshly fetched, verified manifest
 //   names a build newer than this one, the page asked for the manifest's own
 //   address, the downloaded file has the manifest's digest, and its own
-//   signature (".sig" beside it) covers `installer_statement` of that build
+//   signature (".release.sig" beside it) covers `installer_statement` of that build
 //   and digest. Anything else is deleted unrun, with a sentence on the card.
 // Downloads use https only, also across redirects.
 //
@@ -56,6 +56,10 @@ inline constexpr const char* kInstalledMarker = "orvel-installed-copy";
 inline constexpr const char* kInstallerName = "Orvel-DICOM-Viewer-update.tar.gz";
 inline constexpr const char* kHandOverName = "orvel-dicom-update.sh";
 inline constexpr const char* kSignatureSuffix = ".sig";
+// Beside the archive: the signature of its `installer_statement`. (Its ".sig"
+// stays as before, the signature of its SHA-512 alone, for copies older than
+// this check, so that they can still update to a release that has it.)
+inline constexpr const char* kReleaseSignatureSuffix = ".release.sig";
 
 struct UpdateSettings {
   std::string download_base;  // https address ending in "/download/"

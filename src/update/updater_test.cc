@@ -171,8 +171,10 @@ class UpdaterTest : public ::testing::Test {
   }
   void serve_archive(const fs::path& release, const std::string& as) {
     fs::copy_file(release / "archive", files_ / as, fs::copy_options::overwrite_existing);
-    fs::copy_file(release / (std::string("archive") + kSignatureSuffix), files_ / (as + kSignatureSuffix),
-                  fs::copy_options::overwrite_existing);
+    for (const char* suffix : {kSignatureSuffix, kReleaseSignatureSuffix}) {
+      fs::copy_file(release / (std::string("archive") + suffix), files_ / (as + suffix),
+                    fs::copy_options::overwrite_existing);
+    }
   }
 
   json call(Updater& updater, json message) {
@@ -313,6 +315,9 @@ TEST_F(UpdaterTest, AVerifiedDownloadIsHandedOverFromAPrivateFolderAndTheProgram
   const fs::path release = sign_release("new", 1000028, "Orvel.tar.gz", archive);
   serve_manifest(release);
   serve_archive(release, "Orvel.tar.gz");
+  // copies older than the release statement still verify the archive's own signature
+  ASSERT_EQ(run("openssl dgst -sha512 -binary " + quoted(release / "archive") + " > " + quoted(dir_ / "digest")), 0);
+  EXPECT_TRUE(ed25519_valid(read_file(dir_ / "digest"), read_file(release / "archive.sig"), settings_.public_key));
   Updater updater(host_, settings_, 1000027);
   updater.download_and_install("main", settings_.download_base + "Orvel.tar.gz");
   EXPECT_EQ(host_.last_report(), "window.orvelUpdateProgress&&orvelUpdateProgress(1)");

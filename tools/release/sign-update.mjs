@@ -5,8 +5,10 @@
 //     Writes the archive's SHA-256 into the manifest as `sha256` (the manifest
 //     must already name the release's `build` number and the archive's `url`),
 //     then writes MANIFEST.sig, the Ed25519 signature of the manifest's SHA-512
-//     digest, and ARCHIVE.sig, the signature of the SHA-512 digest of the
-//     installer statement (see below). Publish all four files.
+//     digest; ARCHIVE.release.sig, the signature of the SHA-512 digest of the
+//     installer statement (see below); and ARCHIVE.sig, the signature of the
+//     archive's own SHA-512 digest, which copies older than the statement check
+//     verify. Publish all five files.
 //   node tools/release/sign-update.mjs --public-key PRIVATE-KEY.pem
 //     Prints the public key to build in (ORVEL_UPDATE_PUBLIC_KEY, 64 hex digits).
 //
@@ -49,12 +51,14 @@ function main(args) {
     fail('the manifest must name the release\'s whole `build` number');
   }
   if (typeof manifest.url !== 'string' || !manifest.url.startsWith('https://')) fail('the manifest must name the archive\'s https `url`');
-  const digest = sha('sha256', fs.readFileSync(archiveFile)).toString('hex');
+  const archive = fs.readFileSync(archiveFile);
+  const digest = sha('sha256', archive).toString('hex');
   manifest.sha256 = digest;
   const text = JSON.stringify(manifest, null, 2) + '\n';
   fs.writeFileSync(manifestFile, text);
   fs.writeFileSync(manifestFile + '.sig', signDigest(key, Buffer.from(text)));
-  fs.writeFileSync(archiveFile + '.sig', signDigest(key, Buffer.from(installerStatement(manifest.build, digest))));
+  fs.writeFileSync(archiveFile + '.release.sig', signDigest(key, Buffer.from(installerStatement(manifest.build, digest))));
+  fs.writeFileSync(archiveFile + '.sig', signDigest(key, archive));
 }
 
 main(process.argv.slice(2));
