@@ -55,6 +55,17 @@ struct Download {
   curl_off_t count = 0;
   int last_pct = -1;
   std::string write_error;
+  std::chrono::milliseconds stall{0};
+  std::chrono::steady_clock::time_point last_bytes = std::chrono::steady_clock::now();
+  bool stalled = false;
+
+  // Called by curl about once a second, also while nothing arrives.
+  static int on_tick(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+    auto* d = static_cast<Download*>(self);
+    if (std::chrono::steady_clock::now() - d->last_bytes < d->stall) return 0;
+    d->stalled = true;
+    return 1;  // ends the transfer
+  }
 
   static std::size_t on_body(char* data, std::size_t size, std::size_t n, void* self) noexcept {
     auto* d = static_cast<Download*>(self);
@@ -65,6 +76,7 @@ struct Download {
     }
     EVP_DigestUpdate(d->digest, data, bytes);
     d->count += static_cast<curl_off_t>(bytes);
+    if (bytes > 0) d->last_bytes = std::chrono::steady_clock::now();
     curl_off_t total = -1;
     curl_easy_getinfo(d->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
     if (total > 0) {
@@ -96,7 +108,6 @@ std::optional<std::string> fetch(const ModelDownloadSettings& settings, const fs
                                  const DownloadProgress& progress) {
   HttpLimits limits;
   limits.connect_timeout_s = settings.connect_timeout_s;
-  limits.read_timeout_s = settings.read_timeout_s;
   CurlEasy curl = make_http_client(limits);
   CURL* h = curl.get();
   // The model comes from one HTTPS address; no redirect may lead elsewhere
@@ -121,10 +132,17 @@ std::optional<std::string> fetch(const ModelDownloadSettings& settings, const fs
   download.digest = digest.get();
   download.curl = h;
   download.progress = &progress;
+  download.stall = settings.stall;
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Download::on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &download);
+  // A server that goes quiet, before or during the body, is given up on
+  // after the stall time: the download then ends and can be started again.
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Download::on_tick);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &download);
   const CURLcode code = curl_easy_perform(h);
   if (!download.write_error.empty()) return std::string(kSaveFailed) + download.write_error;
+  if (download.stalled) return stalled_error(settings.stall);
   if (code != CURLE_OK) {
     return std::string(kDownloadFailed) + (*curl_error ? curl_error : curl_easy_strerror(code));
   }
@@ -204,6 +222,11 @@ std::optional<std::string> swap_in(const fs::path& unpacked, const fs::path& mod
 
 std::string unpack_error(const std::string& text) { return "The speech model could not be unpacked: " + text; }
 std::string install_error(const std::string& text) { return "The speech model could not be installed: " + text; }
+std::string stalled_error(std::chrono::milliseconds stall) {
+  const long long seconds = (stall.count() + 500) / 1000;
+  return "The speech model download stopped: nothing arrived for " + std::to_string(seconds) +
+         (seconds == 1 ? " second" : " seconds") + ". Please try again.";
+}
 
 json download_speech_model(const std::string& model_folder, const ModelDownloadSettings& settings,
                            const DownloadProgress& progress) {

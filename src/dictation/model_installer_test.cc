@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -97,7 +98,7 @@ class ModelInstallerTest : public ::testing::Test {
     settings.url = "https://127.0.0.1:" + std::to_string(port) + "/" + path;
     settings.sha256 = expected_digest;
     if (trust) settings.ca_file = (dir / "cert.pem").string();
-    settings.read_timeout_s = 10;
+    settings.stall = stall;
     progress.clear();
     return download_speech_model(model.string(), settings, [this](int pct) { progress.push_back(pct); });
   }
@@ -120,6 +121,7 @@ class ModelInstallerTest : public ::testing::Test {
   static inline int port = 0;
   fs::path app, model;
   std::vector<int> progress;
+  std::chrono::milliseconds stall{10000};
 };
 
 TEST_F(ModelInstallerTest, InstallsTheThreeFilesInPlaceOfTheOldModel) {
@@ -168,6 +170,21 @@ TEST_F(ModelInstallerTest, DownloadFailuresNameTheirCause) {
     EXPECT_NE(message.find(c.cause), std::string::npos) << message;
     expect_old_model_untouched();
   }
+}
+
+TEST_F(ModelInstallerTest, AStalledServerFailsAfterTheStallTimeAndTheNextDownloadWorks) {
+  install_old_model();
+  stall = std::chrono::milliseconds(1500);
+  const std::string good = digest("good.tar.bz2");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(install("stall/good.tar.bz2", good)["message"],
+            "The speech model download stopped: nothing arrived for 2 seconds. Please try again.");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  expect_old_model_untouched();
+  EXPECT_EQ(stalled_error(std::chrono::seconds(60)),
+            "The speech model download stopped: nothing arrived for 60 seconds. Please try again.");
+  EXPECT_EQ(install("good.tar.bz2", good), (json{{"t", "ready"}}));
+  EXPECT_EQ(read_file(model / "README.md"), "new model\n");
 }
 
 TEST_F(ModelInstallerTest, OnlyRegularFilesWithTheExpectedNamesAreTaken) {

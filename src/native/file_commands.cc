@@ -157,9 +157,39 @@ std::optional<std::string> finish_temp(TempFile& t) {
 // Files saved in parts: "open" shows the save dialog and starts a temporary file
 // beside the chosen one, each "write" appends Base64 bytes, "close" puts the file in
 // place and "abort" removes it. A large archive thus reaches the disk in pieces far
-// below the bridge's message limit. A save belongs to the window that opened it.
+// below the bridge's message limit. A save belongs to the window that opened it,
+// and goes with that window's page.
 class PartSaves {
  public:
+  // Aborts the saves of the window's page, also one whose dialog is still open.
+  void page_gone(const std::string& label) {
+    std::vector<Save> gone;
+    {
+      std::lock_guard lock(mutex_);
+      ++page_turns_[label];
+      for (auto it = saves_.begin(); it != saves_.end();) {
+        if (it->second.label == label) {
+          gone.push_back(std::move(it->second));
+          it = saves_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (Save& save : gone) abandon_temp(save.file);
+  }
+
+  // The program is ending: every save is aborted and no new one starts.
+  void abort_all() {
+    std::map<std::int64_t, Save> gone;
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+      gone.swap(saves_);
+    }
+    for (auto& [id, save] : gone) abandon_temp(save.file);
+  }
+
   BridgeResult handle(FileCommandHost& host, const BridgeCall& call) {
     std::string act = json_string_field(call.message, "act");
     if (act == "open") return open(host, call);
@@ -196,21 +226,35 @@ class PartSaves {
   };
 
   BridgeResult open(FileCommandHost& host, const BridgeCall& call) {
+    const std::string label(call.label);
+    std::int64_t turn = 0;
+    {
+      std::lock_guard lock(mutex_);
+      turn = page_turns_[label];
+    }
     std::string name = clean_name(json_string_field(call.message, "name"));
-    SaveDialogSpec spec{std::string(call.label), name, host.documents_folder(), save_filters(name)};
+    SaveDialogSpec spec{label, name, host.documents_folder(), save_filters(name)};
     auto path = host.choose_save_path(spec);
     if (!path) return nlohmann::json("");
     auto opened = open_temp_beside(*path);
     if (auto* error = std::get_if<std::string>(&opened)) return BridgeFailure{*error};
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (ended_ || page_turns_[label] != turn) {
+      // The page went (or the program is ending) while the dialog was open.
+      lock.unlock();
+      abandon_temp(std::get<TempFile>(opened));
+      return BridgeFailure{std::string(kNoSave)};
+    }
     std::int64_t id = next_id_++;
-    saves_.emplace(id, Save{std::string(call.label), std::move(std::get<TempFile>(opened))});
+    saves_.emplace(id, Save{label, std::move(std::get<TempFile>(opened))});
     return nlohmann::json(id);
   }
 
   static constexpr std::string_view kNoSave = "The file being saved is no longer open.";
   std::mutex mutex_;
   std::map<std::int64_t, Save> saves_;
+  std::map<std::string, std::int64_t> page_turns_;  // pages gone per window label
+  bool ended_ = false;
   std::int64_t next_id_ = 1;
 };
 
@@ -256,7 +300,7 @@ BridgeResult open_command(FileCommandHost& host, const BridgeCall& call) {
 
 }  // namespace
 
-void add_file_commands(BridgeDispatcher& dispatcher, FileCommandHost& host) {
+PendingPartSaves add_file_commands(BridgeDispatcher& dispatcher, FileCommandHost& host) {
   dispatcher.add("title", [&host](const BridgeCall& call) { return title_command(host, call); });
   dispatcher.add("ready", [&host](const BridgeCall& call) { return ready_command(host, call); });
   // Pages print themselves through the web view; they only name the paper.
@@ -270,6 +314,8 @@ void add_file_commands(BridgeDispatcher& dispatcher, FileCommandHost& host) {
     host.start_folder_dialog(std::string(call.label));
     return nlohmann::json(true);
   });
+  return PendingPartSaves{[parts](const std::string& label) { parts->page_gone(label); },
+                          [parts] { parts->abort_all(); }};
 }
 
 std::string clean_name(std::string_view name) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,7 +51,16 @@ class FileCommandHost {
 // dialog and answers a number `id` ("" when cancelled); "write" (`id`, `data` in
 // Base64) appends; "close" (`id`) puts the file in place and answers its path;
 // "abort" (`id`) removes it. Only the window that opened a save may continue it.
-void add_file_commands(BridgeDispatcher& dispatcher, FileCommandHost& host);
+//
+// A save in parts that its page leaves open would leave a hidden partial file
+// beside the target; the returned hooks abort such saves (their temporary
+// files removed): `page_gone` those of a window whose page went (closed,
+// reloaded, navigated away), `abort_all` every one as the program ends.
+struct PendingPartSaves {
+  std::function<void(const std::string& label)> page_gone;
+  std::function<void()> abort_all;
+};
+PendingPartSaves add_file_commands(BridgeDispatcher& dispatcher, FileCommandHost& host);
 
 // The suggested name made safe for a file name: \ / : * ? " < > | become "-",
 // surrounding white space goes, an empty result is "file".

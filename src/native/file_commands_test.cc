@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,7 @@ class FakeDesktop final : public FileCommandHost {
   std::optional<SaveDialogSpec> dialog;
   std::optional<std::string> chosen;               // the save dialog's answer; none = cancel
   std::optional<std::string> opener_error;
+  std::function<void()> while_dialog_open;         // what happens before the dialog answers
 
   void set_window_title(const std::string& label, const std::string& title) override {
     log.push_back("title " + label + " " + title);
@@ -29,6 +31,7 @@ class FakeDesktop final : public FileCommandHost {
   void schedule_flush_on_ready() override { log.push_back("flush"); }
   std::optional<std::string> choose_save_path(const SaveDialogSpec& spec) override {
     dialog = spec;
+    if (while_dialog_open) while_dialog_open();
     return chosen;
   }
   std::string documents_folder() override { return "/home/dr/Documents"; }
@@ -46,7 +49,7 @@ class FakeDesktop final : public FileCommandHost {
 class FileCommands : public testing::Test {
  protected:
   void SetUp() override {
-    add_file_commands(dispatcher, desktop);
+    part_saves = add_file_commands(dispatcher, desktop);
     dir = fs::temp_directory_path() / ("orvel-save-" + std::to_string(::getpid()));
     fs::create_directories(dir);
   }
@@ -62,6 +65,7 @@ class FileCommands : public testing::Test {
   }
   BridgeDispatcher dispatcher;
   FakeDesktop desktop;
+  PendingPartSaves part_saves;
   fs::path dir;
 };
 
@@ -258,6 +262,46 @@ TEST_F(FileCommands, SaveInPartsCancelledAbortedOrFromAnotherWindowWritesNothing
   EXPECT_EQ(run("main", {{"cmd", "saveParts"}, {"act", "abort"}, {"id", id}}), (json{{"value", true}}));
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0) << "the temporary file is removed";
+}
+
+// A part-save its page leaves open goes with the page: closed, reloaded or
+// navigated away (page_gone), or the program ending (abort_all).
+TEST_F(FileCommands, SavesInPartsLeftOpenAreAbortedWhenTheirPageGoes) {
+  const auto files = [&] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); };
+  const auto open = [&](const std::string& label, const std::string& name) {
+    desktop.chosen = (dir / name).string();
+    return run(label, {{"cmd", "saveParts"}, {"act", "open"}, {"name", name}})["value"];
+  };
+  const auto write = [&](const std::string& label, const json& id) {
+    return run(label, {{"cmd", "saveParts"}, {"act", "write"}, {"id", id}, {"data", "YQ=="}});
+  };
+  const json gone{{"error", "The file being saved is no longer open."}};
+  json mine = open("main", "a.zip"), other = open("viewer2", "b.zip");
+  EXPECT_EQ(write("main", mine), (json{{"value", true}}));
+  EXPECT_EQ(write("viewer2", other), (json{{"value", true}}));
+  EXPECT_EQ(files(), 2) << "two hidden partial files";
+
+  part_saves.page_gone("main");
+  EXPECT_EQ(files(), 1) << "only the other window's save is left";
+  EXPECT_EQ(write("main", mine), gone);
+  EXPECT_EQ(write("viewer2", other), (json{{"value", true}}));
+
+  // The page goes while its save dialog is still open: nothing is started.
+  desktop.while_dialog_open = [&] { part_saves.page_gone("main"); };
+  desktop.chosen = (dir / "c.zip").string();
+  EXPECT_EQ(run("main", {{"cmd", "saveParts"}, {"act", "open"}, {"name", "c.zip"}}), gone);
+  desktop.while_dialog_open = nullptr;
+  EXPECT_EQ(files(), 1);
+  // A new page of the same window saves as before.
+  json again = open("main", "d.zip");
+  EXPECT_EQ(write("main", again), (json{{"value", true}}));
+  EXPECT_EQ(files(), 2);
+
+  part_saves.abort_all();
+  EXPECT_EQ(files(), 0) << "the program's end leaves no partial file";
+  EXPECT_EQ(write("viewer2", other), gone);
+  EXPECT_EQ(open("main", "e.zip"), nullptr);
+  EXPECT_EQ(files(), 0);
 }
 
 }  // namespace

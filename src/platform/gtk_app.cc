@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,28 +64,40 @@ struct Host {
   GObjectPtr<WebKitWebContext> context;
   std::unique_ptr<GtkWindowShell> shell;
   std::unique_ptr<GtkMenuActions> menu_actions;
+  std::function<void()> at_exit;  // what the bridge's commands leave when the program ends
 };
 
 // Sockets of the viewer pages; their events reach the pages through the
 // script queue, paced by the pages' evaluations.
-void add_window_socket_commands(BridgeDispatcher& dispatcher, GtkWindowShell& shell) {
+SocketHub* add_window_socket_commands(BridgeDispatcher& dispatcher, GtkWindowShell& shell) {
   auto* hub = new SocketHub([&shell](const std::string& label, std::string script, std::function<void()> done) {
     eval_in_window_then(shell, label, std::move(script), std::move(done));
   });
-  shell.set_page_gone_handler([hub](const std::string& label) { hub->page_gone(label); });
   add_socket_commands(dispatcher, *hub);
+  return hub;
 }
 
 // The bridge outlives the loop (request threads may still be answering), so
-// its desktop is never destroyed either.
-void install_bridge_commands(GtkWindowShell& shell, const SemVer& version) {
+// its desktop is never destroyed either. Returns what to do as the program
+// ends: unfinished part-saves and an update download leave no files behind.
+std::function<void()> install_bridge_commands(GtkWindowShell& shell, const SemVer& version) {
   auto* desktop = new GtkFileCommandHost(shell);
   auto dispatcher = std::make_unique<BridgeDispatcher>();
-  add_file_commands(*dispatcher, *desktop);
+  PendingPartSaves part_saves = add_file_commands(*dispatcher, *desktop);
   add_dictate_command(*dispatcher, make_desktop_dictation());
-  add_window_socket_commands(*dispatcher, shell);
-  add_update_command(*dispatcher, make_desktop_updater(shell, version));
+  SocketHub* hub = add_window_socket_commands(*dispatcher, shell);
+  // A page that goes takes its sockets and its unfinished part-saves with it.
+  shell.set_page_gone_handler([hub, gone = part_saves.page_gone](const std::string& label) {
+    hub->page_gone(label);
+    gone(label);
+  });
+  std::shared_ptr<Updater> updater = make_desktop_updater(shell, version);
+  add_update_command(*dispatcher, updater);
   install_bridge(std::move(dispatcher));
+  return [abort_saves = part_saves.abort_all, updater] {
+    abort_saves();
+    updater->stop();
+  };
 }
 
 void set_default_icon() {
@@ -146,7 +159,7 @@ void on_startup(GApplication* app, gpointer data) noexcept {
   host->shell = std::make_unique<GtkWindowShell>(GTK_APPLICATION(app), host->context.get(),
                                                  host->identity.product_name, std::move(on_menu));
   host->menu_actions = std::make_unique<GtkMenuActions>(app, *host->shell);
-  install_bridge_commands(*host->shell, host->identity.version);
+  host->at_exit = install_bridge_commands(*host->shell, host->identity.version);
   test_hooks::app_started([host](const std::string& id) {
     if (!host->shell) return;
     auto label = focused_window(*host->shell);
@@ -205,6 +218,7 @@ int app_main(int argc, char** argv) {
   g_signal_connect(app.get(), "startup", G_CALLBACK(on_startup), &host);
   g_signal_connect(app.get(), "command-line", G_CALLBACK(on_command_line), &host);
   int status = g_application_run(G_APPLICATION(app.get()), argc, argv);
+  if (host.at_exit) host.at_exit();
   host.menu_actions.reset();
   host.shell.reset();
   return status;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -14,10 +15,12 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "native/http_agent.h"
+#include "update/download_address.h"
 
 namespace orvel {
 namespace {
@@ -67,8 +70,10 @@ struct Capped {
   }
 };
 
-// A small file (the manifest, a signature), or none.
-std::optional<std::string> fetch_small(const UpdateSettings& settings, const std::string& url, std::size_t limit) {
+// A small file (the manifest, a signature), or why there is none: the reason
+// as the end of the sentence "Could not check for updates: ...".
+std::variant<std::string, std::string> fetch_small(const UpdateSettings& settings, const std::string& url,
+                                                   std::size_t limit) {
   CurlEasy handle = https_client(settings, url);
   CURL* h = handle.get();
   CurlSlist headers(curl_slist_append(nullptr, "Cache-Control: no-store"));
@@ -76,16 +81,26 @@ std::optional<std::string> fetch_small(const UpdateSettings& settings, const std
   Capped capped{{}, limit};
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Capped::on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &capped);
-  if (curl_easy_perform(h) != CURLE_OK) return std::nullopt;
-  return std::move(capped.body);
+  char error[CURL_ERROR_SIZE] = "";
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+  const CURLcode code = curl_easy_perform(h);
+  if (code == CURLE_OK) return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(capped.body));
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  std::string reason = code == CURLE_HTTP_RETURNED_ERROR
+                           ? "the update server answered with status " + std::to_string(status) + "."
+                       : code == CURLE_WRITE_ERROR ? std::string(kNotReadable)
+                                                   : std::string(kUnreachable) + " (" +
+                                                         (*error ? std::string(error) : curl_easy_strerror(code)) + ").";
+  return std::variant<std::string, std::string>(std::in_place_index<1>, std::move(reason));
 }
 
-// SHA-512 of a file, read in pieces; none when it cannot be read.
-std::optional<std::string> sha512_of_file(const fs::path& path) {
+// A digest of a file, read in pieces; none when it cannot be read.
+std::optional<std::string> digest_of_file(const fs::path& path, const EVP_MD* kind) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::unique_ptr<EVP_MD_CTX, EvpMdCtxDeleter> ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha512(), nullptr) != 1) return std::nullopt;
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), kind, nullptr) != 1) return std::nullopt;
   std::vector<char> piece(kPieceBytes);
   while (in) {
     in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
@@ -107,6 +122,23 @@ std::string sha512_of(const std::string& data) {
   return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
+std::string hex_of(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+bool is_sha256_hex(const json& value) {
+  if (!value.is_string()) return false;
+  const std::string& text = value.get_ref<const std::string&>();
+  return text.size() == 64 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 std::string progress_script(double fraction) {
   char number[32];
   std::snprintf(number, sizeof number, "%.4f", fraction);
@@ -121,7 +153,7 @@ std::string failed_script(const std::string& message = {}) {
 // Streams the body into the file, reporting progress at most every 150 ms
 // when the length is announced. False on any failure, a short body included.
 bool download_to_file(const UpdateSettings& settings, const std::string& url, const fs::path& path,
-                      const std::function<void(double)>& progress) {
+                      const std::function<void(double)>& progress, const std::atomic<bool>& stopping) {
   struct Sink {
     std::FILE* file = nullptr;
     CURL* handle = nullptr;
@@ -129,9 +161,11 @@ bool download_to_file(const UpdateSettings& settings, const std::string& url, co
     curl_off_t written = 0;
     Clock::time_point last = Clock::now();
     const std::function<void(double)>* progress = nullptr;
+    const std::atomic<bool>* stopping = nullptr;
     static size_t on_body(char* data, size_t size, size_t count, void* user) {
       auto* self = static_cast<Sink*>(user);
       size_t n = size * count;
+      if (self->stopping->load()) return 0;
       if (std::fwrite(data, 1, n, self->file) != n) return 0;
       self->written += static_cast<curl_off_t>(n);
       if (self->total < 0) {
@@ -160,6 +194,13 @@ bool download_to_file(const UpdateSettings& settings, const std::string& url, co
   sink.file = file;
   sink.handle = h;
   sink.progress = &progress;
+  sink.stopping = &stopping;
+  // A stop while no bytes arrive ends the transfer too.
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+  });
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &stopping);
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(kPieceBytes));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Sink::on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
@@ -212,21 +253,26 @@ bool ed25519_valid(const std::string& data, const std::string& signature, const 
                           reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
 }
 
+std::string installer_statement(long long build, const std::string& sha256_hex) {
+  return "Orvel DICOM Viewer update\nbuild " + std::to_string(build) + "\nsha256 " + sha256_hex + "\n";
+}
+
 const std::string& hand_over_script() {
   // Paths arrive as arguments only, so no path can change what the script does.
   static const std::string text =
       "#!/bin/sh\n"
       "# Installs a downloaded update once the running program has ended.\n"
       "# $1: the old process id; $2: the update archive; $3: the program folder;\n"
-      "# $4: the program to start afterwards.\n"
-      "pid=$1 archive=$2 folder=$3 program=$4\n"
+      "# $4: the program to start afterwards; $5: the download folder, removed at the end.\n"
+      "pid=$1 archive=$2 folder=$3 program=$4 work=${5:-}\n"
       "while kill -0 \"$pid\" 2>/dev/null; do sleep 0.2; done\n"
       "stage=\"$folder.update-$$\" previous=\"$folder.previous-$$\"\n"
       "rm -rf -- \"$stage\" && mkdir -p -- \"$stage\" && tar -xzf \"$archive\" -C \"$stage\" && [ -x \"$stage/${program##*/}\" ] || {\n"
-      "  rm -rf -- \"$stage\"; exec \"$program\"; }\n"
+      "  rm -rf -- \"$stage\"; [ -z \"$work\" ] || rm -rf -- \"$work\"; exec \"$program\"; }\n"
       "if mv -- \"$folder\" \"$previous\"; then\n"
       "  if mv -- \"$stage\" \"$folder\"; then rm -rf -- \"$previous\" \"$archive\"; else mv -- \"$previous\" \"$folder\"; fi\n"
       "fi\n"
+      "[ -z \"$work\" ] || rm -rf -- \"$work\"\n"
       "exec \"$program\"\n";
   return text;
 }
@@ -234,40 +280,44 @@ const std::string& hand_over_script() {
 Updater::Updater(UpdateHost& host, UpdateSettings settings, long long build)
     : host_(host), settings_(std::move(settings)), build_(build) {}
 
-// The manifest, when it and its signature verify; else null.
-json Updater::check() {
+// The manifest, when it and its signature verify; else why there is none.
+ManifestCheck Updater::check() {
   // A build without a signing key can verify nothing, so it asks for nothing.
-  if (settings_.public_key.size() != kPublicKeyBytes) return nullptr;
+  if (settings_.public_key.size() != kPublicKeyBytes) return ManifestCheck{nullptr, {}, true};
   const std::string url = settings_.download_base + kManifestName;
-  std::optional<std::string> text = fetch_small(settings_, url, kManifestMaxBytes);
-  if (!text) return nullptr;
-  std::optional<std::string> signature = fetch_small(settings_, url + kSignatureSuffix, kSignatureBytes);
-  if (!signature || !ed25519_valid(sha512_of(*text), *signature, settings_.public_key)) return nullptr;
-  json manifest = json::parse(*text, nullptr, false);
-  return manifest.is_discarded() ? json(nullptr) : manifest;
+  auto text = fetch_small(settings_, url, kManifestMaxBytes);
+  if (text.index() == 1) return ManifestCheck{nullptr, std::get<1>(text), false};
+  auto signature = fetch_small(settings_, url + kSignatureSuffix, kSignatureBytes);
+  if (signature.index() == 1 || !ed25519_valid(sha512_of(std::get<0>(text)), std::get<0>(signature), settings_.public_key)) {
+    return ManifestCheck{nullptr, kNotVerified, false};
+  }
+  json manifest = json::parse(std::get<0>(text), nullptr, false);
+  if (manifest.is_discarded()) return ManifestCheck{nullptr, kNotReadable, false};
+  return ManifestCheck{std::move(manifest), {}, false};
 }
 
 BridgeResult Updater::handle(const BridgeCall& call) {
   const std::string act = json_string_field(call.message, "act");
   if (act == "check") {
-    return json{{"available", true},
-                {"build", build_},
-                {"mode", is_installed(host_.executable_path()) ? "install" : "open"},
-                {"manifest", check()}};
+    ManifestCheck checked = check();
+    json reply{{"available", true},
+               {"build", build_},
+               {"mode", is_installed(host_.executable_path()) ? "install" : "open"},
+               {"manifest", checked.manifest}};
+    if (checked.off) reply["off"] = true;
+    if (!checked.problem.empty()) reply["error"] = checked.problem;
+    return reply;
   }
   if (act == "install") {
-    const std::string url = json_string_field(call.message, "url");
-    const std::string& base = settings_.download_base;
-    if (base.empty() || url.size() <= base.size() || url.compare(0, base.size(), base) != 0) {
-      return json{{"error", kNotOurDownload}};
-    }
+    auto address = address_below(settings_.download_base, json_string_field(call.message, "url"));
+    if (!address) return json{{"error", kNotOurDownload}};
     if (!is_installed(host_.executable_path())) {
-      host_.open_in_browser(url);
+      host_.open_in_browser(address->url);
       return json{{"ok", true}};
     }
     if (installing_.exchange(true)) return json{{"error", kInstallRunning}};
     std::string label(call.label);
-    if (!host_.start_thread([this, label, url] { download_and_install(label, url); })) {
+    if (!host_.start_thread([this, label, url = address->url] { download_and_install(label, url); })) {
       installing_.store(false);
       return json{{"error", kCouldNotStartDownload}};
     }
@@ -277,25 +327,57 @@ BridgeResult Updater::handle(const BridgeCall& call) {
 }
 
 void Updater::download_and_install(const std::string& label, const std::string& url) {
-  std::optional<fs::path> folder = private_folder(settings_.temp_folder);
-  // A failed attempt leaves nothing behind: a partial or rejected installer
-  // is never run, and the next try makes a folder of its own.
+  std::optional<fs::path> folder;
+  // A failed or stopped attempt leaves nothing behind: a partial or rejected
+  // installer is never run, and the next try makes a folder of its own.
   auto fail = [&](const std::string& message) {
     if (folder) {
+      std::lock_guard lock(folder_mutex_);
       std::error_code ignored;
       fs::remove_all(*folder, ignored);
+      folder_.clear();
     }
     host_.report(label, failed_script(message));
     installing_.store(false);
   };
+
+  // The release to install is the one the signed manifest names now, and only
+  // when it is newer: the page's address must be the manifest's own.
+  ManifestCheck checked = check();
+  if (checked.manifest.is_null()) {
+    return fail(std::string(kCouldNotCheck) + (checked.off ? std::string(kUpdatesOff) : checked.problem));
+  }
+  const json& manifest = checked.manifest;
+  const json build = manifest.is_object() ? manifest.value("build", json()) : json();
+  const json sha256 = manifest.is_object() ? manifest.value("sha256", json()) : json();
+  const json published = manifest.is_object() ? manifest.value("url", json()) : json();
+  if (!build.is_number_integer() || !published.is_string()) return fail(std::string(kCouldNotCheck) + kNotReadable);
+  if (build.get<long long>() <= build_) return fail(kNotNewer);
+  auto published_address = address_below(settings_.download_base, published.get<std::string>());
+  if (!published_address || published_address->url != url) return fail(kNotPublishedAddress);
+  // A manifest of the older form names no digest: its installer cannot be tied to it.
+  if (!is_sha256_hex(sha256)) return fail(kNoDigest);
+
+  folder = private_folder(settings_.temp_folder);
   if (!folder) return fail({});
+  {
+    std::lock_guard lock(folder_mutex_);
+    if (stopping_.load()) return fail({});
+    folder_ = folder->string();
+  }
   const fs::path installer = *folder / kInstallerName;
-  bool downloaded = download_to_file(settings_, url, installer,
-                                     [&](double fraction) { host_.report(label, progress_script(fraction)); });
+  bool downloaded = download_to_file(
+      settings_, url, installer, [&](double fraction) { host_.report(label, progress_script(fraction)); }, stopping_);
   if (!downloaded) return fail({});
-  std::optional<std::string> signature = fetch_small(settings_, url + kSignatureSuffix, kSignatureBytes);
-  std::optional<std::string> digest = sha512_of_file(installer);
-  if (!signature || !digest || !ed25519_valid(*digest, *signature, settings_.public_key)) {
+
+  // The file must be the very one the manifest names, and its own signature
+  // must tie that digest to the manifest's (newer) build.
+  std::optional<std::string> digest = digest_of_file(installer, EVP_sha256());
+  if (!digest || hex_of(*digest) != sha256.get<std::string>()) return fail(kNotPublished);
+  auto signature = fetch_small(settings_, url + kReleaseSignatureSuffix, kSignatureBytes);
+  if (signature.index() == 1 ||
+      !ed25519_valid(sha512_of(installer_statement(build.get<long long>(), hex_of(*digest))), std::get<0>(signature),
+                     settings_.public_key)) {
     return fail(kFailedVerification);
   }
   host_.report(label, std::string(kProgressCall) + "1)");
@@ -306,11 +388,39 @@ void Updater::download_and_install(const std::string& label, const std::string& 
   if (auto error = write_private_file(script, hand_over_script(), 0700)) {
     return fail(std::string(kCouldNotStartInstaller) + *error);
   }
-  const std::vector<std::string> argv{"/bin/sh", script.string(), std::to_string(getpid()), installer.string(),
-                                      fs::path(*exe).parent_path().string(), *exe};
-  if (auto error = host_.spawn_hand_over(argv)) return fail(std::string(kCouldNotStartInstaller) + *error);
+  const std::vector<std::string> argv{"/bin/sh",
+                                      script.string(),
+                                      std::to_string(getpid()),
+                                      installer.string(),
+                                      fs::path(*exe).parent_path().string(),
+                                      *exe,
+                                      folder->string()};
+  {
+    // From here the script owns the folder and removes it when it is done.
+    std::lock_guard lock(folder_mutex_);
+    if (stopping_.load()) {
+      std::error_code ignored;
+      fs::remove_all(*folder, ignored);
+      folder_.clear();
+      installing_.store(false);
+      return;
+    }
+    folder_.clear();
+  }
+  if (auto error = host_.spawn_hand_over(argv)) {
+    return fail(std::string(kCouldNotStartInstaller) + *error);
+  }
   std::this_thread::sleep_for(kExitDelay);
   host_.save_and_exit();
+}
+
+void Updater::stop() {
+  stopping_.store(true);
+  std::lock_guard lock(folder_mutex_);
+  if (folder_.empty()) return;
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+  folder_.clear();
 }
 
 void add_update_command(BridgeDispatcher& dispatcher, std::shared_ptr<Updater> updater) {

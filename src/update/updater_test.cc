@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/spawn_detached.h"
+#include "update/download_address.h"
 
 namespace orvel {
 namespace {
@@ -144,6 +146,37 @@ class UpdaterTest : public ::testing::Test {
               0);
   }
 
+  // A release signed by the project's signing tool: its manifest names
+  // `build`, the base followed by `path`, and the archive's digest.
+  fs::path sign_release(const std::string& name, long long build, const std::string& path, const std::string& archive,
+                        const std::string& key = "sign.pem") {
+    const fs::path out = dir_ / "releases" / name;
+    fs::create_directories(out);
+    write_file(out / kManifestName, json{{"build", build},
+                                         {"release", "release " + std::to_string(build)},
+                                         {"version", "1.0." + std::to_string(build % 1000)},
+                                         {"url", settings_.download_base + path},
+                                         {"releases", json::array()}}
+                                         .dump());
+    write_file(out / "archive", archive);
+    EXPECT_EQ(run("node " + quoted(ORVEL_TEST_SIGN_UPDATE) + " " + quoted(dir_ / key) + " " +
+                  quoted(out / kManifestName) + " " + quoted(out / "archive")),
+              0);
+    return out;
+  }
+  void serve_manifest(const fs::path& release) {
+    for (std::string name : {std::string(kManifestName), std::string(kManifestName) + kSignatureSuffix}) {
+      fs::copy_file(release / name, files_ / name, fs::copy_options::overwrite_existing);
+    }
+  }
+  void serve_archive(const fs::path& release, const std::string& as) {
+    fs::copy_file(release / "archive", files_ / as, fs::copy_options::overwrite_existing);
+    for (const char* suffix : {kSignatureSuffix, kReleaseSignatureSuffix}) {
+      fs::copy_file(release / (std::string("archive") + suffix), files_ / (as + suffix),
+                    fs::copy_options::overwrite_existing);
+    }
+  }
+
   json call(Updater& updater, json message) {
     BridgeResult result = updater.handle(BridgeCall{"main", message});
     if (auto* failure = std::get_if<BridgeFailure>(&result)) return json{{"failure", failure->sentence}};
@@ -165,31 +198,101 @@ TEST(UpdateBuildNumber, OnlyGrowsFromOneVersionToTheNext) {
   }
 }
 
-TEST_F(UpdaterTest, CheckReturnsTheManifestOnlyWhenItsSignatureVerifies) {
-  Updater updater(host_, settings_, 1000027);
-  const std::string manifest = R"({"build":1000028,"release":"1.6","version":"1.0.28","url":"x"})";
-  publish(kManifestName, manifest);
-  json reply = call(updater, {{"act", "check"}});
-  EXPECT_EQ(reply["available"], true);
-  EXPECT_EQ(reply["build"], 1000027);
-  EXPECT_EQ(reply["mode"], "install");
-  EXPECT_EQ(reply["manifest"]["build"], 1000028);
+TEST(DownloadAddress, IsComparedAsTheServerWillReadIt) {
+  const std::string base = "https://updates.example:8443/download/";
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"https://updates.example:8443/download/x.tar.gz", "https://updates.example:8443/download/x.tar.gz"},
+      {"HTTPS://Updates.Example:8443/download/./x.tar.gz", "https://updates.example:8443/download/x.tar.gz"},
+      {"https://updates.example:8443/download/a/../x.tar.gz", "https://updates.example:8443/download/x.tar.gz"},
+      {"https://updates.example:8443/download/../evil/x.tar.gz", ""},
+      {"https://updates.example:8443/download/a/../../evil/x.tar.gz", ""},
+      {"https://updates.example:8443/download/%2e%2e/evil/x.tar.gz", ""},
+      {"https://updates.example:8443/download/..%2fevil/x.tar.gz", ""},
+      {"https://updates.example:8443/download/..\\evil/x.tar.gz", ""},
+      {"https://updates.example:8443/downloads/x.tar.gz", ""},
+      {"https://updates.example:8443/download/", ""},
+      {"https://updates.example:8443/download", ""},
+      {"https://updates.example/download/x.tar.gz", ""},
+      {"http://updates.example:8443/download/x.tar.gz", ""},
+      {"https://updates.example:8443@evil.example/download/x.tar.gz", ""},
+      {"https://user@updates.example:8443/download/x.tar.gz", ""},
+      {"https://evil.example/download/x.tar.gz", ""},
+      {"https://updates.example:8443/download/x.tar.gz\n", ""},
+      {"", ""},
+  };
+  for (const auto& [url, resolved] : cases) {
+    auto address = address_below(base, url);
+    EXPECT_EQ(address ? address->url : "", resolved) << url;
+  }
+  // the default port is the port written out
+  EXPECT_EQ(address_below("https://u.example/download/", "https://u.example:443/download/x")->url,
+            "https://u.example:443/download/x");
+}
 
-  publish(kManifestName, manifest, "other.pem");  // signed, but not with the program's key
-  EXPECT_TRUE(call(updater, {{"act", "check"}})["manifest"].is_null());
-  write_file(files_ / kManifestName, R"({"build":99999999})");  // changed after signing
-  publish("unused", "x");
-  EXPECT_TRUE(call(updater, {{"act", "check"}})["manifest"].is_null());
+TEST_F(UpdaterTest, ACheckReturnsTheVerifiedManifestOrSaysWhyItCouldNotBeMade) {
+  const std::string manifest = R"({"build":1000028,"release":"1.6","version":"1.0.28","url":"x"})";
+  struct Case {
+    std::string name;
+    std::function<void(UpdateSettings&)> setup;
+    std::string error;  // "" when the manifest comes back
+  };
+  const std::vector<Case> cases{
+      {"signed with the program's key", [&](UpdateSettings&) { publish(kManifestName, manifest); }, ""},
+      {"signed with another key", [&](UpdateSettings&) { publish(kManifestName, manifest, "other.pem"); },
+       kNotVerified},
+      {"changed after signing",
+       [&](UpdateSettings&) {
+         publish(kManifestName, manifest);
+         write_file(files_ / kManifestName, R"({"build":99999999})");
+       },
+       kNotVerified},
+      {"signed but not JSON", [&](UpdateSettings&) { publish(kManifestName, "{oops"); }, kNotReadable},
+      {"not published", [&](UpdateSettings&) { fs::remove(files_ / kManifestName); },
+       "the update server answered with status 404."},
+      {"offline",
+       [&](UpdateSettings& s) { s.download_base = "https://127.0.0.1:9/download/"; },
+       std::string(kUnreachable) + " ("},
+  };
+  for (const Case& c : cases) {
+    UpdateSettings settings = settings_;
+    c.setup(settings);
+    Updater updater(host_, settings, 1000027);
+    json reply = call(updater, {{"act", "check"}});
+    EXPECT_EQ(reply["available"], true) << c.name;
+    EXPECT_EQ(reply["build"], 1000027) << c.name;
+    EXPECT_EQ(reply["mode"], "install") << c.name;
+    EXPECT_FALSE(reply.contains("off")) << c.name;
+    if (c.error.empty()) {
+      EXPECT_EQ(reply["manifest"]["build"], 1000028) << c.name;
+      EXPECT_FALSE(reply.contains("error")) << c.name;
+    } else {
+      EXPECT_TRUE(reply["manifest"].is_null()) << c.name;
+      EXPECT_TRUE(reply.value("error", "").starts_with(c.error)) << c.name << ": " << reply.dump();
+    }
+  }
+
+  // A build without a key asks for nothing and says that updates are off.
+  UpdateSettings keyless = settings_;
+  keyless.public_key.clear();
+  Updater off(host_, keyless, 1000027);
+  json reply = call(off, {{"act", "check"}});
+  EXPECT_EQ(reply["off"], true);
+  EXPECT_TRUE(reply["manifest"].is_null());
+  off.download_and_install("main", settings_.download_base + "Orvel.tar.gz");
+  EXPECT_EQ(host_.last_report(), std::string("window.orvelUpdateProgress&&orvelUpdateProgress(-1,\"") + kCouldNotCheck +
+                                     kUpdatesOff + "\")");
 
   fs::remove(app_ / kInstalledMarker);
-  EXPECT_EQ(call(updater, {{"act", "check"}})["mode"], "open");
-  EXPECT_EQ(call(updater, {{"act", "nonsense"}})["failure"], "unknown");
+  Updater portable(host_, settings_, 1000027);
+  EXPECT_EQ(call(portable, {{"act", "check"}})["mode"], "open");
+  EXPECT_EQ(call(portable, {{"act", "nonsense"}})["failure"], "unknown");
 }
 
 TEST_F(UpdaterTest, InstallRefusesForeignAddressesSecondRequestsAndFailedThreads) {
   Updater updater(host_, settings_, 1000027);
   for (std::string url : {std::string("https://elsewhere.example/download/x.tar.gz"), settings_.download_base,
-                          settings_.download_base.substr(0, settings_.download_base.size() - 1)}) {
+                          settings_.download_base.substr(0, settings_.download_base.size() - 1),
+                          settings_.download_base + "../evil/x.tar.gz"}) {
     EXPECT_EQ(call(updater, {{"act", "install"}, {"url", url}})["error"], kNotOurDownload) << url;
   }
   const std::string url = settings_.download_base + "Orvel.tar.gz";
@@ -203,16 +306,22 @@ TEST_F(UpdaterTest, InstallRefusesForeignAddressesSecondRequestsAndFailedThreads
   fs::remove(app_ / kInstalledMarker);
   Updater portable(host_, settings_, 1000027);
   EXPECT_EQ(call(portable, {{"act", "install"}, {"url", url}})["ok"], true);
-  EXPECT_EQ(host_.opened, std::vector<std::string>{url});
+  EXPECT_EQ(call(portable, {{"act", "install"}, {"url", settings_.download_base + "a/../x.tar.gz"}})["ok"], true);
+  EXPECT_EQ(host_.opened, (std::vector<std::string>{url, settings_.download_base + "x.tar.gz"}));
 }
 
 TEST_F(UpdaterTest, AVerifiedDownloadIsHandedOverFromAPrivateFolderAndTheProgramExits) {
   std::string archive(300000, 'a');
-  publish("Orvel.tar.gz", archive);
+  const fs::path release = sign_release("new", 1000028, "Orvel.tar.gz", archive);
+  serve_manifest(release);
+  serve_archive(release, "Orvel.tar.gz");
+  // copies older than the release statement still verify the archive's own signature
+  ASSERT_EQ(run("openssl dgst -sha512 -binary " + quoted(release / "archive") + " > " + quoted(dir_ / "digest")), 0);
+  EXPECT_TRUE(ed25519_valid(read_file(dir_ / "digest"), read_file(release / "archive.sig"), settings_.public_key));
   Updater updater(host_, settings_, 1000027);
   updater.download_and_install("main", settings_.download_base + "Orvel.tar.gz");
   EXPECT_EQ(host_.last_report(), "window.orvelUpdateProgress&&orvelUpdateProgress(1)");
-  ASSERT_EQ(host_.argv.size(), 6u);
+  ASSERT_EQ(host_.argv.size(), 7u);
   EXPECT_EQ(host_.argv[0], "/bin/sh");
   fs::path script = host_.argv[1];
   EXPECT_EQ(read_file(script), hand_over_script());
@@ -225,31 +334,134 @@ TEST_F(UpdaterTest, AVerifiedDownloadIsHandedOverFromAPrivateFolderAndTheProgram
   EXPECT_EQ(fs::path(host_.argv[3]).parent_path(), script.parent_path());
   EXPECT_EQ(host_.argv[4], app_.string());
   EXPECT_EQ(host_.argv[5], *host_.exe);
+  EXPECT_EQ(host_.argv[6], script.parent_path().string());  // the script removes its folder
   // no path is written into the script
   EXPECT_EQ(hand_over_script().find(app_.string()), std::string::npos);
   EXPECT_TRUE(host_.exited);
 }
 
-TEST_F(UpdaterTest, NothingRunsAfterABadSignatureAShortBodyOrARedirectToPlainHttp) {
-  const std::string archive(200000, 'b');
-  publish("Orvel.tar.gz", archive, "other.pem");
-  publish("Good.tar.gz", archive);
-  const std::vector<std::pair<std::string, std::string>> cases{
-      {"Orvel.tar.gz", std::string("window.orvelUpdateProgress&&orvelUpdateProgress(-1,\"") + kFailedVerification + "\")"},
-      {"short/Good.tar.gz", "window.orvelUpdateProgress&&orvelUpdateProgress(-1)"},
-      {"to-http/Good.tar.gz", "window.orvelUpdateProgress&&orvelUpdateProgress(-1)"},
-      {"Missing.tar.gz", "window.orvelUpdateProgress&&orvelUpdateProgress(-1)"},
+// Only the installer the signed manifest names, of a build newer than this
+// one, is ever run; every other download is deleted unrun, with a sentence.
+TEST_F(UpdaterTest, OnlyTheNewerInstallerTheManifestNamesIsRun) {
+  const std::string NEW(200000, 'n'), OLD(180000, 'o'), OTHER(190000, 'x');
+  const std::string failed = "window.orvelUpdateProgress&&orvelUpdateProgress(-1";
+  auto with = [&](const char* sentence) { return failed + ",\"" + sentence + "\")"; };
+  struct Case {
+    std::string name;
+    std::function<void()> publish;
+    std::string path;  // the address the page asks for, below the base
+    std::string want;  // the last report
   };
-  for (const auto& [path, want] : cases) {
+  const std::vector<Case> cases{
+      {"an older signed installer at the manifest's address",
+       [&] {
+         serve_manifest(sign_release("new", 1000028, "Orvel.tar.gz", NEW));
+         serve_archive(sign_release("old", 1000020, "Orvel.tar.gz", OLD), "Orvel.tar.gz");
+       },
+       "Orvel.tar.gz", with(kNotPublished)},
+      {"an installer whose digest differs from the manifest's",
+       [&] {
+         serve_manifest(sign_release("new", 1000028, "Orvel.tar.gz", NEW));
+         serve_archive(sign_release("other", 1000028, "Orvel.tar.gz", OTHER), "Orvel.tar.gz");
+       },
+       "Orvel.tar.gz", with(kNotPublished)},
+      {"a manifest naming an older installer, whose own signature is for its own build",
+       [&] {
+         serve_manifest(sign_release("mixed", 1000028, "Orvel.tar.gz", OLD));
+         serve_archive(sign_release("old", 1000020, "Orvel.tar.gz", OLD), "Orvel.tar.gz");
+       },
+       "Orvel.tar.gz", with(kFailedVerification)},
+      {"an older signed manifest served again",
+       [&] {
+         const fs::path old = sign_release("old", 1000020, "Orvel.tar.gz", OLD);
+         serve_manifest(old);
+         serve_archive(old, "Orvel.tar.gz");
+       },
+       "Orvel.tar.gz", with(kNotNewer)},
+      {"an installer signed with another key",
+       [&] {
+         serve_manifest(sign_release("new", 1000028, "Orvel.tar.gz", NEW));
+         serve_archive(sign_release("foreign", 1000028, "Orvel.tar.gz", NEW, "other.pem"), "Orvel.tar.gz");
+       },
+       "Orvel.tar.gz", with(kFailedVerification)},
+      {"another address than the manifest's",
+       [&] {
+         const fs::path release = sign_release("new", 1000028, "Orvel.tar.gz", NEW);
+         serve_manifest(release);
+         serve_archive(release, "Other.tar.gz");
+       },
+       "Other.tar.gz", with(kNotPublishedAddress)},
+      {"a manifest that does not verify",
+       [&] {
+         const fs::path release = sign_release("new", 1000028, "Orvel.tar.gz", NEW, "other.pem");
+         serve_manifest(release);
+         serve_archive(release, "Orvel.tar.gz");
+       },
+       "Orvel.tar.gz", failed + ",\"" + kCouldNotCheck + kNotVerified + "\")"},
+      {"a manifest of the older form, without the installer's digest",
+       [&] {
+         const fs::path release = sign_release("new", 1000028, "Orvel.tar.gz", NEW);
+         json manifest = json::parse(read_file(release / kManifestName));
+         manifest.erase("sha256");
+         publish(kManifestName, manifest.dump());
+         serve_archive(release, "Orvel.tar.gz");
+       },
+       "Orvel.tar.gz", with(kNoDigest)},
+      {"a short body",
+       [&] {
+         const fs::path release = sign_release("short", 1000028, "short/Orvel.tar.gz", NEW);
+         serve_manifest(release);
+         serve_archive(release, "Orvel.tar.gz");
+       },
+       "short/Orvel.tar.gz", failed + ")"},
+      {"a redirect to plain http",
+       [&] {
+         const fs::path release = sign_release("to-http", 1000028, "to-http/Orvel.tar.gz", NEW);
+         serve_manifest(release);
+         serve_archive(release, "Orvel.tar.gz");
+       },
+       "to-http/Orvel.tar.gz", failed + ")"},
+      {"a missing installer", [&] { serve_manifest(sign_release("missing", 1000028, "Missing.tar.gz", NEW)); },
+       "Missing.tar.gz", failed + ")"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(files_);
+    fs::remove_all(dir_ / "releases");
+    fs::create_directories(files_);
+    c.publish();
     host_.scripts.clear();
     Updater updater(host_, settings_, 1000027);
-    updater.download_and_install("main", settings_.download_base + path);
-    EXPECT_EQ(host_.last_report(), want) << path;
-    EXPECT_TRUE(host_.argv.empty()) << path;
-    EXPECT_FALSE(host_.exited) << path;
+    updater.download_and_install("main", settings_.download_base + c.path);
+    EXPECT_EQ(host_.last_report(), c.want) << c.name;
+    EXPECT_TRUE(host_.argv.empty()) << c.name;
+    EXPECT_FALSE(host_.exited) << c.name;
+    // no rejected or partial installer is left behind
+    EXPECT_TRUE(fs::is_empty(settings_.temp_folder)) << c.name;
   }
-  // no rejected or partial installer is left behind
+}
+
+TEST_F(UpdaterTest, AStoppedDownloadRemovesItsPrivateFolder) {
+  const fs::path release = sign_release("slow", 1000028, "slow/Orvel.tar.gz", std::string(400000, 's'));
+  serve_manifest(release);
+  serve_archive(release, "Orvel.tar.gz");
+  Updater updater(host_, settings_, 1000027);
+  std::thread download([&] { updater.download_and_install("main", settings_.download_base + "slow/Orvel.tar.gz"); });
+  // half the file has arrived; the rest is not coming
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& folder : fs::directory_iterator(settings_.temp_folder)) {
+      std::error_code ignored;
+      if (fs::file_size(folder.path() / kInstallerName, ignored) >= 100000 && !ignored) return true;
+    }
+    return false;
+  }));
+  const auto stopped = std::chrono::steady_clock::now();
+  updater.stop();
+  download.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s);
   EXPECT_TRUE(fs::is_empty(settings_.temp_folder));
+  EXPECT_EQ(host_.last_report(), "window.orvelUpdateProgress&&orvelUpdateProgress(-1)");
+  EXPECT_TRUE(host_.argv.empty());
+  EXPECT_FALSE(host_.exited);
 }
 
 TEST_F(UpdaterTest, TheHandOverWaitsForTheOldProcessThenReplacesTheFolderAndStartsTheNewProgram) {
@@ -260,9 +472,11 @@ TEST_F(UpdaterTest, TheHandOverWaitsForTheOldProcessThenReplacesTheFolderAndStar
   write_file(dir_ / "new" / kInstalledMarker, "");
   fs::permissions(app_ / "OrvelDicomViewer", fs::perms::owner_all);
   fs::permissions(dir_ / "new" / "OrvelDicomViewer", fs::perms::owner_all);
-  const fs::path archive = dir_ / "up $1 date.tar.gz";
+  const fs::path work = dir_ / "download $2";
+  fs::create_directories(work);
+  const fs::path archive = work / "up $1 date.tar.gz";
   ASSERT_EQ(run("tar -czf " + quoted(archive) + " -C " + quoted(dir_ / "new") + " ."), 0);
-  const fs::path script = dir_ / kHandOverName;
+  const fs::path script = work / kHandOverName;
   write_file(script, hand_over_script());
 
   pid_t old = fork();
@@ -271,7 +485,7 @@ TEST_F(UpdaterTest, TheHandOverWaitsForTheOldProcessThenReplacesTheFolderAndStar
     _exit(127);
   }
   ASSERT_FALSE(spawn_detached({"/bin/sh", script.string(), std::to_string(old), archive.string(), app_.string(),
-                               (app_ / "OrvelDicomViewer").string()}));
+                               (app_ / "OrvelDicomViewer").string(), work.string()}));
   std::this_thread::sleep_for(600ms);
   EXPECT_FALSE(fs::exists(result)) << "started before the old process ended";
   kill(old, SIGTERM);
@@ -279,6 +493,7 @@ TEST_F(UpdaterTest, TheHandOverWaitsForTheOldProcessThenReplacesTheFolderAndStar
   ASSERT_TRUE(eventually([&] { return fs::exists(result) && read_file(result) == "new\n"; }));
   EXPECT_TRUE(fs::exists(app_ / kInstalledMarker));
   EXPECT_FALSE(fs::exists(archive));
+  EXPECT_FALSE(fs::exists(work));  // the download folder goes with it
 }
 
 TEST(SpawnDetached, StartsInANewSessionWithOnlyTheStandardDescriptors) {

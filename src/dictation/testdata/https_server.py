@@ -6,6 +6,7 @@ Prints the port it listens on, then serves files of FOLDER:
   /FILE           with Content-Length
   /nolength/FILE  without one (the body ends when the connection closes)
   /cut/FILE       announcing the whole length but sending only half
+  /stall/FILE     announcing the whole length, sending 4 KiB, then nothing for 30 s
 anything else answers 404. Runs until stdin closes.
 """
 import http.server
@@ -13,6 +14,7 @@ import os
 import ssl
 import sys
 import threading
+import time
 
 cert, key, folder = sys.argv[1:4]
 
@@ -26,7 +28,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         mode, _, name = self.path.lstrip("/").rpartition("/")
         path = os.path.join(folder, os.path.basename(name))
-        if mode not in ("", "nolength", "cut") or not os.path.isfile(path):
+        if mode not in ("", "nolength", "cut", "stall") or not os.path.isfile(path):
             self.send_error(404)
             return
         with open(path, "rb") as f:
@@ -36,6 +38,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode != "nolength":
             self.send_header("Content-Length", str(len(body)))
         self.end_headers()
+        if mode == "stall":
+            self.wfile.write(body[:4096])
+            self.wfile.flush()
+            time.sleep(30)
+            return
         self.wfile.write(body[: len(body) // 2] if mode == "cut" else body)
 
 

@@ -2,12 +2,13 @@
 
 Serves files from a folder over TLS with a test certificate. Extra routes:
 a path through /short/ announces 1000 bytes more than it sends; one through /to-http/ redirects
-to a plain-http address. Prints "listening PORT" once ready.
+to a plain-http address; one through /slow/ sends half the file, then nothing for 30 s. Prints "listening PORT" once ready.
 """
 import http.server
 import os
 import ssl
 import sys
+import time
 
 root, cert, key = sys.argv[1], sys.argv[2], sys.argv[3]
 
@@ -27,6 +28,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             return
         short = '/short/' in path
+        slow = '/slow/' in path
         file = os.path.join(root, os.path.basename(path))
         if not os.path.isfile(file):
             self.send_response(404)
@@ -38,12 +40,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(200)
         self.send_header('Content-Length', str(len(body) + (1000 if short else 0)))
         self.end_headers()
+        if slow:
+            self.wfile.write(body[:len(body) // 2])
+            self.wfile.flush()
+            time.sleep(30)
+            return
         self.wfile.write(body)
         if short:
             self.close_connection = True
 
 
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+server.daemon_threads = True
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert, key)
 server.socket = context.wrap_socket(server.socket, server_side=True)

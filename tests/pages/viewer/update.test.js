@@ -25,7 +25,8 @@ function installHost([manifest, mode]) {
         if (m.cmd !== 'update') return Promise.resolve(null);
         if (m.act === 'check') {
           host.checks++;
-          return Promise.resolve({ available: true, build: 1000027, mode: host.mode, manifest: host.manifest });
+          if (host.checkFails) return Promise.reject(new Error(host.checkFails));
+          return Promise.resolve(Object.assign({ available: true, build: 1000027, mode: host.mode, manifest: host.manifest }, host.extra));
         }
         if (m.act === 'install') { host.installs.push(m.url); return Promise.resolve(host.installReply); }
         return Promise.reject(new Error('unknown'));
@@ -98,5 +99,35 @@ test('a portable copy downloads in the browser; with nothing newer a manual chec
   assert.equal(await page.evaluate(() => OrvelUpdate.check(true)), false);
   assert.match(await cardText(page), /You have the latest version\n+Orvel DICOM Viewer is up to date\./);
   await page.waitForFunction(() => !document.getElementById('orvelUpd'), null, { timeout: 5000 });
+  assert.deepEqual(page.errors, []);
+});
+
+test('a manual check that could not be made says why; a build without an update key says updates are off', async () => {
+  const page = await openViewer(Object.assign({}, MANIFEST, { build: 1000027 }));
+  assert.equal(await page.locator('#orvelUpd').count(), 0, 'nothing newer: the automatic check stays silent');
+  const cases = [
+    [{ manifest: null, extra: { error: 'the update server could not be reached (Could not connect to server).' } },
+      /Could not check for updates: the update server could not be reached \(Could not connect to server\)\./],
+    [{ manifest: null, extra: { error: 'the update information failed its signature check.' } },
+      /Could not check for updates: the update information failed its signature check\./],
+    [{ checkFails: 'bridge gone' }, /Could not check for updates: the program did not answer\./],
+    [{ manifest: null, extra: { off: true } }, /Updates are off in this build\n+This build of Orvel DICOM Viewer was made without an update key/],
+  ];
+  for (const [i, [state, text]] of cases.entries()) {
+    await page.evaluate((s) => { Object.assign(window.__host, { extra: undefined, checkFails: undefined }, s); }, state);
+    assert.equal(await page.evaluate(() => OrvelUpdate.check(false)), false);
+    assert.equal(await page.locator('#orvelUpd').count(), 0, 'an automatic check that failed stays silent');
+    assert.equal(await page.evaluate(() => OrvelUpdate.check(true)), false);
+    const shown = await cardText(page);
+    assert.match(shown, text);
+    assert.doesNotMatch(shown, /latest version|up to date/);
+    if (i === 0) {
+      // it stays until closed, past the time the up-to-date note shows
+      await page.waitForTimeout(3800);
+      assert.equal(await page.locator('#orvelUpd').count(), 1);
+    }
+    await page.locator('#orvelUpd button', { hasText: 'Close' }).click();
+    assert.equal(await page.locator('#orvelUpd').count(), 0);
+  }
   assert.deepEqual(page.errors, []);
 });

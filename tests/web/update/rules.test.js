@@ -51,3 +51,23 @@ test('Later silences automatic offers of that release and build for two days', (
   assert.equal(R.suppressedByLater(later, manifest({ release: '1.7' }), now), false);
   assert.equal(R.suppressedByLater(null, m, now), false);
 });
+
+test('only a verified manifest can say "up to date"; a check that could not be made says why', () => {
+  const cases = [
+    ['a newer release', reply(), 'offer'],
+    ['nothing newer', reply({ manifest: manifest({ build: 1000027 }) }), 'latest'],
+    ['a build without an update key', reply({ manifest: null, off: true }), 'off'],
+    ['offline', reply({ manifest: null, error: 'the update server could not be reached (Connection refused).' }),
+      'failed:the update server could not be reached (Connection refused).'],
+    ['a bad signature', reply({ manifest: null, error: 'the update information failed its signature check.' }),
+      'failed:the update information failed its signature check.'],
+    ['no manifest and no reason', reply({ manifest: null }), 'failed:the update information could not be read.'],
+    ['a manifest without build', reply({ manifest: manifest({ build: undefined }) }), 'failed:the update information could not be read.'],
+    ['no reply', null, 'failed:the program did not answer.'],
+  ];
+  for (const [name, r, want] of cases) {
+    const got = R.checkOutcome(r, MINE);
+    const kind = got.offer ? 'offer' : got.latest ? 'latest' : got.off ? 'off' : 'failed:' + got.failed;
+    assert.equal(kind, want, name);
+  }
+});

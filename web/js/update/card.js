@@ -17,6 +17,10 @@
   const TITLE = 'Update available';
   const LATEST = 'You have the latest version';
   const UP_TO_DATE = 'Orvel DICOM Viewer is up to date.';
+  const CHECK = 'Check for Updates';
+  const COULD_NOT_CHECK = 'Could not check for updates: ';
+  const OFF = 'Updates are off in this build';
+  const OFF_WHY = 'This build of Orvel DICOM Viewer was made without an update key, so it does not look for new versions.';
   const STAYS = ' of Orvel DICOM Viewer is ready. Your reports and settings stay as they are.';
   const OPENING = 'Opening the download…';
   const DOWNLOADING = 'Downloading…';
@@ -68,7 +72,7 @@
 
   async function find() {
     const [reply, release] = await Promise.all([ask({ act: 'check' }).catch(() => null), thisRelease()]);
-    return R.findOffer(reply, release);
+    return R.checkOutcome(reply, release);
   }
 
   function el(tag, props, ...children) {
@@ -99,6 +103,14 @@
   function upToDate() {
     const card = showCard(el('div', { role: 'status' }, el('h2', { textContent: LATEST }), el('p', { textContent: UP_TO_DATE })));
     global.setTimeout(() => card.remove(), UP_TO_DATE_MS);
+  }
+
+  // A note that stays until it is closed: why no check could be made.
+  function note(title, text) {
+    const close = el('button', { type: 'button', className: 'primary', textContent: 'Close' });
+    const card = showCard(el('div', { role: 'alert' }, el('h2', { textContent: title }), el('p', { textContent: text }),
+      el('div', { className: 'btns' }, close)));
+    close.addEventListener('click', () => card.remove());
   }
 
   function notesOf(manifest, release) {
@@ -177,15 +189,21 @@
     }
   }
 
+  // An automatic check that finds nothing, or cannot be made, stays silent;
+  // one asked for from the menu always answers.
   async function check(manual) {
-    let offer = null;
+    let found;
     try {
-      offer = await find();
-    } catch (_) {
-      offer = null;
+      found = await find();
+    } catch (e) {
+      found = { failed: String((e && e.message) || e) };
     }
+    const offer = found.offer;
     if (!offer) {
-      if (manual) upToDate();
+      if (!manual) return false;
+      if (found.off) note(OFF, OFF_WHY);
+      else if (found.failed) note(CHECK, COULD_NOT_CHECK + found.failed);
+      else upToDate();
       return false;
     }
     if (!manual && R.suppressedByLater(laterRecord(), offer.manifest, Date.now())) return false;

@@ -7,6 +7,8 @@
 
   const LATER_MS = 2 * 24 * 60 * 60 * 1000;
   const NO_NOTES = 'Improvements and fixes.';
+  const NO_ANSWER = 'the program did not answer.';
+  const UNREADABLE = 'the update information could not be read.';
 
   function parsed(value) {
     if (typeof value !== 'string') return value;
@@ -24,6 +26,20 @@
     if (!(Number(manifest.build) > mine)) return null;
     if (release && release === manifest.release) return null;
     return { reply: r, manifest, release: release || null };
+  }
+
+  // What a check found: an offer ({ offer }), nothing newer ({ latest }), a
+  // build without an update key ({ off }), or a check that could not be made
+  // ({ failed: the reason }). Only a verified manifest can say "up to date".
+  function checkOutcome(reply, release) {
+    const r = parsed(reply);
+    if (!r || typeof r !== 'object') return { failed: NO_ANSWER };
+    if (r.off) return { off: true };
+    if (typeof r.error === 'string' && r.error) return { failed: r.error };
+    const manifest = parsed(r.manifest);
+    if (!manifest || typeof manifest !== 'object' || !manifest.build) return { failed: UNREADABLE };
+    const offer = findOffer(r, release);
+    return offer ? { offer } : { latest: true };
   }
 
   // The releases the user does not have yet: those before this build's own
@@ -51,5 +67,5 @@
       && Number(record.until) > now;
   }
 
-  Orvel.updateRules = { LATER_MS, NO_NOTES, findOffer, newReleases, laterRecord, suppressedByLater };
+  Orvel.updateRules = { LATER_MS, NO_NOTES, findOffer, checkOutcome, newReleases, laterRecord, suppressedByLater };
 })(globalThis.Orvel ??= {});
