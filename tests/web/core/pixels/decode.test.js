@@ -81,19 +81,31 @@ test('a codec that fails on a damaged frame gives a sentence, not a bare number'
   await rejects(core.decodeFrame(source, 0), 'The image decoder (charls) could not read this image.');
 });
 
+// The WebAssembly codecs' syntaxes (JPEG-LS, JPEG 2000, HTJ2K).
+const CODEC_SYNTAX = /^1\.2\.840\.10008\.1\.2\.4\.(80|81|90|91|201|202|203)$/;
+
 test('every fixture decodes to the reference decoder\'s pixels', { timeout: 300000 }, async (t) => {
   const { manifest, cleanup } = await buildFixtures();
   t.after(cleanup);
   for (const c of manifest.filter((m) => !m.browser && !m.refused)) {
     await t.test(c.name, async () => {
       const source = await sourceOf(c.file);
+      // As the volume loader decodes: every frame into the one array it lends.
+      let lent = null;
+      const lend = (n) => (lent && lent.length >= n ? lent : (lent = new Uint8Array(n + (n & 1))));
       for (const e of c.expect) {
-        const got = await core.decodeFrame(source, e.frame);
-        assert.ok(got[e.kind], `frame ${e.frame} gives ${e.kind}`);
         const want = expectedFrame(e, source.T.bitsAlloc);
-        if (e.kind === 'grey') assert.equal(got.grey.BYTES_PER_ELEMENT, want.BYTES_PER_ELEMENT, 'sample width');
-        const at = firstDifference(got[e.kind], want, c.tol, e.kind === 'grey' ? source.T.bitsStored : 0);
-        assert.equal(at, -1, `frame ${e.frame} differs at ${at}: got ${got[e.kind][at]}, want ${want[at]}`);
+        for (const into of [undefined, lend]) {
+          const got = await core.decodeFrame(source, e.frame, into);
+          const how = into ? ' (into a lent array)' : '';
+          assert.ok(got[e.kind], `frame ${e.frame} gives ${e.kind}${how}`);
+          if (e.kind === 'grey') assert.equal(got.grey.BYTES_PER_ELEMENT, want.BYTES_PER_ELEMENT, 'sample width');
+          const at = firstDifference(got[e.kind], want, c.tol, e.kind === 'grey' ? source.T.bitsStored : 0);
+          assert.equal(at, -1, `frame ${e.frame}${how} differs at ${at}: got ${got[e.kind][at]}, want ${want[at]}`);
+          if (into && e.kind === 'grey' && CODEC_SYNTAX.test(source.ds.ts)) {
+            assert.equal(got.grey.buffer, lent.buffer, `frame ${e.frame}: the codec's samples stay in the lent array, no new one per frame`);
+          }
+        }
       }
     });
   }

@@ -93,8 +93,11 @@
   /**
    * Decodes one frame with a codec's decoder class; resolves to a CodecFrame
    * {w, h, comps, data (Uint8Array or Uint16Array copied out of the module), planar}.
+   * With `into` (byte count -> Uint8Array of at least that many bytes) the samples
+   * are copied into the caller's array, which a loader reuses from frame to frame,
+   * rather than into a new one per frame.
    */
-  async function codecDecode(key, decoderClass, bytes) {
+  async function codecDecode(key, decoderClass, bytes, into) {
     const codec = await loadCodec(key);
     const decoder = new codec[decoderClass]();
     try {
@@ -110,8 +113,15 @@
       const info = decoder.getFrameInfo();
       const comps = info.componentCount;
       const planar = decoderClass === 'JpegLSDecoder' && comps > 1 && decoder.getInterleaveMode() === 0;
-      const out = decoder.getDecodedBuffer().slice();
-      const data = info.bitsPerSample > 8 ? new Uint16Array(out.buffer, 0, out.length >> 1) : out;
+      const decoded = decoder.getDecodedBuffer();
+      let out;
+      if (into) {
+        out = into(decoded.length).subarray(0, decoded.length);
+        out.set(decoded);
+      } else {
+        out = decoded.slice();
+      }
+      const data = info.bitsPerSample > 8 ? new Uint16Array(out.buffer, out.byteOffset, out.length >> 1) : out;
       return { w: info.width, h: info.height, comps, data, planar };
     } finally {
       decoder.delete();

@@ -144,8 +144,8 @@
     return { rgb: ctx.ybr ? ybrToRgb(rgb) : rgb };
   }
 
-  async function decodeCodecFrame(ctx, bytes, key, decoderClass) {
-    const f = await codecDecode(key, decoderClass, bytes);
+  async function decodeCodecFrame(ctx, bytes, key, decoderClass, into) {
+    const f = await codecDecode(key, decoderClass, bytes, into);
     if (f.w !== ctx.cols || f.h !== ctx.rows) throw decodeError('SIZE_MISMATCH', 'image size does not match its header');
     const pixels = ctx.pixels;
     if (f.comps === 1) return greyOrPalette(f.data, ctx);
@@ -163,8 +163,13 @@
   /**
    * Decodes frame `frame` (from 0) of an image file {ds, pixel, T}; resolves to
    * {grey} or {rgb}, rejects with an Error whose message is shown to the user.
+   * `into` (optional, byte count -> Uint8Array) lends the array a codec's
+   * samples are copied into: the result then lives only until the next frame
+   * decoded into the same array, and a volume loader that stores each slice at
+   * once keeps no frame behind it (a new array per frame, half a megabyte for a
+   * CT slice, is left for the collector, which gives the memory back late).
    */
-  async function decodeFrame(source, frame) {
+  async function decodeFrame(source, frame, into) {
     const { ds, pixel, T } = source;
     if (!pixel) throw decodeError('NO_IMAGE_DATA', 'no image data');
     const ts = ds.ts || EXPLICIT_LE;
@@ -187,7 +192,7 @@
     if (JPEG_LOSSY.has(ts)) return decodeJpegLossyFrame(ctx, bytes);
     if (JPEG_LOSSLESS.has(ts)) return decodeJpegLosslessFrame(ctx, bytes);
     const codec = CODEC_SYNTAXES.get(ts);
-    if (codec) return decodeCodecFrame(ctx, bytes, codec[0], codec[1]);
+    if (codec) return decodeCodecFrame(ctx, bytes, codec[0], codec[1], into);
     throw decodeError('UNSUPPORTED_SYNTAX', 'This file uses ' + syntaxName(ts) + ', which the viewer cannot read.');
   }
 

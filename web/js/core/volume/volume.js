@@ -256,9 +256,12 @@
   function scratch() {
     let grey = null;
     let rgb = null;
+    let decoded = null;
     return {
       grey(n) { if (!grey || grey.length < n) grey = new Int32Array(n); return grey; },
       rgb(n) { if (!rgb || rgb.length < 3 * n) rgb = new Uint8Array(3 * n); return rgb; },
+      // What a codec decodes a slice into; even-sized, so 16-bit samples can be read in place.
+      decoded: (n) => { if (!decoded || decoded.length < n) decoded = new Uint8Array(n + (n & 1)); return decoded; },
     };
   }
 
@@ -282,7 +285,7 @@
   async function loadSlice(vol, plan, k, reading, tmp) {
     const source = await reading;
     try {
-      storeSlice(vol, plan, k, await core.decodeFrame(source, plan.src[k].frame), tmp);
+      storeSlice(vol, plan, k, await core.decodeFrame(source, plan.src[k].frame, tmp.decoded), tmp);
     } finally {
       if (!source.kept) core.giveBack(source.ds.buf);
     }
