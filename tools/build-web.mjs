@@ -49,6 +49,18 @@ const PATCHES = [
     '            current = this.decodeSingleScan();\n' +
     '            break;\n' +
     '          }\n', 1],
+  // Memory: a volume loader lends the array a frame's samples go into (`lend`,
+  // byte count -> Uint8Array at least that long, zeroed here as a new one would
+  // be), so a series does not leave half a megabyte per slice for the collector.
+  ['codecs/jpeg-lossless.js', 'lent output',
+    '      if (this.numBytes === 1) {\n' +
+    '        this.outputData = new Uint8Array(new ArrayBuffer(this.xDim * this.yDim * this.numBytes * this.numComp));\n' +
+    '      } else {\n' +
+    '        this.outputData = new Uint16Array(new ArrayBuffer(this.xDim * this.yDim * this.numBytes * this.numComp));\n' +
+    '      }\n',
+    '      const outBytes = this.xDim * this.yDim * this.numBytes * this.numComp;\n' +
+    '      const lent = this.lend ? this.lend(outBytes).fill(0, 0, outBytes) : new Uint8Array(outBytes);\n' +
+    '      this.outputData = this.numBytes === 1 ? lent.subarray(0, outBytes) : new Uint16Array(lent.buffer, lent.byteOffset, outBytes >> 1);\n', 1],
 ];
 
 function applyPatches(to, text) {

@@ -81,8 +81,8 @@ test('a codec that fails on a damaged frame gives a sentence, not a bare number'
   await rejects(core.decodeFrame(source, 0), 'The image decoder (charls) could not read this image.');
 });
 
-// The WebAssembly codecs' syntaxes (JPEG-LS, JPEG 2000, HTJ2K).
-const CODEC_SYNTAX = /^1\.2\.840\.10008\.1\.2\.4\.(80|81|90|91|201|202|203)$/;
+// Syntaxes whose decoders write into a lent array: lossless JPEG, JPEG-LS, JPEG 2000, HTJ2K.
+const LENT_SYNTAX = /^1\.2\.840\.10008\.1\.2\.4\.(57|70|80|81|90|91|201|202|203)$/;
 
 test('every fixture decodes to the reference decoder\'s pixels', { timeout: 300000 }, async (t) => {
   const { manifest, cleanup } = await buildFixtures();
@@ -102,8 +102,8 @@ test('every fixture decodes to the reference decoder\'s pixels', { timeout: 3000
           if (e.kind === 'grey') assert.equal(got.grey.BYTES_PER_ELEMENT, want.BYTES_PER_ELEMENT, 'sample width');
           const at = firstDifference(got[e.kind], want, c.tol, e.kind === 'grey' ? source.T.bitsStored : 0);
           assert.equal(at, -1, `frame ${e.frame}${how} differs at ${at}: got ${got[e.kind][at]}, want ${want[at]}`);
-          if (into && e.kind === 'grey' && CODEC_SYNTAX.test(source.ds.ts)) {
-            assert.equal(got.grey.buffer, lent.buffer, `frame ${e.frame}: the codec's samples stay in the lent array, no new one per frame`);
+          if (into && e.kind === 'grey' && LENT_SYNTAX.test(source.ds.ts)) {
+            assert.equal(got.grey.buffer, lent.buffer, `frame ${e.frame}: the samples stay in the lent array, no new one per frame`);
           }
         }
       }

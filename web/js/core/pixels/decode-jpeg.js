@@ -101,23 +101,29 @@
 
   /**
    * Decodes a lossless JPEG frame; resolves to its first pixels x spp samples,
-   * 16-bit when the decoder wrote two bytes per sample, else 8-bit.
+   * 16-bit when the decoder wrote two bytes per sample, else 8-bit. With `into`
+   * (byte count -> Uint8Array) the samples are written into the caller's array.
    */
   // One decoder for every frame: a new one allocates its empty Huffman tables
   // (100,000 entries) each time. What a frame leaves behind that the next one
   // could read is reset first; the tables are rebuilt from each frame's own.
   let losslessDecoder = null;
 
-  async function decodeJpegLossless(bytes, pixels, spp) {
+  async function decodeJpegLossless(bytes, pixels, spp, into) {
     const lib = await loadCodec('jpegLossless');
     const decoder = losslessDecoder ??= new lib.Decoder();
-    Object.assign(decoder, { numBytes: 0, restartInterval: 0, marker: 0, markerIndex: 0, restarting: false, outputData: null });
-    const decoded = decoder.decompress(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    decoder.outputData = null;
+    Object.assign(decoder, { numBytes: 0, restartInterval: 0, marker: 0, markerIndex: 0, restarting: false, outputData: null, lend: into || null });
+    let decoded;
+    try {
+      decoded = decoder.decode(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    } finally {
+      decoder.outputData = null;
+      decoder.lend = null;
+    }
     const count = pixels * spp;
-    if (decoded.byteLength >= count * 2) return new Uint16Array(decoded, 0, count);
+    if (decoded.byteLength >= count * 2) return new Uint16Array(decoded.buffer, decoded.byteOffset, count);
     if (decoded.byteLength < count) throw decodeError('SIZE_MISMATCH', 'image size does not match its header');
-    return new Uint8Array(decoded, 0, count);
+    return new Uint8Array(decoded.buffer, decoded.byteOffset, count);
   }
 
   Object.assign(core, { jpegPrecision, pictureStream, decodeJpegPicture, decodeJpegLossless });

@@ -137,8 +137,8 @@
     return greyOrPalette(out, ctx);
   }
 
-  async function decodeJpegLosslessFrame(ctx, bytes) {
-    const samples = await decodeJpegLossless(bytes, ctx.pixels, ctx.spp);
+  async function decodeJpegLosslessFrame(ctx, bytes, into) {
+    const samples = await decodeJpegLossless(bytes, ctx.pixels, ctx.spp, into);
     if (ctx.spp === 1) return greyOrPalette(samples, ctx);
     const rgb = samples instanceof Uint8Array && ctx.spp === 3 ? samples : toRgb8(samples, ctx.spp, ctx.pixels);
     return { rgb: ctx.ybr ? ybrToRgb(rgb) : rgb };
@@ -163,10 +163,10 @@
   /**
    * Decodes frame `frame` (from 0) of an image file {ds, pixel, T}; resolves to
    * {grey} or {rgb}, rejects with an Error whose message is shown to the user.
-   * `into` (optional, byte count -> Uint8Array) lends the array a codec's
-   * samples are copied into: the result then lives only until the next frame
-   * decoded into the same array, and a volume loader that stores each slice at
-   * once keeps no frame behind it (a new array per frame, half a megabyte for a
+   * `into` (optional, byte count -> Uint8Array) lends the array a codec's or
+   * the lossless JPEG decoder's samples are written into: the result then
+   * lives only until the next frame decoded into the same array, and a volume
+   * loader that stores each slice at once keeps no frame behind it (a new array per frame, half a megabyte for a
    * CT slice, is left for the collector, which gives the memory back late).
    */
   async function decodeFrame(source, frame, into) {
@@ -190,7 +190,7 @@
       : (buf instanceof Uint8Array ? buf : new Uint8Array(buf)).subarray(pixel.off, pixel.off + pixel.len);
     if (ts === RLE) return decodeRleFrame(ctx, bytes);
     if (JPEG_LOSSY.has(ts)) return decodeJpegLossyFrame(ctx, bytes);
-    if (JPEG_LOSSLESS.has(ts)) return decodeJpegLosslessFrame(ctx, bytes);
+    if (JPEG_LOSSLESS.has(ts)) return decodeJpegLosslessFrame(ctx, bytes, into);
     const codec = CODEC_SYNTAXES.get(ts);
     if (codec) return decodeCodecFrame(ctx, bytes, codec[0], codec[1], into);
     throw decodeError('UNSUPPORTED_SYNTAX', 'This file uses ' + syntaxName(ts) + ', which the viewer cannot read.');
