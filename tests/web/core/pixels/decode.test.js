@@ -75,6 +75,19 @@ test('codecs load only from the application\'s own scheme and host', async () =>
   assert.equal(typeof (await core.loadCodec('openjph')).HTJ2KDecoder, 'function');
 });
 
+test('a released decoder starts again from its compiled code: a heap of its own, nothing fetched again', async () => {
+  const first = await core.loadCodec('openjpeg');
+  const script = await core.loadCodec('jpegLossless');
+  const before = fetched.length;
+  core.releaseCodecs();
+  const second = await core.loadCodec('openjpeg');
+  assert.notEqual(second, first);
+  assert.notEqual(second.HEAPU8.buffer, first.HEAPU8.buffer, 'a new heap');
+  assert.equal(typeof second.J2KDecoder, 'function');
+  assert.equal(await core.loadCodec('jpegLossless'), script, 'a plain script holds no heap and is kept');
+  assert.deepEqual(fetched.slice(before), []);
+});
+
 test('a codec that fails on a damaged frame gives a sentence, not a bare number', async () => {
   const junk = new Uint8Array([0xff, 0xd8, 0xff, 0xf7, 0, 5, 1, 2, 3, 4, 5, 6, 7, 8]);
   const source = { ds: ds(junk, '1.2.840.10008.1.2.4.80'), pixel: { frags: [{ off: 0, len: junk.length }], bot: [] }, T: header() };

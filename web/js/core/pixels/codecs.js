@@ -1,6 +1,9 @@
 // Codec loading: the WebAssembly decoders (and the JPEG lossless script) are
-// fetched from the codec folder the first time a frame needs them, started once
-// and kept for the life of the page.
+// fetched from the codec folder and compiled the first time a frame needs them,
+// and kept compiled for the life of the page. A started decoder holds a heap of
+// its own (50 MB reserved, what its frames touched resident) that WebAssembly
+// cannot shrink: once no volume is loading its instances are let go
+// (`releaseCodecs`) and the next frame starts a new one from the compiled code.
 (function (core) {
   'use strict';
 
@@ -17,6 +20,7 @@
 
   let codecBase = '';
   const loading = new Map(); // key -> promise of the module instance
+  const compiled = new Map(); // key -> promise of {factory, module (WebAssembly.Module or null)}
 
   function decodeError(code, message) {
     const err = new Error(message);
@@ -64,15 +68,40 @@
     return value;
   }
 
-  async function startCodec(entry) {
+  async function compileCodec(entry) {
     const [text, wasmBinary] = await Promise.all([
       fetchCodecFile(entry.script, 'text'),
       entry.module ? fetchCodecFile(entry.module, 'bytes') : null,
     ]);
     const factory = evaluateCodecScript(text, entry.factory);
-    if (!entry.module) return factory;
+    return { factory, module: wasmBinary ? await WebAssembly.compile(wasmBinary) : null };
+  }
+
+  async function startCodec(key, entry) {
+    let ready = compiled.get(key);
+    if (!ready) {
+      ready = compileCodec(entry);
+      compiled.set(key, ready);
+      ready.catch(() => { if (compiled.get(key) === ready) compiled.delete(key); });
+    }
+    const { factory, module } = await ready;
+    if (!module) return factory;
     const discard = () => {};
-    return await factory({ wasmBinary, print: discard, printErr: discard });
+    let fail;
+    const failed = new Promise((resolve, reject) => { fail = reject; });
+    return await Promise.race([failed, factory({
+      print: discard,
+      printErr: discard,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module), fail);
+        return {};
+      },
+    })]);
+  }
+
+  /** Lets go of the started WebAssembly decoders (their heaps); the compiled code stays for the next frame. */
+  function releaseCodecs() {
+    for (const [key, entry] of Object.entries(CODECS)) if (entry.module) loading.delete(key);
   }
 
   /** Resolves to the started codec module of `key`; rejects with the loading sentence and forgets the failure. */
@@ -80,7 +109,7 @@
     const cached = loading.get(key);
     if (cached) return cached;
     const entry = Object.prototype.hasOwnProperty.call(CODECS, key) ? CODECS[key] : null;
-    const promise = (entry ? startCodec(entry) : Promise.reject(new Error('unknown codec')))
+    const promise = (entry ? startCodec(key, entry) : Promise.reject(new Error('unknown codec')))
       .catch((err) => {
         loading.delete(key);
         const message = err && err.message ? err.message : String(err);
@@ -128,5 +157,5 @@
     }
   }
 
-  Object.assign(core, { CODECS, setCodecBase, loadCodec, codecDecode, decodeError });
+  Object.assign(core, { CODECS, setCodecBase, loadCodec, releaseCodecs, codecDecode, decodeError });
 })(globalThis.PexaCore ??= {});

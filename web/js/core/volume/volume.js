@@ -309,6 +309,8 @@
     return count + (count > 1 ? ' images' : ' image') + ' could not be decoded: ' + message;
   }
 
+  let loadersRunning = 0;
+
   /** Fills a new Volume in the background; resolves when its loader ends (never rejects). */
   function startLoading(viewer, vol) {
     // Its windows show nothing until the first chunk is stored, or this long (render.js).
@@ -406,7 +408,13 @@
     async function run() {
       const tasks = [];
       for (let i = 0; i < LOADER_TASKS; i++) tasks.push(task());
-      await Promise.all(tasks);
+      loadersRunning++;
+      try {
+        await Promise.all(tasks);
+      } finally {
+        // The decoders' heaps are let go once no volume needs them.
+        if (--loadersRunning === 0) core.releaseCodecs();
+      }
       stopShowing();
       if (signal.aborted) return;
       vol.done = true;
