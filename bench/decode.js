@@ -6,8 +6,8 @@
 // (N - 1): process start-up and the writing of the output file (system time,
 // waiting for the disk) are left out; the best of ROUNDS runs. A
 // deflated file is inflated once when it is read, so its frames cost what
-// uncompressed ones do. Needs dcmtk, libgdcm-tools, python3-pydicom
-// and the built codecs (node tools/build-web.mjs).
+// uncompressed ones do. Needs dcmtk, libgdcm-tools, python3-pydicom,
+// libopenjp2-tools and the built codecs (node tools/build-web.mjs).
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -112,6 +112,36 @@ async function main() {
     }
     console.log(label.padEnd(24) + web.toFixed(2).padStart(14) + (ref === null ? '-' : ref.toFixed(2)).padStart(14) +
       (ref === null ? '-' : (web / ref).toFixed(2)).padStart(8));
+  }
+
+  // JPEG 2000 beside OpenJPEG's own tool on the same codestreams, one file per frame
+  // (opj_decompress decodes a folder of them in one process).
+  {
+    const file = f('JPEG_2000_lossless.dcm');
+    const bytes = new Uint8Array(fs.readFileSync(file));
+    const parsed = core.parsePart10(bytes);
+    const T = core.readImageHeader(parsed.ds);
+    const source = { ds: parsed.ds, pixel: parsed.pixel, T };
+    const many = f('j2k-frames');
+    const one = f('j2k-frame');
+    for (const d of [many, one]) fs.mkdirSync(d);
+    for (let k = 0; k < FRAMES; k++) fs.writeFileSync(path.join(many, k + '.j2k'), core.frameBytes(bytes, parsed.pixel, FRAMES, k));
+    fs.copyFileSync(path.join(many, '0.j2k'), path.join(one, '0.j2k'));
+    let lent = null;
+    const lend = (n) => (lent && lent.length >= n ? lent : (lent = new Uint8Array(n + (n & 1))));
+    const times = [];
+    for (let r = 0; r < ROUNDS; r++) {
+      for (let k = 0; k < FRAMES; k++) {
+        const t = process.cpuUsage();
+        await core.decodeFrame(source, k, lend);
+        times.push(process.cpuUsage(t).user / 1000);
+      }
+    }
+    const web = median(times);
+    const tN = timeMs('opj_decompress', ['-ImgDir', many, '-OutFor', 'RAW']);
+    const t1 = timeMs('opj_decompress', ['-ImgDir', one, '-OutFor', 'RAW']);
+    const ref = Math.max(0.001, (tN - t1) / (FRAMES - 1));
+    console.log('JPEG 2000, opj_decompress'.padEnd(24) + web.toFixed(2).padStart(14) + ref.toFixed(2).padStart(14) + (web / ref).toFixed(2).padStart(8));
   }
 
   // HTJ2K: Debian has no decoder; the stream is made by the same library's encoder.

@@ -1,0 +1,213 @@
+'use strict';
+// Opening one CT as a user would, in this program and in two desktop viewers, in one run:
+// the same 512 x 512 x N CT from tools/dicomgen as loose files, as a JPEG lossless copy
+// (dcmcjpeg, SV1) and as a JPEG 2000 copy (gdcmconv --j2k), each handed to the program
+// on its command line, and to aeskulap and AMIDE (Debian packages) the same way.
+// For each: launch to first image and launch to every slice loaded, and the resident
+// memory of the process tree once loaded. The program reports its own moments (the
+// page's first-chunk and full-volume marks, as wall-clock times); the peers say nothing,
+// so their figure is the last change of the screen (polled screenshots, the run ends
+// after --quiet ms without change; the figure includes that many ms of no change, less).
+// Then ratios: the program against the fastest peer, JPEG 2000 against uncompressed,
+// and memory against the volume plus the idle program.
+//
+//   node bench/open-peers.js [--slices 300] [--runs 3] [--quiet 3000] [--build DIR]
+// (--build: the build folder whose OrvelDicomViewer-testhooks to launch; starts its own
+// display and session bus when it has none)
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const crypto = require('node:crypto');
+const { execFileSync, spawn } = require('node:child_process');
+const { startBus, userEnv, launch, tempDir, BUILD } = require('../tests/app/lib/host');
+
+function option(name, fallback) {
+  const i = process.argv.indexOf('--' + name);
+  return i > 0 ? process.argv[i + 1] : fallback;
+}
+const SLICES = Number(option('slices', 300));
+const RUNS = Number(option('runs', 3));
+const QUIET_MS = Number(option('quiet', 3000));
+const EXE = path.join(path.resolve(option('build', BUILD)), 'OrvelDicomViewer-testhooks');
+
+// Resident memory (MB) of a process and everything it started.
+function treeRssMB(rootPid) {
+  const children = new Map();
+  const rss = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+      const ppid = Number(/^PPid:\s+(\d+)/m.exec(status)[1]);
+      const kb = /^VmRSS:\s+(\d+)/m.exec(status);
+      rss.set(Number(pid), kb ? Number(kb[1]) : 0);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(pid));
+    } catch (e) {
+      // the process ended meanwhile
+    }
+  }
+  let total = 0;
+  const walk = (pid) => {
+    total += rss.get(pid) || 0;
+    for (const c of children.get(pid) || []) walk(c);
+  };
+  walk(rootPid);
+  return total / 1024;
+}
+
+const screenHash = () => crypto.createHash('md5')
+  .update(execFileSync('import', ['-silent', '-window', 'root', '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 28 })).digest('hex');
+
+// Launches a peer with the files and polls the screen until it has not changed for
+// QUIET_MS: launch to the first change, to the last change, memory at the end.
+async function peer(cmd, args) {
+  const before = screenHash();
+  const t0 = Date.now();
+  const child = spawn(cmd, args, { stdio: 'ignore', env: { ...process.env, NO_AT_BRIDGE: '1' } });
+  let last = before;
+  let first = NaN;
+  let lastChange = NaN;
+  let quietSince = Date.now();
+  try {
+    while (Date.now() - quietSince < QUIET_MS && Date.now() - t0 < 300000) {
+      await new Promise((r) => setTimeout(r, 20));
+      const h = screenHash();
+      if (h !== last) {
+        const t = Date.now() - t0;
+        if (Number.isNaN(first)) first = t;
+        lastChange = t;
+        last = h;
+        quietSince = Date.now();
+      }
+      if (child.exitCode !== null) break;
+    }
+    return { first, loaded: lastChange, memMB: child.exitCode === null ? treeRssMB(child.pid) : NaN };
+  } finally {
+    child.kill('SIGKILL');
+    await new Promise((r) => (child.exitCode !== null || child.signalCode ? r() : child.once('exit', r)));
+  }
+}
+
+// The program: its page reports, as wall-clock times, when the first chunk of the default
+// series was stored and when the volume was full; memory once the volume is full.
+const MEASURE = `
+  const vol = () => { const a = window.Pexa_host && window.Pexa_host.active(); return a && a.vol; };
+  for (const t0 = Date.now(); !(vol() && vol().done); await new Promise((r) => setTimeout(r, 5))) {
+    if (Date.now() - t0 > 600000) throw new Error('timed out');
+  }
+  const loadedAt = Date.now();
+  if (vol().error || vol().nLoaded !== vol().n[2]) throw new Error('the volume did not load: ' + vol().error);
+  const m = performance.getEntriesByName('orvel:first-chunk', 'mark')[0];
+  await new Promise((r) => setTimeout(r, 1000));
+  return { firstAt: m ? performance.timeOrigin + m.startTime : NaN, loadedAt, slices: vol().n[2] };`;
+
+async function program(args) {
+  const bus = await startBus();
+  const home = tempDir('bench-open-peers-');
+  const t0 = Date.now();
+  const host = launch(EXE, { args, cwd: home, env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: args.length ? MEASURE : 'await new Promise((r) => setTimeout(r, 1500)); return {};' }) });
+  try {
+    const outcome = await Promise.race([
+      host.waitFor('script-result', () => true, 600000).then((value) => ({ value })),
+      host.waitFor('script-error', () => true, 600000).then((error) => ({ error })),
+    ]);
+    if (outcome.error) throw new Error(`page script failed: ${outcome.error}`);
+    const memMB = treeRssMB(host.child.pid);
+    const v = outcome.value;
+    return { first: v.firstAt - t0, loaded: v.loadedAt - t0, memMB };
+  } finally {
+    await host.stop();
+    bus.stop();
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+}
+
+const median = (xs) => {
+  const v = xs.filter((x) => !Number.isNaN(x)).sort((a, b) => a - b);
+  if (!v.length) return NaN;
+  return v.length % 2 ? v[v.length >> 1] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+};
+const has = (cmd) => { try { execFileSync('which', [cmd], { stdio: 'ignore' }); return true; } catch (e) { return false; } };
+
+// --only-program FOLDER...: the program alone on given folders (its figures as JSON lines).
+async function programOnly(folders) {
+  for (const folder of folders) console.log(JSON.stringify({ folder, ...(folder === '-' ? await program([]) : await program([folder])) }));
+}
+
+async function main() {
+  const only = process.argv.indexOf('--only-program');
+  if (only > 0) return programOnly(process.argv.slice(only + 1));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-open-peers-'));
+  try {
+    execFileSync(process.execPath, [path.join(__dirname, '../tools/dicomgen/cli.js'), 'ct', path.join(dir, 'raw'), '--slices', String(SLICES)], { stdio: 'ignore' });
+    const raw = fs.readdirSync(path.join(dir, 'raw'), { recursive: true }).map((f) => path.join(dir, 'raw', f))
+      .filter((f) => fs.statSync(f).isFile()).sort();
+    const copies = { uncompressed: raw, 'JPEG lossless': [], 'JPEG 2000': [] };
+    for (const [name, cmd, opts] of [['JPEG lossless', 'dcmcjpeg', []], ['JPEG 2000', 'gdcmconv', ['--j2k']]]) {
+      const to = path.join(dir, name.replace(/\W+/g, '_'));
+      fs.mkdirSync(to);
+      for (const f of raw) {
+        const out = path.join(to, path.basename(f));
+        execFileSync(cmd, [...opts, f, out], { stdio: 'ignore' });
+        copies[name].push(out);
+      }
+    }
+    const programs = [['this program', (files) => program([path.dirname(files[0])])]];
+    if (has('aeskulap')) programs.push(['aeskulap', (files) => peer('aeskulap', files)]);
+    if (has('amide')) programs.push(['AMIDE', (files) => peer('amide', [files[0]])]);
+    const idle = [];
+    const results = {};
+    for (let r = 0; r < RUNS; r++) {
+      idle.push((await program([])).memMB);
+      for (const [copy, files] of Object.entries(copies)) {
+        for (const [name, run] of programs) {
+          const key = name + '|' + copy;
+          (results[key] ??= []).push(await run(files));
+        }
+      }
+    }
+    const volumeMB = (512 * 512 * 2 * SLICES) / 1048576;
+    const idleMB = median(idle);
+    console.log(`512 x 512 x ${SLICES} CT, median of ${RUNS}; peers timed by the last screen change;`
+      + ` the volume ${volumeMB.toFixed(0)} MB, this program idle ${idleMB.toFixed(0)} MB`);
+    console.log('copy'.padEnd(15) + 'program'.padEnd(14) + 'first image'.padStart(12) + 'every slice'.padStart(13) + 'memory'.padStart(10));
+    const fig = {};
+    for (const copy of Object.keys(copies)) {
+      for (const [name] of programs) {
+        const rs = results[name + '|' + copy];
+        const m = { first: median(rs.map((x) => x.first)), loaded: median(rs.map((x) => x.loaded)), memMB: median(rs.map((x) => x.memMB)) };
+        fig[name + '|' + copy] = m;
+        console.log(copy.padEnd(15) + name.padEnd(14) + (m.first.toFixed(0) + ' ms').padStart(12)
+          + (m.loaded.toFixed(0) + ' ms').padStart(13) + (m.memMB.toFixed(0) + ' MB').padStart(10));
+      }
+    }
+    console.log('ratios (goal):');
+    for (const copy of ['uncompressed', 'JPEG lossless']) {
+      const peers = programs.slice(1).map(([n]) => fig[n + '|' + copy]).filter((m) => !Number.isNaN(m.loaded));
+      const us = fig['this program|' + copy];
+      if (!peers.length) continue;
+      const fastest = (k) => Math.min(...peers.map((m) => m[k]).filter((x) => !Number.isNaN(x)));
+      console.log(`  ${copy}: every slice / fastest peer ${(us.loaded / fastest('loaded')).toFixed(2)} (<= 1),`
+        + ` first image / fastest peer ${(us.first / fastest('first')).toFixed(2)} (<= 1)`);
+    }
+    const u = fig['this program|uncompressed'];
+    const j = fig['this program|JPEG 2000'];
+    console.log(`  JPEG 2000 every slice / uncompressed ${(j.loaded / u.loaded).toFixed(2)} (<= 2)`);
+    for (const copy of Object.keys(copies)) {
+      console.log(`  ${copy} memory / (volume + idle program) ${(fig['this program|' + copy].memMB / (volumeMB + idleMB)).toFixed(2)} (<= 1.3)`);
+    }
+    console.log(`  JPEG 2000 memory above uncompressed ${(j.memMB - u.memMB).toFixed(0)} MB (<= 0)`);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+if (!process.env.DISPLAY && !process.env.ORVEL_BENCH_DISPLAY) {
+  // bench/run.sh runs every script bare: the programs need a display and a session bus.
+  const { spawnSync } = require('node:child_process');
+  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1600x1000x24', process.execPath, __filename,
+    ...process.argv.slice(2)], { stdio: ['ignore', 'inherit', 'ignore'], env: { ...process.env, ORVEL_BENCH_DISPLAY: '1' } });
+  process.exit(r.status ?? 1);
+} else {
+  main().catch((err) => { console.error(err); process.exit(1); });
+}
