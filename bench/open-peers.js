@@ -11,9 +11,9 @@
 // Then ratios: the program against the fastest peer, JPEG 2000 against uncompressed,
 // and memory against the volume plus the idle program.
 //
-//   node bench/open-peers.js [--slices 300] [--runs 3] [--quiet 3000] [--build DIR]
-// (--build: the build folder whose OrvelDicomViewer-testhooks to launch; starts its own
-// display and session bus when it has none)
+//   node bench/open-peers.js [--slices 300] [--runs 3] [--quiet 3000] [--build DIR] [--from DIR]
+// (--build: the build folder whose OrvelDicomViewer-testhooks to launch; --from: copies made
+// before, in DIR/raw, DIR/jll and DIR/j2k; starts its own display and session bus when it has none)
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -139,17 +139,22 @@ async function main() {
   if (only > 0) return programOnly(process.argv.slice(only + 1));
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-open-peers-'));
   try {
-    execFileSync(process.execPath, [path.join(__dirname, '../tools/dicomgen/cli.js'), 'ct', path.join(dir, 'raw'), '--slices', String(SLICES)], { stdio: 'ignore' });
-    const raw = fs.readdirSync(path.join(dir, 'raw'), { recursive: true }).map((f) => path.join(dir, 'raw', f))
-      .filter((f) => fs.statSync(f).isFile()).sort();
-    const copies = { uncompressed: raw, 'JPEG lossless': [], 'JPEG 2000': [] };
-    for (const [name, cmd, opts] of [['JPEG lossless', 'dcmcjpeg', []], ['JPEG 2000', 'gdcmconv', ['--j2k']]]) {
-      const to = path.join(dir, name.replace(/\W+/g, '_'));
-      fs.mkdirSync(to);
-      for (const f of raw) {
-        const out = path.join(to, path.basename(f));
-        execFileSync(cmd, [...opts, f, out], { stdio: 'ignore' });
-        copies[name].push(out);
+    const from = option('from', null);
+    const filesIn = (d) => fs.readdirSync(d, { recursive: true }).map((f) => path.join(d, f)).filter((f) => fs.statSync(f).isFile()).sort();
+    let copies;
+    if (from) {
+      copies = { uncompressed: filesIn(path.join(from, 'raw')), 'JPEG lossless': filesIn(path.join(from, 'jll')), 'JPEG 2000': filesIn(path.join(from, 'j2k')) };
+    } else {
+      execFileSync(process.execPath, [path.join(__dirname, '../tools/dicomgen/cli.js'), 'ct', path.join(dir, 'raw'), '--slices', String(SLICES)], { stdio: 'ignore' });
+      copies = { uncompressed: filesIn(path.join(dir, 'raw')), 'JPEG lossless': [], 'JPEG 2000': [] };
+      for (const [name, cmd, opts] of [['JPEG lossless', 'dcmcjpeg', []], ['JPEG 2000', 'gdcmconv', ['--j2k']]]) {
+        const to = path.join(dir, name.replace(/\W+/g, '_'));
+        fs.mkdirSync(to);
+        for (const f of copies.uncompressed) {
+          const out = path.join(to, path.basename(f));
+          execFileSync(cmd, [...opts, f, out], { stdio: 'ignore' });
+          copies[name].push(out);
+        }
       }
     }
     const programs = [['this program', (files) => program([path.dirname(files[0])])]];
