@@ -43,7 +43,7 @@ function sh(cmd, args) {
 // User CPU milliseconds of one run of the command, the best of ROUNDS.
 const USER_CPU = `
 import resource, subprocess, sys
-subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime * 1000)
 `;
 
