@@ -54,7 +54,8 @@ function spacingOf(name, seq, thoracic, lumbar) {
 
 /**
  * opts: first (top vertebra, 'T4'), w, h (512), px (mm per pixel, 0.9), contrast ('mr' or
- * 'ct'), bend (scale of the curves, 1), thoracic, lumbar (spacings), seed (noise).
+ * 'ct'), bend (scale of the curves, 1), thoracic, lumbar (spacings), seed (noise), atlas
+ * (C1 a ring without a body and C2 a tall body with its dens, as they are; else boxes).
  */
 // The value at (X, Y) mm: a body, the disc below it, the canal behind it, the spinous
 // processes behind that, or soft tissue.
@@ -66,6 +67,17 @@ function tissueAt(X, Y, bodies, last, C) {
     if (dx * dx + dy * dy > 80 * 80) continue;
     const u = dx * b.tx + dy * b.ty; // along the column, towards the feet
     const n = dx * b.ty - dy * b.tx; // across it, towards the back
+    if (b.ring) {
+      // The atlas: no body, an anterior arch in front of the dens and a posterior arch
+      // behind the canal.
+      if (((n + 11) / 4) ** 2 + (u / 5) ** 2 <= 1) return C.cortex;
+      if (((n - 22) / 4) ** 2 + (u / 4) ** 2 <= 1) return C.cortex;
+      if (Math.abs(u) <= 7 && n > 5 && n < 17) v = C.canal;
+      continue;
+    }
+    if (b.dens && u < -b.hh && u >= -b.hh - b.dens && Math.abs(n - 1) <= 4.5 - Math.max(0, -b.hh - u - b.dens + 4)) {
+      return C.body; // the dens rises from the axis's body with no disc between
+    }
     if (Math.abs(n) <= b.hw && Math.abs(u) <= b.hh) {
       const edge = Math.min(b.hw - Math.abs(n), b.hh - Math.abs(u));
       return edge < 1.5 ? C.cortex : C.body;
@@ -100,9 +112,13 @@ function sagittalSpine(opts = {}) {
   const top = opts.top ?? 24;
   const arcs = [];
   let s = top;
+  // With the atlas: the axis's body 16 mm tall over a 4 mm disc, its dens rising 15 mm
+  // above it, and the atlas's arches level with the dens.
+  const gap = (a, b) => (opts.atlas && a === 'C1' ? 24.5 : opts.atlas && a === 'C2' ? 18.5
+    : (spacingOf(a, seq, thoracic, lumbar) + spacingOf(b, seq, thoracic, lumbar)) / 2);
   for (let i = 0; i < levels.length; i++) {
     arcs.push(s);
-    if (i + 1 < levels.length) s += (spacingOf(levels[i], seq, thoracic, lumbar) + spacingOf(levels[i + 1], seq, thoracic, lumbar)) / 2;
+    if (i + 1 < levels.length) s += gap(levels[i], levels[i + 1]);
   }
   const total = s + 40;
   // The column's tilt from the head-to-feet axis (degrees; positive: moving posterior going
@@ -145,7 +161,10 @@ function sagittalSpine(opts = {}) {
     const sp = spacingOf(name, seq, thoracic, lumbar);
     const c = at(arcs[i]);
     const depth = name[0] === 'C' ? 16 : 16 + 0.6 * sp;
-    return { name, x: c.x, y: c.y, tx: c.tx, ty: c.ty, hh: 0.38 * sp, hw: depth / 2 };
+    const b = { name, x: c.x, y: c.y, tx: c.tx, ty: c.ty, hh: 0.38 * sp, hw: depth / 2 };
+    if (opts.atlas && name === 'C2') Object.assign(b, { hh: 8, dens: 15 });
+    if (opts.atlas && name === 'C1') b.ring = true;
+    return b;
   });
   // The sacrum below S1: a tapering bony mass that carries on along the column.
   const last = bodies[bodies.length - 1];
@@ -157,7 +176,9 @@ function sagittalSpine(opts = {}) {
   }
   return {
     vals, w, h, px, seq,
-    truth: bodies.filter((b) => b.y >= 0 && b.y <= (h - 1) * px).map((b) => ({ name: b.name, x: b.x, y: b.y })),
+    // Each body's centre, its unit direction towards the feet (tx, ty), its half height along
+    // the column and half depth (or width) across it, in mm on the image.
+    truth: bodies.filter((b) => b.y >= 0 && b.y <= (h - 1) * px).map((b) => ({ name: b.name, x: b.x, y: b.y, tx: b.tx, ty: b.ty, hh: b.hh, hw: b.hw })),
   };
 }
 

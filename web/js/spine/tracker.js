@@ -138,7 +138,13 @@
 
   /** The vertebral spacing (mm) along d through (x, y), from the autocorrelation of a profile. */
   function estPeriod(img, x, y, d, letter) {
-    const [lo, hi, typical] = RANGE[letter] || OTHER_RANGE;
+    const got = periodOf(img, x, y, d, letter);
+    return got.corr > PERIOD_MIN_CORR ? got.period : (RANGE[letter] || OTHER_RANGE)[2];
+  }
+
+  // The best lag of the autocorrelation within the letter's range: { period (mm), corr }.
+  function periodOf(img, x, y, d, letter) {
+    const [lo, hi] = RANGE[letter] || OTHER_RANGE;
     const s = img.smooth;
     const half = 2.4 * hi;
     const n = Math.round(2 * half / PERIOD_STEP) + 1;
@@ -180,7 +186,7 @@
       const corr = ab / den;
       if (corr > best) { best = corr; bestLag = lag; }
     }
-    return best > PERIOD_MIN_CORR ? bestLag * PERIOD_STEP : typical;
+    return { period: bestLag * PERIOD_STEP, corr: best };
   }
 
   // ---- Patches, correlation, contrast ----
@@ -310,6 +316,69 @@
     return out;
   }
 
+  const AXIS_BODY = 1.1;     // the axis's body against the body below it
+  const ATLAS_STEP = 1.3;    // from the axis's body to the atlas's arch, in periods
+
+  /**
+   * The centre of the body beyond the disc that follows `cur` along d: the disc is the thin
+   * band from 0.3 to 0.8 periods on (between the directions d0 and bd) that stands out most
+   * from both its sides; the body's centre lies along `bd` from the disc, `scale` times as
+   * far as `cur` lies before it.
+   */
+  function beyondDisc(img, cur, d0, bd, P, scale) {
+    // The disc lies on the way from the one direction to the other.
+    const ml = Math.hypot(d0.x + bd.x, d0.y + bd.y) || 1;
+    const d = { x: (d0.x + bd.x) / ml, y: (d0.y + bd.y) / ml };
+    const hb = Math.max(2.6, 0.25 * P), w = 0.5 * P, bt = Math.max(2.5, 0.2 * P);
+    let best = -1, bestT = 0.5 * P;
+    for (let t = 0.3 * P; t <= 0.8 * P + 1e-9; t += 0.5) {
+      const c = boxC(img, cur.x + d.x * t, cur.y + d.y * t, d, hb, w, bt);
+      if (c > best) { best = c; bestT = t; }
+    }
+    const disc = { x: cur.x + d.x * bestT, y: cur.y + d.y * bestT };
+    if (scale === AXIS_BODY) {
+      // Centred across too, between the body's front and back walls, as the neck curves:
+      // the two strongest edges of the profile across it that lie a body's depth apart.
+      const at = { x: disc.x + bd.x * bestT * scale, y: disc.y + bd.y * bestT * scale };
+      const mid = acrossWalls(img, at, bd, P);
+      return mid || at;
+    }
+    return { x: disc.x + bd.x * bestT * scale, y: disc.y + bd.y * bestT * scale };
+  }
+
+  // The middle between the front and back walls of the body at `at` (direction d along the
+  // column), or null: on a profile across the column (each sample the mean along ±0.2 P) the
+  // strongest edge, and the strongest one 0.6 to 1.2 periods from it.
+  function acrossWalls(img, at, d, P) {
+    const s = img.smooth;
+    const n = { x: -d.y, y: d.x };
+    const half = 0.8 * P, stepMm = 0.5;
+    const count = Math.round(2 * half / stepMm) + 1;
+    const prof = new Float64Array(count);
+    for (let i = 0; i < count; i++) {
+      const o = -half + i * stepMm;
+      let sum = 0, k = 0;
+      for (let t = -0.2 * P; t <= 0.2 * P + 1e-9; t += 1) {
+        const v = samp(img, s, at.x + n.x * o + d.x * t, at.y + n.y * o + d.y * t);
+        if (v === v) { sum += v; k++; }
+      }
+      if (!k) return null;
+      prof[i] = sum / k;
+    }
+    const edge = new Float64Array(count);
+    for (let i = 1; i < count - 1; i++) edge[i] = Math.abs(prof[i + 1] - prof[i - 1]);
+    let e1 = 1;
+    for (let i = 1; i < count - 1; i++) if (edge[i] > edge[e1]) e1 = i;
+    let e2 = -1;
+    for (let i = 1; i < count - 1; i++) {
+      const gap = Math.abs(i - e1) * stepMm;
+      if (gap >= 0.6 * P && gap <= 1.2 * P && (e2 < 0 || edge[i] > edge[e2])) e2 = i;
+    }
+    if (e2 < 0 || !(edge[e2] > 0)) return null;
+    const o = -half + (e1 + e2) / 2 * stepMm;
+    return { x: at.x + n.x * o, y: at.y + n.y * o };
+  }
+
   /**
    * Follows the column from the clicked pixel (column, row) of the seed vertebra, one step
    * (+1 down, -1 up) at a time. Returns {levels: [{name, c, r, score}], seed: {c, r}}; an
@@ -334,7 +403,21 @@
     const levels = [];
     for (let i = i0 + step; i >= 0 && i < seq.length && levels.length < MAX_LEVELS; i += step) {
       const name = seq[i];
-      const px = cur.x + d.x * P, py = cur.y + d.y * P;
+      // Between the neck and the chest the bodies change size at once (cervical spacing is
+      // about two thirds of the upper thoracic): the period follows by the ratio of the
+      // typical spacings, and the step across is the mean of the two. (From the chest to the
+      // lumbar spine they grow level by level, which the running period follows.)
+      let stepLen = P;
+      const from = seq[i - step][0], to = name[0];
+      if ((from === 'T' && to === 'C') || (from === 'C' && to === 'T')) {
+        const r = RANGE[to];
+        const nP = Math.min(r[1], Math.max(r[0], P * r[2] / RANGE[from][2]));
+        stepLen = (P + nP) / 2;
+        P = nP;
+        tS = patch(img, S, cur.x, cur.y, d, P, h, null);
+        tG = patch(img, G, cur.x, cur.y, d, P, h, null);
+      }
+      const px = cur.x + d.x * stepLen, py = cur.y + d.y * stepLen;
       const turn = name === 'S1' ? 33 : 15;
       const sd = spread(img, px, py, d, P);
       const bw = 0.55 * P, bt = Math.max(2.5, 0.16 * P), bh = 0.74 * P;
@@ -370,8 +453,21 @@
         }
       }
       if (!scored || (best < MIN_SCORE && name !== 'S1')) break;
-      const at = refine(img, bx, by, bd, P, 0.3);
+      // The axis and the sacrum are not bodies like the others: the axis rises into its dens
+      // with no disc above it and the first sacral body runs on into the sacrum, so a box
+      // that stands out above and below fits their disc better than the body. They are
+      // placed from the disc they share with the last body instead, as far beyond it as
+      // that body's centre lies before it.
+      const anchored = (name === 'C2' && step < 0) || (name === 'S1' && step > 0);
+      const at = anchored ? beyondDisc(img, cur, d, name === 'C2' ? d : bd, P, name === 'C2' ? AXIS_BODY : 1) : refine(img, bx, by, bd, P, 0.3);
       levels.push({ name, c: at.x / su, r: at.y / sv, score: Math.round(best * 100) / 100 });
+      if (name === 'C2' && step < 0 && i > 0 && seq[i - 1] === 'C1') {
+        // The atlas has no body: its label goes level with its anterior arch, about the
+        // middle of the dens, above the axis's body.
+        const c1 = { x: at.x + d.x * ATLAS_STEP * P, y: at.y + d.y * ATLAS_STEP * P };
+        if (samp(img, S, c1.x, c1.y) === samp(img, S, c1.x, c1.y)) levels.push({ name: 'C1', c: c1.x / su, r: c1.y / sv, score: Math.round(best * 100) / 100 });
+        break;
+      }
       if (name === 'S1' || name === 'C1') break;
       const mx = at.x - cur.x, my = at.y - cur.y;
       const dist = Math.hypot(mx, my);
