@@ -55,7 +55,9 @@ function spacingOf(name, seq, thoracic, lumbar) {
 /**
  * opts: first (top vertebra, 'T4'), w, h (512), px (mm per pixel, 0.9), contrast ('mr' or
  * 'ct'), bend (scale of the curves, 1), thoracic, lumbar (spacings), seed (noise), atlas
- * (C1 a ring without a body and C2 a tall body with its dens, as they are; else boxes).
+ * (C1 a ring without a body and C2 a tall body with its dens, as they are; else boxes),
+ * coronal (a coronal image: bodies as wide as they are, their pedicles, no canal), tilts
+ * ([[name, degrees]]: the column's tilt at named levels in place of the sagittal curves).
  */
 // The value at (X, Y) mm: a body, the disc below it, the canal behind it, the spinous
 // processes behind that, or soft tissue.
@@ -79,6 +81,8 @@ function tissueAt(X, Y, bodies, last, C) {
       return C.body; // the dens rises from the axis's body with no disc between
     }
     if (Math.abs(n) <= b.hw && Math.abs(u) <= b.hh) {
+      // On a coronal the pedicles show as rings near the body's sides.
+      if (b.coronal && ((Math.abs(n) - (b.hw - 6)) / 3.5) ** 2 + ((u + 0.25 * b.hh) / (0.35 * b.hh)) ** 2 <= 1) return C.cortex;
       const edge = Math.min(b.hw - Math.abs(n), b.hh - Math.abs(u));
       return edge < 1.5 ? C.cortex : C.body;
     }
@@ -89,10 +93,10 @@ function tissueAt(X, Y, bodies, last, C) {
     }
     // Below S1 the sacrum: a rudimentary S1-S2 disc, then fused segments tapering and
     // turning back.
-    if (b === last && u > b.hh && u < b.hh + 70 && Math.abs(n + 0.3 * (u - b.hh)) <= b.hw * (1 - (u - b.hh) / 90)) {
+    if (b === last && u > b.hh && u < b.hh + 70 && Math.abs(n + (b.coronal ? 0 : 0.3) * (u - b.hh)) <= b.hw * (1 - (u - b.hh) / 90)) {
       return u < b.hh + SACRAL_DISC ? C.disc : C.body;
     }
-    if (Math.abs(u) <= b.hh + 3) {
+    if (!b.coronal && Math.abs(u) <= b.hh + 3) {
       if (n > b.hw + 2 && n < b.hw + 14) v = C.canal;
       else if (n >= b.hw + 18 && n < b.hw + 40 && Math.abs(u) <= b.hh * 0.6) v = C.cortex * 0.6 + C.body * 0.4;
     }
@@ -126,7 +130,7 @@ function sagittalSpine(opts = {}) {
   // kyphosis with its apex at T7, a lumbar lordosis with its apex at L3 and the sacrum
   // turning back. `bend` scales the curves.
   const bend = opts.bend ?? 1;
-  const anchors = TILTS.filter(([n]) => levels.includes(n)).map(([n, deg]) => [arcs[levels.indexOf(n)], deg * bend]);
+  const anchors = (opts.tilts || TILTS).filter(([n]) => levels.includes(n)).map(([n, deg]) => [arcs[levels.indexOf(n)], deg * bend]);
   const tiltAt = (a) => {
     if (!anchors.length) return 0;
     if (a <= anchors[0][0]) return anchors[0][1];
@@ -160,8 +164,8 @@ function sagittalSpine(opts = {}) {
   const bodies = levels.map((name, i) => {
     const sp = spacingOf(name, seq, thoracic, lumbar);
     const c = at(arcs[i]);
-    const depth = name[0] === 'C' ? 16 : 16 + 0.6 * sp;
-    const b = { name, x: c.x, y: c.y, tx: c.tx, ty: c.ty, hh: 0.38 * sp, hw: depth / 2 };
+    const depth = opts.coronal ? (name[0] === 'C' ? 20 : 22 + 0.7 * sp) : name[0] === 'C' ? 16 : 16 + 0.6 * sp;
+    const b = { name, x: c.x, y: c.y, tx: c.tx, ty: c.ty, hh: 0.38 * sp, hw: depth / 2, coronal: !!opts.coronal };
     if (opts.atlas && name === 'C2') Object.assign(b, { hh: 8, dens: 15 });
     if (opts.atlas && name === 'C1') b.ring = true;
     return b;

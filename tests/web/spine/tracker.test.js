@@ -89,6 +89,32 @@ for (const [contrast, seed, click] of WHOLE) {
   });
 }
 
+// A scoliosis-like coronal: a thoracic curve and a lumbar one the other way, the column
+// leaning 40 to 56 degrees at the thoracolumbar junction, bodies as wide as they are with
+// their pedicles. [contrast, noise seed, scale of the curves, whether the run reaches both
+// ends (else it may stop where its match is poor, leaving the rest unlabelled)]
+const SCOLIOSIS = [['ct', 3, 1.4, true], ['mr', 5, 1.6, true], ['ct', 4, 2, false]];
+
+for (const [contrast, seed, k, whole] of SCOLIOSIS) {
+  test(`${contrast.toUpperCase()}-like scoliotic coronal (curves x${k}) seeded at L1: every placed label on its own body`, () => {
+    const tilts = [['T1', 0], ['T4', -18 * k], ['T8', 0], ['T11', 28 * k], ['L1', 28 * k], ['L3', 0], ['L5', -18 * k], ['S1', -10 * k]];
+    const sp = sagittalSpine({ contrast, first: 'T1', coronal: true, tilts, h: 700, top: 20, seed });
+    // Columns run from the patient's right to left, rows head to feet.
+    const img = imageOf(sp, [1, 0, 0], [0, 0, -1]);
+    const truth = new Map(sp.truth.map((t) => [t.name, t]));
+    const c = truth.get('L1');
+    const col = (c.x + 0.3) / sp.px, row = (c.y - 1.5) / sp.px;
+    const placed = [...S.track(img, col, row, 'L1', 1, SEQ).levels, ...S.track(img, col, row, 'L1', -1, SEQ).levels];
+    for (const l of placed) {
+      const t = truth.get(l.name);
+      const f = inFrame(t, l.c * sp.px, l.r * sp.px);
+      assert.ok(Math.abs(f.u) < t.hh && Math.abs(f.n) < t.hw, `${l.name} on its own body (${f.u.toFixed(1)}, ${f.n.toFixed(1)} mm from its centre)`);
+    }
+    // Where the match stays good the run follows the curves level by level to both ends.
+    if (whole) assert.deepEqual(placed.map((l) => l.name).sort(), sp.truth.map((t) => t.name).filter((n) => n !== 'L1').sort());
+  });
+}
+
 test('an axial image is refused; a seed outside the sequence gives nothing; a run never passes C1 or S1 nor places more than 26', () => {
   const sp = sagittalSpine({ contrast: 'mr', first: 'T6', w: 96, h: 96, px: 5 });
   assert.equal(S.track(imageOf(sp, [1, 0, 0], [0, 1, 0]), 40, 40, 'L1', 1, SEQ), null, 'no head-to-feet direction on an axial');

@@ -112,6 +112,11 @@
       return [(d[0] * U[0] + d[1] * U[1] + d[2] * U[2]) / this.su - 0.5, (d[0] * V[0] + d[1] * V[1] + d[2] * V[2]) / this.sv - 0.5];
     }
 
+    /** Whether the direction across the column d (on the image) runs mostly left to right in the patient. */
+    leftRight(d) {
+      return Math.abs(-d.y * this.U[0] + d.x * this.V[0]) > 0.7;
+    }
+
     /** Unit direction towards the feet on the image, or null when the image barely shows it (an axial). */
     caudal() {
       const x = -this.U[2], y = -this.V[2];
@@ -340,19 +345,20 @@
       // Centred across too, between the body's front and back walls, as the neck curves:
       // the two strongest edges of the profile across it that lie a body's depth apart.
       const at = { x: disc.x + bd.x * bestT * scale, y: disc.y + bd.y * bestT * scale };
-      const mid = acrossWalls(img, at, bd, P);
+      const mid = acrossWalls(img, at, bd, P, 0.6, 1.2, 0.8);
       return mid || at;
     }
     return { x: disc.x + bd.x * bestT * scale, y: disc.y + bd.y * bestT * scale };
   }
 
-  // The middle between the front and back walls of the body at `at` (direction d along the
-  // column), or null: on a profile across the column (each sample the mean along ±0.2 P) the
-  // strongest edge, and the strongest one 0.6 to 1.2 periods from it.
-  function acrossWalls(img, at, d, P) {
+  // The middle between the front and back walls (or the sides) of the body at `at`
+  // (direction d along the column), or null: on a profile across the column (each sample the
+  // mean along ±0.2 P, reaching `reach` periods either side) the strongest edge, and the
+  // strongest one lo to hi periods from it.
+  function acrossWalls(img, at, d, P, lo, hi, reach) {
     const s = img.smooth;
     const n = { x: -d.y, y: d.x };
-    const half = 0.8 * P, stepMm = 0.5;
+    const half = reach * P, stepMm = 0.5;
     const count = Math.round(2 * half / stepMm) + 1;
     const prof = new Float64Array(count);
     for (let i = 0; i < count; i++) {
@@ -372,11 +378,31 @@
     let e2 = -1;
     for (let i = 1; i < count - 1; i++) {
       const gap = Math.abs(i - e1) * stepMm;
-      if (gap >= 0.6 * P && gap <= 1.2 * P && (e2 < 0 || edge[i] > edge[e2])) e2 = i;
+      if (gap >= lo * P && gap <= hi * P && (e2 < 0 || edge[i] > edge[e2])) e2 = i;
     }
     if (e2 < 0 || !(edge[e2] > 0)) return null;
     const o = -half + (e1 + e2) / 2 * stepMm;
     return { x: at.x + n.x * o, y: at.y + n.y * o };
+  }
+
+  const SEED_TURN = 60;      // the column at the seed may lean this far from head-to-feet
+
+  // The column's own direction at the seed on a coronal, nearest d: where a scoliosis leans
+  // the column, head-to-feet runs across the bodies. The direction along which the profile
+  // through the point repeats best (the strongest autocorrelation within the region's
+  // spacing), the smallest turn on a tie; d itself unless a turn repeats clearly better.
+  // (A sagittal's curves are gentle at any body; the tracker turns with them as it goes.)
+  function columnAt(img, x, y, d, letter) {
+    let best = periodOf(img, x, y, d, letter).corr, bestD = d;
+    const straight = best;
+    for (let a = 3; a <= SEED_TURN; a += 3) {
+      for (const sgn of [-1, 1]) {
+        const r = rotate(d, sgn * a);
+        const c = periodOf(img, x, y, r, letter).corr;
+        if (c > best + 1e-9) { best = c; bestD = r; }
+      }
+    }
+    return best > straight + 0.1 ? bestD : d;
   }
 
   /**
@@ -393,6 +419,7 @@
     let d = step < 0 ? { x: -caudal.x, y: -caudal.y } : caudal;
     const su = img.su, sv = img.sv;
     const S = img.smooth, G = img.grad;
+    if (img.leftRight(d)) d = columnAt(img, col * su, row * sv, d, seedName[0]);
     let P = estPeriod(img, col * su, row * sv, d, seedName[0]);
     let cur = refine(img, col * su, row * sv, d, P, 0.22);
     const seed = { c: cur.x / su, r: cur.y / sv };
@@ -459,7 +486,20 @@
       // placed from the disc they share with the last body instead, as far beyond it as
       // that body's centre lies before it.
       const anchored = (name === 'C2' && step < 0) || (name === 'S1' && step > 0);
-      const at = anchored ? beyondDisc(img, cur, d, name === 'C2' ? d : bd, P, name === 'C2' ? AXIS_BODY : 1) : refine(img, bx, by, bd, P, 0.3);
+      let at = anchored ? beyondDisc(img, cur, d, name === 'C2' ? d : bd, P, name === 'C2' ? AXIS_BODY : 1) : refine(img, bx, by, bd, P, 0.3);
+      // A body seen from the front is the same on both sides: on a coronal it is centred
+      // between its sides, so the labels do not creep sideways round a curve. (Seen from the
+      // side it is not: the canal and the arch lie behind it.)
+      if (img.leftRight(bd)) {
+        const mid = acrossWalls(img, at, bd, P, 0.9, 1.9, 1.35);
+        // No body's sides within half a period: the match is poor here; the rest is left
+        // unlabelled rather than labelled wrong.
+        if (!mid || Math.hypot(mid.x - at.x, mid.y - at.y) > 0.5 * P) break;
+        at = mid;
+      }
+      // A step much longer or shorter than a vertebra has passed a body or stopped on a disc.
+      const stepped = Math.hypot(at.x - cur.x, at.y - cur.y);
+      if (stepped > 1.5 * stepLen || stepped < 0.55 * stepLen) break;
       levels.push({ name, c: at.x / su, r: at.y / sv, score: Math.round(best * 100) / 100 });
       if (name === 'C2' && step < 0 && i > 0 && seq[i - 1] === 'C1') {
         // The atlas has no body: its label goes level with its anterior arch, about the
