@@ -385,6 +385,7 @@
     return { x: at.x + n.x * o, y: at.y + n.y * o };
   }
 
+  const NECK_STEP = 1.25;    // T1's spacing against C7's
   const SEED_TURN = 60;      // the column at the seed may lean this far from head-to-feet
 
   // The column's own direction at the seed on a coronal, nearest d: where a scoliosis leans
@@ -430,15 +431,16 @@
     const levels = [];
     for (let i = i0 + step; i >= 0 && i < seq.length && levels.length < MAX_LEVELS; i += step) {
       const name = seq[i];
-      // Between the neck and the chest the bodies change size at once (cervical spacing is
-      // about two thirds of the upper thoracic): the period follows by the ratio of the
-      // typical spacings, and the step across is the mean of the two. (From the chest to the
-      // lumbar spine they grow level by level, which the running period follows.)
+      // From the chest into the neck the bodies shrink at once (T1's spacing is about a
+      // quarter more than C7's), faster than the running period follows: it follows by that
+      // ratio, and the step across is the mean of the two. (Going down, the search reaches
+      // the larger steps and the period grows with them; from the chest to the lumbar spine
+      // the bodies grow level by level.)
       let stepLen = P;
       const from = seq[i - step][0], to = name[0];
-      if ((from === 'T' && to === 'C') || (from === 'C' && to === 'T')) {
+      if (from === 'T' && to === 'C') {
         const r = RANGE[to];
-        const nP = Math.min(r[1], Math.max(r[0], P * r[2] / RANGE[from][2]));
+        const nP = Math.min(r[1], Math.max(r[0], P / NECK_STEP));
         stepLen = (P + nP) / 2;
         P = nP;
         tS = patch(img, S, cur.x, cur.y, d, P, h, null);
