@@ -239,7 +239,7 @@
     if (!plan) return [];
     return plan.src.map((s) => ({
       id: s.file.id,
-      read: () => s.file.ent.read(),
+      read: (limit) => s.file.ent.read(limit),
     }));
   }
 
