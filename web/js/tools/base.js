@@ -351,8 +351,11 @@
     x.button = (id) => doc.getElementById(id);
     win.addEventListener('resize', () => updateRoom(doc));
     // The stage also narrows without the window: the report panel or the side list opening.
+    // The padding changes in the next frame, outside the observer's own delivery.
     const stage = doc.getElementById('stage');
-    if (stage && typeof win.ResizeObserver === 'function') new win.ResizeObserver(() => updateRoom(doc)).observe(stage);
+    if (stage && typeof win.ResizeObserver === 'function') {
+      new win.ResizeObserver(() => win.requestAnimationFrame(() => updateRoom(doc))).observe(stage, { box: 'border-box' });
+    }
     // A new case starts with the panels closed: what they showed was the old case's.
     if (Array.isArray(x.closed)) {
       x.closed.push(() => {
