@@ -126,12 +126,13 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
       assert.deepEqual(meta.skipNotes, ['Series 1 (RTDOSE) not shown: its images store 32 bits per pixel, more than the viewer can show']);
       const ct = plans.find((p) => p.meta.dims[2] === 320);
       assert.deepEqual(ct.src.map((s) => s.file.T.sopUID + '#0'), byZ, `${form}: generated CT order`);
-      // The default series is the first of at least 5 slices; patient and study come from it.
-      const first5 = plans.findIndex((p) => p.meta.dims[2] >= 5);
+      // The default series is the latest study's first of at least 5 slices; patient and study come from it.
+      const latest = plans.map((p) => p.src[0].file.T.studyDate).sort().pop();
+      const first5 = plans.findIndex((p) => p.src[0].file.T.studyDate === latest && p.meta.dims[2] >= 5);
       assert.equal(meta.default_series, first5);
       const main = plans[first5].src[0].file.T;
       assert.deepEqual(meta.patient, { name: main.patName, id: main.patID, age: main.patAge, sex: main.patSex });
-      assert.deepEqual(meta.study, { description: main.studyDesc, date: main.studyDate });
+      assert.deepEqual(meta.study, { description: main.studyDesc, date: main.studyDate, uid: main.studyUID });
       // Three patients' studies and ours: every series of another study than the main one says
       // so (naming the zip only when it came from one), and one of another patient names them.
       const otherStudy = form.startsWith('a zip') ? 'from another study in this zip' : 'from another study';
@@ -377,6 +378,27 @@ test('the default series is the first of at least 5 slices, else the first', asy
   await openCase(viewer, blobs([...three, ...gen.makeCtSeries({ study, rows: 16, cols: 16, slices: 4, seriesNumber: 2, richHeader: false, prefix: 'C/' })]));
   assert.equal(viewer.S.meta.default_series, 0);
   assert.equal(viewer.S.meta.patient.name, 'Other Name');
+});
+
+test('opened with its prior, the latest study is the case\'s study wherever it lies in the files', async () => {
+  const make = (date, slices, seriesNumber) => gen.makeCtSeries({
+    study: gen.makeStudy({ seed: 'open-latest-' + date, patientID: 'LAT-1', studyDate: date }),
+    rows: 16, cols: 16, slices, seriesNumber, richHeader: false, prefix: date + '/',
+  });
+  // The 2021 study comes first and has the longer series; a 2024 scout of 3 slices precedes its CT.
+  for (const files of [[...make('20210610', 40, 1), ...make('20240610', 3, 2), ...make('20240610', 12, 3)],
+    [...make('20240610', 12, 3), ...make('20210610', 40, 1)]]) {
+    const viewer = viewerStub(core);
+    await openCase(viewer, blobs(files));
+    const S = viewer.S.meta;
+    const shown = viewer.casePlans.plans[S.default_series].meta;
+    assert.equal(S.study.date, '20240610');
+    assert.equal(shown.dims[2], 12, 'the default series is the latest study\'s CT');
+    assert.equal(S.study.uid, shown.study);
+    for (const p of viewer.casePlans.plans) {
+      assert.equal(p.meta.notes.includes('from another study'), p.src[0].file.T.studyDate === '20210610', p.meta.label);
+    }
+  }
 });
 
 test('six readers share the queue and progress shows at most every 120 ms', async () => {

@@ -16,7 +16,7 @@
     bitsStored: 0x00280101, bitsAlloc: 0x00280100, pixRep: 0x00280103,
     slope: 0x00281053, intercept: 0x00281052, ww: 0x00281051, wc: 0x00281050,
     planar: 0x00280006,
-    patName: 0x00100010, patID: 0x00100020, patAge: 0x00101010, patSex: 0x00100040,
+    patName: 0x00100010, patID: 0x00100020, patAge: 0x00101010, patSex: 0x00100040, patBirth: 0x00100030,
     studyDesc: 0x00081030, studyDate: 0x00080020, bodyPart: 0x00180015,
     // PET
     units: 0x00541001, decay: 0x00541102, weight: 0x00101030, height: 0x00101020,
@@ -144,6 +144,7 @@
       patID: ds.str(T.patID),
       patAge: ds.str(T.patAge),
       patSex: ds.str(T.patSex),
+      patBirth: ds.str(T.patBirth),
       studyDesc: ds.str(T.studyDesc),
       studyDate: ds.str(T.studyDate),
       studyTime: ds.str(T.studyTime),

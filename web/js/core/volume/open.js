@@ -256,11 +256,25 @@
     await Promise.all(readers);
   }
 
-  // Index of the first series with at least 5 slices, else 0: the default series, whose
-  // first file's header (the main header) gives the case its patient and study.
+  // The current study: of the studies in the case, the latest (its date is the study date of
+  // its first series' header, compared as text, a missing date as empty text); among equal
+  // dates the first met. Opened together with its priors, the latest study is the one read.
+  function currentStudy(plans) {
+    const dates = new Map();
+    for (const p of plans) if (!dates.has(p.meta.study)) dates.set(p.meta.study, p.src[0].file.T.studyDate || '');
+    let best = null;
+    for (const [uid, date] of dates) if (best === null || date > dates.get(best)) best = uid;
+    return best;
+  }
+
+  // Index of the current study's first series with at least 5 slices, else of its first
+  // series: the default series, whose first file's header (the main header) gives the case
+  // its patient and study.
   function mainSeries(plans) {
-    const i = plans.findIndex((p) => p.meta.dims[2] >= MAIN_SERIES_MIN_SLICES);
-    return i < 0 ? 0 : i;
+    const study = currentStudy(plans);
+    const ofStudy = plans.map((p, i) => i).filter((i) => plans[i].meta.study === study);
+    const i = ofStudy.find((k) => plans[k].meta.dims[2] >= MAIN_SERIES_MIN_SLICES);
+    return i !== undefined ? i : ofStudy.length ? ofStudy[0] : 0;
   }
 
   function mainHeader(plans) {
@@ -272,7 +286,7 @@
     constructor(plans, skipNotes) {
       const T = mainHeader(plans);
       this.patient = { name: T.patName || '', id: T.patID || '', age: T.patAge || '', sex: T.patSex || '' };
-      this.study = { description: T.studyDesc || '', date: T.studyDate || '' };
+      this.study = { description: T.studyDesc || '', date: T.studyDate || '', uid: T.studyUID || '' };
       this.series = plans.map((p) => p.meta);
       this.skipNotes = skipNotes;
       this.default_series = mainSeries(plans);
