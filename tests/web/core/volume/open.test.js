@@ -456,3 +456,33 @@ test('a zip made by Debian\'s zip with a nested zip opens every image in it', as
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('a small file declaring a huge frame count opens only the frames it holds, or is refused with a sentence', async () => {
+  const bombs = [
+    // [name, file, what the case shows]
+    ['65535 x 65535 x 2e9 frames', gen.frameCountBomb({ rows: 65535, cols: 65535, frames: 2e9, declaredLength: 0xfffffff0 }),
+      { card: 'Series 1 (OT) not shown: it is too large for the memory the viewer may use' }],
+    ['512 x 512 x 2e9 frames', gen.frameCountBomb({ rows: 512, cols: 512, frames: 2e9, declaredLength: 0xfffffff0 }),
+      { slices: 1, note: 'the file holds 0 of the 2000000000 frames it declares', error: 'bomb.dcm is incomplete' }],
+    ['512 x 512 x 2e7 frames', gen.frameCountBomb({ rows: 512, cols: 512, frames: 2e7 }),
+      { slices: 1, note: 'the file holds 0 of the 20000000 frames it declares', error: 'bomb.dcm is incomplete' }],
+    ['8 x 8 x 2e6 frames, 7 present', gen.frameCountBomb({ rows: 8, cols: 8, frames: 2e6, present: 7 }),
+      { slices: 7, note: 'the file holds 7 of the 2000000 frames it declares' }],
+  ];
+  for (const [name, bytes, want] of bombs) {
+    assert.ok(bytes.length < 1536, name);
+    const viewer = viewerStub(core);
+    await quiet(() => openCase(viewer, [fileOf(bytes, 'bomb.dcm')]));
+    if (want.card) {
+      assert.deepEqual(viewer.card && [viewer.card.title, viewer.card.text], ['Nothing to show', want.card], name);
+      continue;
+    }
+    const [plan] = viewer.casePlans.plans;
+    assert.equal(viewer.casePlans.plans.length, 1, name);
+    assert.equal(plan.src.length, want.slices, name);
+    assert.deepEqual(plan.meta.dims.slice(2), [want.slices], name);
+    assert.ok(plan.meta.notes.includes(want.note), name + ': ' + plan.meta.notes.join('; '));
+    const vol = await loaded(viewer.vps[0].vol);
+    assert.equal(vol.error, want.error ?? null, name);
+  }
+});
