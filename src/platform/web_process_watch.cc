@@ -11,16 +11,18 @@
 namespace orvel {
 namespace {
 
-constexpr const char* kEndedText =
-    "This window's page stopped unexpectedly and has been opened again. "
-    "Open the study again to go on reading it. "
-    "A report that was being written is kept as it was last saved automatically; "
-    "what was typed after that is lost.";
-constexpr const char* kMemoryText =
-    "This window's page ran out of memory and has been opened again. "
-    "Open the study again to go on reading it. "
-    "A report that was being written is kept as it was last saved automatically; "
-    "what was typed after that is lost.";
+constexpr const char* kEndedText = "This window's page stopped unexpectedly and has been opened again.";
+constexpr const char* kMemoryText = "This window's page ran out of memory and has been opened again.";
+constexpr const char* kStudyText = " Open the study again to go on reading it.";
+constexpr const char* kReportText =
+    " A report that was being written is kept as it was last saved automatically; what was typed after that is lost.";
+
+// Viewer windows ("main", "viewer<n>") held a study; every window may have held a report.
+std::string sentence(WebKitWebProcessTerminationReason reason, const std::string& label) {
+  std::string text = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? kMemoryText : kEndedText;
+  if (label == "main" || label.starts_with("viewer")) text += kStudyText;
+  return text + kReportText;
+}
 
 // A page that ends again this soon after being opened again is not opened a
 // third time in a row by itself: the sentence stays and the user decides.
@@ -39,9 +41,9 @@ void tell(WebKitWebView* view, const char* text) {
 
 void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) noexcept {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the program's own doing
-  const char* text = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? kMemoryText : kEndedText;
   std::string label = view_label(view);
-  tell(view, text);
+  std::string text = sentence(reason, label);
+  tell(view, text.c_str());
   test_hooks::notice_shown(label, text);
   gint64 now = g_get_monotonic_time();
   auto* last = static_cast<gint64*>(g_object_get_data(G_OBJECT(view), kLastReopenKey));
