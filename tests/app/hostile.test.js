@@ -35,29 +35,60 @@ const UNTIL = `
   };
   const card = () => ({ title: document.getElementById('cardH').textContent, text: document.getElementById('cardP').textContent });`;
 
-test('a 1 KB file declaring 2e9 frames of 65535 x 65535 opens to a sentence, and the program then opens a study', TIMEOUT, async () => {
-  const bomb = path.join(home, 'bomb.dcm');
-  fs.writeFileSync(bomb, gen.frameCountBomb({ rows: 65535, cols: 65535, frames: 2e9, declaredLength: 0xfffffff0 }));
+// The files declaring huge frame counts, in the order they are opened, and what
+// the case then says: the card's sentence, or the one series' slices and note.
+const BOMBS = [
+  ['huge-2e9.dcm', { rows: 65535, cols: 65535, frames: 2e9, declaredLength: 0xfffffff0 },
+    { card: 'Series 1 (OT) not shown: it is too large for the memory the viewer may use' }],
+  ['ct-2e7.dcm', { rows: 512, cols: 512, frames: 2e7 },
+    { slices: 1, note: 'the file holds 0 of the 20000000 frames it declares', error: 'ct-2e7.dcm is incomplete' }],
+  ['seven.dcm', { rows: 8, cols: 8, frames: 2e6, present: 7 },
+    { slices: 7, note: 'the file holds 7 of the 2000000 frames it declares', error: null }],
+];
+
+test('small files declaring 2e9, 2e7 and 2e6 frames open to a sentence or the frames they hold, and the program goes on to a study', TIMEOUT, async () => {
+  const names = BOMBS.map(([name, spec]) => {
+    fs.writeFileSync(path.join(home, name), gen.frameCountBomb(spec));
+    return name;
+  });
   const good = path.join(home, 'ct');
   gen.writeFiles(good, gen.makeCtSeries({ study: gen.makeStudy({ seed: 'after-bomb' }), rows: 32, cols: 32, slices: 6 }));
-  // The bomb arrives on the command line; the study after it from a second launch.
+  // The first file arrives on the command line, each later one from a second launch.
   const script = UNTIL + `
-    await until(() => card().title === 'Nothing to show', 60000, 'the sentence');
-    const refused = card();
-    await fetch('/__test/refused');
     const host = window.Pexa_host;
-    await until(() => { const a = host.active(); return a && a.vol && a.vol.done; }, 120000, 'the study after it');
-    return { refused, dims: host.active().vol.n };`;
+    const X = window.Pexa_x;
+    const loaded = (meta) => { const a = host.active(); return X.S.meta && X.S.meta !== meta && a && a.vol && a.vol.done; };
+    const seen = [];
+    let last = null;
+    for (const [i, name] of ${JSON.stringify(names)}.entries()) {
+      await until(() => (i === 0 && card().title === 'Nothing to show') || loaded(last), 60000, name);
+      const a = host.active();
+      seen.push(X.S.meta ? { slices: a.vol.n[2], notes: X.S.meta.series[a.vol.si].notes, error: a.vol.error } : { card: card().text });
+      last = X.S.meta;
+      await fetch('/__test/shown?' + i);
+    }
+    await until(() => loaded(last), 120000, 'the study after them');
+    return { seen, dims: host.active().vol.n };`;
   const env = userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: script });
-  const host = launch(TESTHOOKS, { args: [bomb], cwd: home, env });
+  const host = launch(TESTHOOKS, { args: [path.join(home, names[0])], cwd: home, env });
   try {
-    await host.waitFor('request', (r) => r.target === '/__test/refused', 90000);
-    assert.equal(host.running, true, 'the program keeps running');
-    const second = launch(TESTHOOKS, { args: [good], cwd: home, env: userEnv(home, bus.address) });
-    assert.equal((await second.exited).code, 0, 'the second launch handed its study over');
-    const { refused, dims } = await scriptResult(host);
-    assert.deepEqual(refused, { title: 'Nothing to show',
-      text: 'Series 1 (OT) not shown: it is too large for the memory the viewer may use' });
+    for (let i = 0; i < names.length; i++) {
+      await host.waitFor('request', (r) => r.target === '/__test/shown?' + i, 90000);
+      assert.equal(host.running, true, 'the program keeps running');
+      const next = i + 1 < names.length ? path.join(home, names[i + 1]) : good;
+      const second = launch(TESTHOOKS, { args: [next], cwd: home, env: userEnv(home, bus.address) });
+      assert.equal((await second.exited).code, 0, 'the second launch handed its files over');
+    }
+    const { seen, dims } = await scriptResult(host);
+    for (const [i, [name, , want]] of BOMBS.entries()) {
+      if (want.card) {
+        assert.equal(seen[i].card, want.card, name);
+        continue;
+      }
+      assert.equal(seen[i].slices, want.slices, name);
+      assert.ok(seen[i].notes.includes(want.note), name + ': ' + seen[i].notes.join('; '));
+      assert.equal(seen[i].error, want.error, name);
+    }
     assert.deepEqual(dims, [32, 32, 6]);
     assert.equal(host.events.filter((e) => e.kind === 'notice').length, 0, 'the page never went down');
   } finally {
