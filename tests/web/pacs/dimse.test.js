@@ -345,6 +345,35 @@ test('an endless image sent to the receiver is cut at the budget, its associatio
   assert.equal(pacs.opened[0].sent.at(-1)[0], 0x07, 'and its association ended');
 });
 
+test('a query answer that never ends is cut at the room a data set has, its association aborted', async () => {
+  const saved = D.ROOM.answer;
+  D.ROOM.answer = 100000;
+  try {
+    let sent = 0;
+    const pacs = scriptedPacs({
+      onMessage: async (msg, p) => {
+        await p.send(D.pData(1, 3, D.encodeCommand([[0x00000100, 0x8020], ...withData(status(msg, 0xFF00))])));
+        try {
+          while (sent < 64 * D.ROOM.answer) {
+            await p.send(D.pData(1, 0, new Uint8Array(4096)));
+            sent += 4096;
+            await new Promise((r) => setImmediate(r));
+          }
+        } catch (e) {
+          // the client ended the connection
+        }
+      },
+    });
+    await assert.rejects(dimse.find(pacs, SERVER, 'STUDY', {}, 5),
+      { message: 'The PACS sent a data set larger than there is room for, so the connection was ended.' });
+    await tick();
+    assert.ok(sent > D.ROOM.answer && sent < D.ROOM.answer + 16 * 4096, `cut at ${sent} bytes`);
+    assert.equal(pacs.opened[0].sent.at(-1)[0], 0x07, 'the association was aborted');
+  } finally {
+    D.ROOM.answer = saved;
+  }
+});
+
 test('a PACS that releases in the middle of a C-GET leaves a short retrieve, not a success', async () => {
   const pacs = scriptedPacs({
     onMessage: async (msg, p, request) => {

@@ -20,6 +20,10 @@
   // Largest PDU accepted before the negotiation: an association request or
   // answer is a few kilobytes.
   const FIRST_PDU_LIMIT = 65536;
+  // Bytes a data set may take unless the association is given room of its own
+  // (a retrieve gives its budget): a query answer or a status holds a few
+  // kilobytes. Tests shrink it.
+  const ROOM = { answer: 64 * 1024 * 1024 };
 
   let messageCounter = 1;
 
@@ -47,10 +51,10 @@
       this.negotiated = false;
       this.ts = new Map();
       this.as = new Map();
-      // When set: a function answering how many bytes the data set being received may
+      // A function answering how many bytes the data set being received may
       // still take. Its fragments are counted as they arrive, and the association is
       // aborted the moment they pass it, before the data set is whole.
-      this.dataRoom = null;
+      this.dataRoom = () => ROOM.answer;
       sock.onData = (chunk) => this._feed(chunk);
       sock.onClose = () => {
         this.closed = true;
@@ -172,7 +176,7 @@
         } else {
           cur.data.push(fragment);
           cur.bytes += fragment.length;
-          if (this.dataRoom && cur.bytes > this.dataRoom()) {
+          if (cur.bytes > this.dataRoom()) {
             this.cur = null;
             this.failure = NO_ROOM;
             this.abort();
@@ -273,5 +277,5 @@
     return assoc;
   }
 
-  Object.assign(D, { Association, associate, nextId, TIMEOUT, DEFAULT_AE, messageOf, OVER_ROOM });
+  Object.assign(D, { Association, associate, nextId, TIMEOUT, ROOM, DEFAULT_AE, messageOf, OVER_ROOM });
 })((globalThis.OrvelPacs ??= {})._dimse ??= {});
