@@ -97,10 +97,15 @@ test('a restore sanitises bodies, keeps newer edits and current settings, and me
 
 test('a restore that fails part-way says what was and was not restored', async () => {
   await wipe();
-  const put = Orvel.db.put;
+  const { put, putMany } = Orvel.db;
   Orvel.db.put = async (store, record) => {
     if (record.id === 'r2') throw new Error('disk full');
     return put(store, record);
+  };
+  // A batch holding the record the disk refuses is refused whole.
+  Orvel.db.putMany = async (store, records, skip) => {
+    if (records.some((r) => r.id === 'r2')) throw new Error('disk full');
+    return putMany(store, records, skip);
   };
   try {
     const content = Orvel.backup.check({ app: 'orvel-reports', reports: [REPORT, { ...REPORT, id: 'r2', name: 'Second' }] });
@@ -109,7 +114,7 @@ test('a restore that fails part-way says what was and was not restored', async (
     assert.equal(Orvel.backup.summary(result),
       'Backup only partly restored: 1 of 2 items restored · not restored: report Second (disk full)');
   } finally {
-    Orvel.db.put = put;
+    Object.assign(Orvel.db, { put, putMany });
   }
   assert.deepEqual((await Orvel.db.all('reports')).map((r) => r.id), ['r1']);
 });

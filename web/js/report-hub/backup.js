@@ -18,6 +18,10 @@
   const LIMITS = { bodyChars: 20000000, records: 100000, fileBytes: 1024 * 1024 * 1024 };
   // Progress is told at most this often while restoring.
   const PROGRESS_MS = 150;
+  // Records are written this many to a transaction (one each is slow by the
+  // thousand); a batch the store refuses is written again one by one, so that
+  // the restore can say which record failed.
+  const BATCH = 250;
 
   const pad2 = (n) => (n < 10 ? '0' : '') + n;
 
@@ -210,26 +214,44 @@
       }
     };
     tell(true);
-    for (const r of content.reports) {
+    const newerHere = (here, r) => !!here && isNum(here.updated) && (!isNum(r.updated) || here.updated > r.updated);
+    // Writes `records` of `store` in batches; `one` writes a single record when its batch failed.
+    const batches = async (store, records, skip, one) => {
+      for (let at = 0; at < records.length; at += BATCH) {
+        const batch = records.slice(at, at + BATCH);
+        let skipped = null;
+        try {
+          skipped = await Orvel.db.putMany(store, batch, skip);
+        } catch (err) {
+          for (const record of batch) await one(record);
+          continue;
+        }
+        result.total += batch.length;
+        result.kept += skipped.length;
+        result.written += batch.length - skipped.length;
+        tell(false);
+      }
+    };
+    await batches('reports', content.reports, newerHere, async (r) => {
       result.total++;
       await attempt('report ' + (r.name || r.id), async () => {
         const here = await Orvel.db.get('reports', r.id);
-        if (here && isNum(here.updated) && (!isNum(r.updated) || here.updated > r.updated)) {
+        if (newerHere(here, r)) {
           result.kept++;
           return;
         }
         await Orvel.db.put('reports', r);
         result.written++;
       });
-    }
-    for (const t of content.templates) {
+    });
+    await batches('templates', content.templates, null, async (t) => {
       result.total++;
       if (await attempt('template ' + (t.n || t.id), () => Orvel.db.put('templates', t))) result.written++;
-    }
-    for (const o of content.overrides) {
+    });
+    await batches('overrides', content.overrides, null, async (o) => {
       result.total++;
       if (await attempt('format change ' + o.id, () => Orvel.db.put('overrides', o))) result.written++;
-    }
+    });
     if (content.settings) {
       result.total++;
       const ok = await attempt('settings', async () => {
