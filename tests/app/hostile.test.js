@@ -47,8 +47,8 @@ const BOMBS = [
 ];
 
 test('small files declaring 2e9, 2e7 and 2e6 frames open to a sentence or the frames they hold, and the program goes on to a study', TIMEOUT, async () => {
-  const names = BOMBS.map(([name, spec]) => {
-    fs.writeFileSync(path.join(home, name), gen.frameCountBomb(spec));
+  const names = BOMBS.map(([name, shape]) => {
+    fs.writeFileSync(path.join(home, name), gen.frameCountBomb(shape));
     return name;
   });
   const good = path.join(home, 'ct');
