@@ -256,8 +256,9 @@
     const result = await Orvel.backup.restore(content, (done, count) =>
       Orvel.toast('Restoring the backup… ' + done + ' of ' + count + ' items', 60000));
     const sentence = Orvel.backup.summary(result);
+    // The summary takes the progress toast's place; a partial restore is also told in an alert.
+    Orvel.toast(result.failed.length ? 'Backup only partly restored' : sentence, 5000);
     if (result.failed.length) globalThis.alert(sentence);
-    else Orvel.toast(sentence, 5000);
     if (Orvel.hub) Orvel.hub.redraw();
   }
 
