@@ -11,6 +11,7 @@
 #include "platform/scheme_handler.h"
 #include "platform/test_hooks.h"
 #include "platform/web_context.h"
+#include "platform/web_process_watch.h"
 #include "webext/file_tokens_message.h"
 
 namespace orvel {
@@ -132,6 +133,7 @@ std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) 
   g_signal_connect(view, "create", G_CALLBACK(on_create), static_cast<WindowShell*>(this));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "print", G_CALLBACK(on_print), this);
+  watch_web_process(view);
 
   GtkAccelGroup* accel = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(window), accel);

@@ -36,5 +36,7 @@ std::optional<std::string> save_dialog_answer(const std::string& suggested_name)
 // A page asked to print: true when the test took the job (printed to a file
 // without the dialog), false to show the print dialog as usual.
 bool print_requested(WebKitPrintOperation* operation, const std::string& label);
+// The window `label` told the user `text` in a dialog of the host's own.
+void notice_shown(const std::string& label, const std::string& text);
 
 }  // namespace orvel::test_hooks

@@ -248,4 +248,8 @@ void scheme_request(const std::string& label, const AppRequest& request, const A
                      {"status", answer.status}});
 }
 
+void notice_shown(const std::string& label, const std::string& text) {
+  report("notice", {{"label", label}, {"text", text}});
+}
+
 }  // namespace orvel::test_hooks

@@ -8,6 +8,7 @@
 #include "main/spell_languages.h"
 #include "platform/folders.h"
 #include "platform/gtk_print.h"
+#include "platform/private_folder.h"
 #include "platform/scheme_handler.h"
 #include "platform/test_hooks.h"
 #include "webext/file_tokens_message.h"
@@ -56,6 +57,13 @@ std::optional<std::string> file_reader_folder() {
 GObjectPtr<WebKitWebContext> make_web_context(std::string_view identifier) {
   std::string data = user_data_folder(identifier);
   std::string cache = user_cache_folder(identifier);
+  // Reports, patient names and retrieved images are the user's alone: the
+  // folders are, and so is every file the web view's storage process creates
+  // in them (it starts with the first page, under the private mask).
+  for (const std::string& folder : {data, cache}) {
+    if (auto error = make_private_folder(folder)) g_printerr("%s\n", error->c_str());
+  }
+  hold_private_umask();
   GObjectPtr<WebKitWebsiteDataManager> storage(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(storage.get()));

@@ -478,3 +478,51 @@ test('a zip made by Debian\'s zip with a nested zip opens every image in it', as
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// One 4 x 4 frame of 8-bit RLE: one segment, one literal run of 16 bytes of value k.
+function rleFrame(k) {
+  const frame = new Uint8Array(64 + 1 + 16);
+  const view = new DataView(frame.buffer);
+  view.setUint32(0, 1, true);
+  view.setUint32(4, 64, true);
+  frame[64] = 15;
+  frame.fill(k, 65);
+  return frame;
+}
+
+test('a small file declaring a huge frame count opens only the frames it holds, or is refused with a sentence', async () => {
+  const bombs = [
+    // [name, file, what the case shows]
+    ['65535 x 65535 x 2e9 frames', gen.frameCountBomb({ rows: 65535, cols: 65535, frames: 2e9, declaredLength: 0xfffffff0 }),
+      { card: 'Series 1 (OT) not shown: it is too large for the memory the viewer may use' }],
+    ['512 x 512 x 2e9 frames', gen.frameCountBomb({ rows: 512, cols: 512, frames: 2e9, declaredLength: 0xfffffff0 }),
+      { slices: 1, note: 'the file holds 0 of the 2000000000 frames it declares', error: 'bomb.dcm is incomplete' }],
+    ['512 x 512 x 2e7 frames', gen.frameCountBomb({ rows: 512, cols: 512, frames: 2e7 }),
+      { slices: 1, note: 'the file holds 0 of the 20000000 frames it declares', error: 'bomb.dcm is incomplete' }],
+    ['8 x 8 x 2e6 frames, 7 present', gen.frameCountBomb({ rows: 8, cols: 8, frames: 2e6, present: 7 }),
+      { slices: 7, note: 'the file holds 7 of the 2000000 frames it declares' }],
+    // Encapsulated: a frame is one fragment at least.
+    ['RLE, 2e9 frames, 3 fragments', gen.writePart10([
+      [0x00080016, 'UI', '1.2.840.10008.5.1.4.1.1.7'], [0x00080060, 'CS', 'OT'], [0x0020000e, 'UI', '2.25.9'],
+      [0x00280002, 'US', 1], [0x00280004, 'CS', 'MONOCHROME2'], [0x00280008, 'IS', '2000000000'],
+      [0x00280010, 'US', 4], [0x00280011, 'US', 4], [0x00280100, 'US', 8], [0x00280101, 'US', 8],
+      [0x7fe00010, 'OB', { fragments: [1, 2, 3].map((k) => rleFrame(k)), offsets: null }],
+    ], { ts: '1.2.840.10008.1.2.5' }), { slices: 3, note: 'the file holds 3 of the 2000000000 frames it declares' }],
+  ];
+  for (const [name, bytes, want] of bombs) {
+    assert.ok(bytes.length < 1536, name);
+    const viewer = viewerStub(core);
+    await quiet(() => openCase(viewer, [fileOf(bytes, 'bomb.dcm')]));
+    if (want.card) {
+      assert.deepEqual(viewer.card && [viewer.card.title, viewer.card.text], ['Nothing to show', want.card], name);
+      continue;
+    }
+    const [plan] = viewer.casePlans.plans;
+    assert.equal(viewer.casePlans.plans.length, 1, name);
+    assert.equal(plan.src.length, want.slices, name);
+    assert.deepEqual(plan.meta.dims.slice(2), [want.slices], name);
+    assert.ok(plan.meta.notes.includes(want.note), name + ': ' + plan.meta.notes.join('; '));
+    const vol = await loaded(viewer.vps[0].vol);
+    assert.equal(vol.error, want.error ?? null, name);
+  }
+});

@@ -98,6 +98,20 @@
     return items;
   }
 
+  // A file's declared frame count is only a claim: the case takes the frames its pixel data
+  // holds (at least one, which its loader then finds complete or not), and keeps the claim
+  // for the series' note. Nothing is ever made per declared frame.
+  function capFrames(T, parsed, size) {
+    // A deflated file's offsets count in its inflated body, which was read whole.
+    const total = parsed.ts === core.TS_DEFLATED_LE ? parsed.ds.buf.byteLength : size;
+    const held = core.framesHeld(T, parsed, total);
+    if (held >= T.frames) return;
+    T.framesDeclared = T.frames;
+    T.framesHeld = held;
+    T.frames = Math.max(1, held);
+    if (Array.isArray(T.perFrame)) T.perFrame = T.perFrame.slice(0, T.frames);
+  }
+
   function baseName(name) {
     const s = String(name || '');
     return s.slice(s.lastIndexOf('/') + 1);
@@ -152,7 +166,8 @@
         this.notDicom++;
         return null;
       }
-      const parsed = await core.readEntry(head ? headFirst(entry, head) : entry, true);
+      const source = head ? headFirst(entry, head) : entry;
+      const parsed = await core.readEntry(source, true);
       head = null;
       const ds = parsed.ds;
       if (!ds || !(ds.has(TAG_SOP_CLASS) || ds.has(TAG_ROWS) || ds.has(TAG_SERIES_UID))) {
@@ -168,6 +183,7 @@
         this.bySyntax.set(parsed.ts, (this.bySyntax.get(parsed.ts) || 0) + 1);
         return null;
       }
+      capFrames(T, parsed, source.size);
       const file = { id: this.files.length + 1, ent: entry, T };
       this.files.push(file);
       this.entryIndex.set(file, index);
@@ -385,7 +401,7 @@
     }
 
     const seriesNotes = [];
-    const plans = core.groupSeries(reading.itemsInEntryOrder(), seriesNotes);
+    const plans = core.groupSeries(reading.itemsInEntryOrder(), seriesNotes, core.seriesLimit(viewer));
     if (!plans.length) {
       viewer.say(NOTHING_TO_SHOW, nothingToShowText(reading, seriesNotes), openAnother(viewer));
       return;
@@ -430,5 +446,5 @@
     return openCase(viewer, [...(viewer.S.files || []), ...Array.from(files || [])]);
   }
 
-  Object.assign(core, { openCase, openMore, openAnotherButton: openAnother, CaseMeta, CasePlans, caseItemsOf });
+  Object.assign(core, { openCase, openMore, openAnotherButton: openAnother, CaseMeta, CasePlans, CaseReading, caseItemsOf });
 })(globalThis.PexaCore ??= {});
