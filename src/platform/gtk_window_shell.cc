@@ -3,10 +3,13 @@
 #include <memory>
 #include <vector>
 
+#include "main/file_drop.h"
 #include "main/links.h"
 #include "main/page_save.h"
+#include "platform/gtk_file_drop.h"
 #include "platform/gtk_page_save.h"
 #include "platform/gtk_print.h"
+#include "platform/gtk_script_dialogs.h"
 #include "platform/main_thread.h"
 #include "platform/scheme_handler.h"
 #include "platform/test_hooks.h"
@@ -132,6 +135,8 @@ std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) 
   g_signal_connect(view, "create", G_CALLBACK(on_create), static_cast<WindowShell*>(this));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "print", G_CALLBACK(on_print), this);
+  if (takes_file_drops(spec.label)) accept_file_drops(*this, view);
+  show_script_dialogs(view, title_);
 
   GtkAccelGroup* accel = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(window), accel);
