@@ -213,7 +213,8 @@ std::string button_label(GtkDialog* dialog, int response) {
   return label;
 }
 
-// The next answer of ORVEL_TEST_DIALOG_ANSWERS ("ok,cancel,..."); "ok" once they run out.
+// The next answer of ORVEL_TEST_DIALOG_ANSWERS ("ok,cancel,hold,..."; hold leaves the
+// dialog open, to be looked at); "ok" once they run out.
 int next_dialog_answer() {
   static std::size_t used = 0;
   std::string answers = std::getenv("ORVEL_TEST_DIALOG_ANSWERS") ? std::getenv("ORVEL_TEST_DIALOG_ANSWERS") : "";
@@ -224,6 +225,7 @@ int next_dialog_answer() {
   }
   ++used;
   if (at == std::string::npos || at >= answers.size()) return GTK_RESPONSE_OK;
+  if (answers.compare(at, 4, "hold") == 0) return GTK_RESPONSE_NONE;
   return answers.compare(at, 6, "cancel") == 0 ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_OK;
 }
 }  // namespace
@@ -251,6 +253,7 @@ void script_dialog_shown(GtkDialog* dialog, const std::string& label) {
                            {"ownGroup", parent && group == gtk_window_get_group(parent) &&
                                             group != gtk_window_get_group(nullptr)}});
   int answer = next_dialog_answer();
+  if (answer == GTK_RESPONSE_NONE) return;
   auto* kept = GTK_DIALOG(g_object_ref(dialog));
   g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer data) noexcept -> gboolean {
     auto* pair = static_cast<std::pair<GtkDialog*, int>*>(data);
