@@ -37,8 +37,11 @@ const MILESTONES = `(() => {
 
 function launchOnce(exe, extraEnv) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-bench-home-'));
+  // A runtime folder of its own too: a viewer the user has open must not take the launch over.
+  const runtime = path.join(home, 'runtime');
+  fs.mkdirSync(runtime, { mode: 0o700 });
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache'),
-    XDG_CONFIG_HOME: path.join(home, 'config'), MESA_SHADER_CACHE_DISABLE: 'true', ...extraEnv };
+    XDG_CONFIG_HOME: path.join(home, 'config'), XDG_RUNTIME_DIR: runtime, MESA_SHADER_CACHE_DISABLE: 'true', ...extraEnv };
   const start = Date.now();
   const child = spawn(exe, [], { cwd: home, env, stdio: ['pipe', 'ignore', 'pipe'] });
   const marks = {};

@@ -1,6 +1,8 @@
 #include "platform/gtk_app.h"
 
 #include <glib-unix.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 
@@ -146,6 +148,17 @@ bool display_named() {
   return false;
 }
 
+// The user's runtime folder. A shell without XDG_RUNTIME_DIR (some remote
+// logins) still finds the desktop's running instance in the login manager's
+// folder for this user, where GLib would fall back to the cache folder.
+std::string runtime_folder() {
+  if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set) return set;
+  std::string login = "/run/user/" + std::to_string(::getuid());
+  struct stat st {};
+  if (::stat(login.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) return login;
+  return g_get_user_runtime_dir();
+}
+
 enum class Launch { kRunningInstance, kSecondThroughBus, kHandedOver };
 
 // Decides, before GTK needs a display, whether this launch is the running
@@ -156,7 +169,7 @@ enum class Launch { kRunningInstance, kSecondThroughBus, kHandedOver };
 Launch claim_instance(int argc, char** argv, GDBusConnection* bus, std::unique_ptr<LocalInstanceServer>& server) {
   GCharPtr cwd(g_get_current_dir());
   HandOver mine{cwd.get(), std::vector<std::string>(argv, argv + argc)};
-  std::string folder = std::string(g_get_user_runtime_dir()) + "/" + std::string(kAppIdentifier);
+  std::string folder = runtime_folder() + "/" + std::string(kAppIdentifier);
   bool through_bus = bus && display_named() && bus_name_owned(bus);
   LocalInstanceClaim claim = claim_local_instance(folder, mine, !through_bus);
   if (claim.handed_over) return Launch::kHandedOver;
