@@ -262,7 +262,14 @@ void GtkWindowShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
     shell->ready_pages_.erase(label);
     if (shell->page_gone_) shell->page_gone_(label);
   }
-  if (event == WEBKIT_LOAD_FINISHED) test_hooks::page_loaded(view, label);
+  if (event == WEBKIT_LOAD_FINISHED) {
+    // Off the start-up path: the first page (the viewer) has no text to check.
+    if (!shell->spelling_on_) {
+      shell->spelling_on_ = true;
+      enable_spell_checking(shell->context_);
+    }
+    test_hooks::page_loaded(view, label);
+  }
 }
 
 // The print dialog starts on the paper the page named, with no margins: a
