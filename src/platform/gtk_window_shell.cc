@@ -3,10 +3,13 @@
 #include <memory>
 #include <vector>
 
+#include "main/file_drop.h"
 #include "main/links.h"
 #include "main/page_save.h"
+#include "platform/gtk_file_drop.h"
 #include "platform/gtk_page_save.h"
 #include "platform/gtk_print.h"
+#include "platform/gtk_script_dialogs.h"
 #include "platform/main_thread.h"
 #include "platform/scheme_handler.h"
 #include "platform/test_hooks.h"
@@ -134,6 +137,8 @@ std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) 
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "print", G_CALLBACK(on_print), this);
   watch_web_process(view);
+  if (takes_file_drops(spec.label)) accept_file_drops(*this, view);
+  show_script_dialogs(view, title_);
 
   GtkAccelGroup* accel = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(window), accel);
@@ -259,7 +264,14 @@ void GtkWindowShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
     shell->ready_pages_.erase(label);
     if (shell->page_gone_) shell->page_gone_(label);
   }
-  if (event == WEBKIT_LOAD_FINISHED) test_hooks::page_loaded(view, label);
+  if (event == WEBKIT_LOAD_FINISHED) {
+    // Off the start-up path: the first page (the viewer) has no text to check.
+    if (!shell->spelling_on_) {
+      shell->spelling_on_ = true;
+      enable_spell_checking(shell->context_);
+    }
+    test_hooks::page_loaded(view, label);
+  }
 }
 
 // The print dialog starts on the paper the page named, with no margins: a

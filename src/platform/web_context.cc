@@ -20,23 +20,6 @@ namespace {
 // view reaches through Enchant.
 constexpr const char* kHunspellFolder = "/usr/share/hunspell/";
 
-// Marks misspelt words in the report editor, in the desktop's languages and
-// the report language.
-void enable_spell_checking(WebKitWebContext* context) {
-  std::vector<std::string> locales;
-  for (const char* const* name = g_get_language_names(); *name; ++name) locales.emplace_back(*name);
-  auto has_dictionary = [](const std::string& lang) {
-    return g_file_test((kHunspellFolder + lang + ".dic").c_str(), G_FILE_TEST_EXISTS);
-  };
-  std::vector<std::string> languages = spell_languages(locales, has_dictionary);
-  if (languages.empty()) return;
-  std::vector<const char*> names;
-  for (const std::string& lang : languages) names.push_back(lang.c_str());
-  names.push_back(nullptr);
-  webkit_web_context_set_spell_checking_languages(context, names.data());
-  webkit_web_context_set_spell_checking_enabled(context, TRUE);
-}
-
 // The folder of the web extension that reads handed-over files: beside the
 // program in the build tree, lib/orvel-dicom-viewer of an installed one. None
 // when it is missing: pages then read those files through the file route.
@@ -71,8 +54,22 @@ GObjectPtr<WebKitWebContext> make_web_context(std::string_view identifier) {
   // The web process sandbox stays off (the default of this API): the reader
   // opens handed-over files by path from the web process.
   if (auto folder = file_reader_folder()) webkit_web_context_set_web_extensions_directory(context.get(), folder->c_str());
-  enable_spell_checking(context.get());
   return context;
+}
+
+void enable_spell_checking(WebKitWebContext* context) {
+  std::vector<std::string> locales;
+  for (const char* const* name = g_get_language_names(); *name; ++name) locales.emplace_back(*name);
+  auto has_dictionary = [](const std::string& lang) {
+    return g_file_test((kHunspellFolder + lang + ".dic").c_str(), G_FILE_TEST_EXISTS);
+  };
+  std::vector<std::string> languages = spell_languages(locales, has_dictionary);
+  if (languages.empty()) return;
+  std::vector<const char*> names;
+  for (const std::string& lang : languages) names.push_back(lang.c_str());
+  names.push_back(nullptr);
+  webkit_web_context_set_spell_checking_languages(context, names.data());
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
 GObjectPtr<WebKitUserContentManager> make_user_content() {
