@@ -474,6 +474,41 @@ test('stored HTML is cleaned: no blocks inside paragraphs, no placeholders, empt
   assert.doesNotMatch(out.html, /\u200B|<span><\/span>|<font|class="sel"|picked|contenteditable="true"/);
   assert.match(out.html, /ab/);
   assert.match(out.html, /contenteditable="false"/);
+
+  // what the editor shows no line for is not stored; what it shows a line for is
+  const stored = (inner) => page.evaluate((h) => { document.getElementById('ed').innerHTML = h; return __orvelHtml(); }, inner);
+  assert.equal(await stored('<p>A</p><p></p><p><span></span></p><p><span></span><table><tbody><tr><td>c</td></tr></tbody></table></p>' +
+    '<p><span>\u200B</span></p><p><br></p>loose <b>text</b><p>B</p>'),
+  '<p>A</p><table><tbody><tr><td>c</td></tr></tbody></table><p><br></p><p><br></p><p>loose <b>text</b></p><p>B</p>');
+  await page.context().close();
+});
+
+test('rich text pasted in the middle of a line leaves no empty paragraph and no text outside a paragraph', async () => {
+  const page = await openEditor();
+  for (const [pasted, want] of [
+    ['<p>A</p><p></p><p>B</p>', ['MRI BRAIN', '', 'The ventA', 'Bricles are normal.']],
+    ['<p>Alpha</p>tail', ['MRI BRAIN', '', 'The ventAlpha', 'tailricles are normal.']],
+  ]) {
+    const shown = await page.evaluate((html) => {
+      __orvelSetHtml('<p style="text-align:center"><b>MRI BRAIN</b></p><p><br></p><p>The ventricles are normal.</p>');
+      const text = document.querySelectorAll('#ed p')[2].firstChild;
+      const r = document.createRange();
+      r.setStart(text, 'The vent'.length);
+      document.getElementById('ed').focus();
+      getSelection().removeAllRanges();
+      getSelection().addRange(r);
+      const data = new DataTransfer();
+      data.setData('text/html', html);
+      data.setData('text/plain', 'x');
+      document.getElementById('ed').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      const box = document.createElement('div');
+      box.innerHTML = __orvelHtml();
+      return { loose: [...document.getElementById('ed').childNodes].filter((n) => n.nodeType === 3).length,
+        stored: [...box.childNodes].map((n) => n.nodeName + ':' + n.textContent) };
+    }, pasted);
+    assert.equal(shown.loose, 0, pasted);
+    assert.deepEqual(shown.stored, want.map((t) => 'P:' + t), pasted);
+  }
   await page.context().close();
 });
 
