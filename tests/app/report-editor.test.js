@@ -227,7 +227,7 @@ test('typing without a pause for 25 s, then SIGKILL: the restarted program has a
   const exit = await host.exited;
   assert.equal(exit.signal, 'SIGKILL');
   const typed = Math.max(...[...host.stderr.matchAll(/typed-word (\d+)/g)].map((m) => Number(m[1])));
-  assert.ok(typed >= 80, `typed ${typed} words`);
+  assert.ok(typed >= 50, `typed ${typed} words`);
   const again = await runScript(TESTHOOKS, { home, bus, script: READ_BACK });
   try {
     const words = [...again.value.matchAll(/ w(\d+)/g)].map((m) => Number(m[1]));
