@@ -304,23 +304,34 @@ WebKitWebView* view_of(GtkWidget* window) {
 }
 }  // namespace
 
-// The close button: the page saves first; a window whose report could not
-// be saved stays open and says so.
+// The close button: the page saves first. When that fails, the page asks
+// the user to keep the text as a copy or discard it; the window goes only
+// after one of the two, and never over unsaved text without a word.
 gboolean GtkWindowShell::on_delete_event(GtkWidget* window, GdkEvent*, gpointer) noexcept {
   WebKitWebView* view = view_of(window);
   if (!view) return FALSE;
   if (g_object_get_data(G_OBJECT(window), kClosingKey)) return TRUE;
   g_object_set_data(G_OBJECT(window), kClosingKey, GINT_TO_POINTER(1));
   std::shared_ptr<GtkWidget> kept(GTK_WIDGET(g_object_ref(window)), [](GtkWidget* w) { g_object_unref(w); });
-  save_page_then(view, [kept](bool saved) {
+  save_page_then(view, false, [kept](bool saved) {
     GtkWidget* w = kept.get();
-    g_object_set_data(G_OBJECT(w), kClosingKey, nullptr);
-    if (gtk_widget_in_destruction(w)) return;
-    if (saved) {
-      gtk_widget_destroy(w);
-    } else if (WebKitWebView* v = view_of(w)) {
-      webkit_web_view_evaluate_javascript(v, kPageNotSavedScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    WebKitWebView* v = gtk_widget_in_destruction(w) ? nullptr : view_of(w);
+    if (saved || !v) {
+      g_object_set_data(G_OBJECT(w), kClosingKey, nullptr);
+      if (v) gtk_widget_destroy(w);
+      return;
     }
+    ask_page_before_close(v, [kept](const std::string& answer) {
+      GtkWidget* w = kept.get();
+      g_object_set_data(G_OBJECT(w), kClosingKey, nullptr);
+      if (gtk_widget_in_destruction(w)) return;
+      if (answer == kCloseChoiceClose) {
+        gtk_widget_destroy(w);
+      } else if (answer == kCloseChoiceUnasked) {
+        if (WebKitWebView* v = view_of(w))
+          webkit_web_view_evaluate_javascript(v, kPageNotSavedScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+      }
+    });
   });
   return TRUE;
 }
@@ -348,8 +359,9 @@ void GtkWindowShell::close_all(std::function<void()> then) {
       if (--*left == 0) (*shared_finish)();
       continue;
     }
-    // Closing goes on whatever the answer: the program is ending.
-    save_page_then(view, [left, shared_finish](bool) {
+    // Closing goes on whatever the answer: the program is ending, and text
+    // whose save is refused is kept as a copy of its report.
+    save_page_then(view, true, [left, shared_finish](bool) {
       if (--*left == 0) (*shared_finish)();
     });
   }

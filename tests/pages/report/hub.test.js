@@ -181,7 +181,8 @@ test('a backup downloaded, the store wiped and the backup restored brings everyt
     await page.setInputFiles('#sBackupFile', file);
     await page.waitForSelector('.sheet');
     assert.equal(await page.locator('.sheet .bd').textContent(),
-      '1 report and 0 templates will be added. Ones with the same name and date are replaced; nothing else is deleted.');
+      '1 report and 0 templates will be restored. One already here with the same id (the same report or template, even if' +
+      ' renamed since) is replaced by the backup\u2019s copy, unless that report was saved here more recently; nothing else is deleted.');
     await sheetButton(page, 'Restore');
     await page.waitForFunction(() => /Backup restored/.test((document.getElementById('orvelToast') || {}).textContent || ''));
     assert.deepEqual(await page.evaluate(async () => [await Orvel.db.all('reports'), await Orvel.kv.get('refs')]), before);

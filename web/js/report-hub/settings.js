@@ -251,7 +251,8 @@
     const m = content.templates.length;
     const ok = await Orvel.ui.confirm('Restore backup?',
       Orvel.backup.plural(n, 'report') + ' and ' + Orvel.backup.plural(m, 'template') +
-      ' will be added. Ones with the same name and date are replaced; nothing else is deleted.', 'Restore');
+      ' will be restored. One already here with the same id (the same report or template, even if renamed since) is' +
+      ' replaced by the backup\u2019s copy, unless that report was saved here more recently; nothing else is deleted.', 'Restore');
     if (!ok) return;
     const result = await Orvel.backup.restore(content, (done, count) =>
       Orvel.toast('Restoring the backup… ' + done + ' of ' + count + ' items', 60000));

@@ -121,6 +121,22 @@
     });
   }
 
+  // The value of the button pressed, null on any other way of closing.
+  // `choices`: [{ t: label, v: value, cls }] in the order shown.
+  function choose(title, message, choices) {
+    return new Promise((resolve) => {
+      let answer = null;
+      const p = make('p', '', message === undefined || message === null ? '' : String(message));
+      p.style.margin = '0';
+      sheet({
+        title,
+        body: p,
+        buttons: choices.map((c) => ({ t: Orvel.esc(c.t), cls: c.cls, f: (s) => { answer = c.v; s.close(); } })),
+        onClose: () => resolve(answer),
+      });
+    });
+  }
+
   function optionOf(o) {
     if (o && typeof o === 'object') return [String(o.value ?? o.v ?? ''), String(o.label ?? o.t ?? o.value ?? o.v ?? '')];
     const s = o === null || o === undefined ? '' : String(o);
@@ -267,5 +283,5 @@
     return message;
   }
 
-  Orvel.ui = { sheet, confirm, form, when, exportReport, wordFormat };
+  Orvel.ui = { sheet, confirm, choose, form, when, exportReport, wordFormat };
 })(globalThis.Orvel ??= {});
