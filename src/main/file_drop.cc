@@ -5,31 +5,16 @@
 #include <optional>
 
 #include "main/pending_open.h"
+#include "main/percent_coding.h"
 
 namespace orvel {
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // File names are bytes: no UTF-8 repair here, or a name in another encoding
 // would name a file that is not there.
 std::optional<std::string> decode_path(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      c = static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    }
-    if (c == '\0') return std::nullopt;
-    out.push_back(c);
-  }
+  std::string out = percent_decode_bytes(text);
+  if (out.find('\0') != std::string::npos) return std::nullopt;
   return out;
 }
 

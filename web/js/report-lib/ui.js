@@ -105,20 +105,10 @@
 
   // true when OK is pressed, false on any other way of closing.
   function confirm(title, message, okLabel, danger) {
-    return new Promise((resolve) => {
-      let answer = false;
-      const p = make('p', '', message === undefined || message === null ? '' : String(message));
-      p.style.margin = '0';
-      sheet({
-        title,
-        body: p,
-        buttons: [
-          { t: 'Cancel' },
-          { t: Orvel.esc(okLabel || 'OK'), cls: danger ? 'danger' : 'primary', f: (s) => { answer = true; s.close(); } },
-        ],
-        onClose: () => resolve(answer),
-      });
-    });
+    return choose(title, message, [
+      { t: 'Cancel', v: false },
+      { t: okLabel || 'OK', v: true, cls: danger ? 'danger' : 'primary' },
+    ]).then((v) => v === true);
   }
 
   // The value of the button pressed, null on any other way of closing.
