@@ -46,7 +46,10 @@ bench: build
 
 # The program, its launcher, icons, DICOM file type and software-centre entry.
 # A staged install (DESTDIR, for packages) leaves the desktop's caches alone.
+# Uninstall removes the files, then the folders the install made that are left
+# empty (never one that was there before or holds anything else).
 install: host
+	tools/install-folders.sh note $(BUILD_DIR) "$(DESTDIR)" "$(PREFIX)"
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 	@if [ -z "$(DESTDIR)" ]; then $(MAKE) --no-print-directory refresh-desktop-caches; fi
 
@@ -54,6 +57,7 @@ uninstall:
 	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "nothing installed from $(BUILD_DIR)"; exit 1; }
 	sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt | tr '\n' '\0' | xargs -0 rm -f --
 	@if [ -z "$(DESTDIR)" ]; then $(MAKE) --no-print-directory refresh-desktop-caches; fi
+	tools/install-folders.sh prune $(BUILD_DIR) "$(DESTDIR)" "$(PREFIX)"
 
 .PHONY: refresh-desktop-caches
 refresh-desktop-caches:

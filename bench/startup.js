@@ -37,8 +37,11 @@ const MILESTONES = `(() => {
 
 function launchOnce(exe, extraEnv) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-bench-home-'));
+  // A runtime folder of its own too: a viewer the user has open must not take the launch over.
+  const runtime = path.join(home, 'runtime');
+  fs.mkdirSync(runtime, { mode: 0o700 });
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache'),
-    XDG_CONFIG_HOME: path.join(home, 'config'), MESA_SHADER_CACHE_DISABLE: 'true', ...extraEnv };
+    XDG_CONFIG_HOME: path.join(home, 'config'), XDG_RUNTIME_DIR: runtime, MESA_SHADER_CACHE_DISABLE: 'true', ...extraEnv };
   const start = Date.now();
   const child = spawn(exe, [], { cwd: home, env, stdio: ['pipe', 'ignore', 'pipe'] });
   const marks = {};
@@ -68,6 +71,15 @@ function launchOnce(exe, extraEnv) {
       }
     });
   });
+}
+
+// The viewer's own test (src/platform/painting.cc): without a GPU render node it paints on the CPU.
+function hasGpuRenderNode() {
+  try {
+    return fs.readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
+  } catch {
+    return false;
+  }
 }
 
 const median = (values) => {
@@ -104,8 +116,14 @@ async function main() {
   console.log(row('load', viewer, 'load'));
   console.log(row('start screen painted', viewer, 'painted'));
   const painted = (runs) => median(runs.map((r) => r.painted));
-  console.log(`  ratio viewer / floor: ${(painted(viewer) / painted(floor)).toFixed(2)} (goal: 1.30 or less)`);
-  console.log(`  ratio viewer / floor on the CPU, no compositing: ${(painted(viewer) / painted(floorCpu)).toFixed(2)}`);
+  // Like with like: the goal is set against the floor painted the way the viewer paints on this machine.
+  const cpu = !hasGpuRenderNode();
+  const same = cpu ? floorCpu : floor;
+  const other = cpu ? floor : floorCpu;
+  console.log(`  ratio viewer / floor painted the viewer's way (${cpu ? 'on the CPU, no compositing: no GPU render node' : 'the engine\'s own choice: a GPU render node'}): ` +
+    `${(painted(viewer) / painted(same)).toFixed(2)} (goal: 1.30 or less)`);
+  console.log(`  ratio viewer / floor painted the other way (${cpu ? 'the engine\'s own choice' : 'on the CPU, no compositing'}): ` +
+    `${(painted(viewer) / painted(other)).toFixed(2)} (not comparable)`);
 }
 
 main().catch((e) => { console.error(e); process.exit(1); });

@@ -1,10 +1,14 @@
 #include "platform/gtk_app.h"
 
 #include <glib-unix.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <functional>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "native/socket_commands.h"
 #include "platform/gtk_desktop.h"
 #include "platform/gtk_dialogs.h"
+#include "platform/gtk_file_drop.h"
 #include "platform/gtk_menu.h"
 #include "platform/gtk_window_shell.h"
 #include "platform/painting.h"
@@ -59,7 +64,7 @@ class GtkMenuActions final : public MenuActions {
 
 // Lives from the first instance's start-up until the loop ends.
 struct Host {
-  LocalInstanceServer* local = nullptr;  // the hand-over socket when there is no session bus
+  LocalInstanceServer* local = nullptr;  // the runtime folder's hand-over socket
   AppContext identity;
   GObjectPtr<WebKitWebContext> context;
   std::unique_ptr<GtkWindowShell> shell;
@@ -128,25 +133,63 @@ gboolean on_local_hand_over(gint, GIOCondition, gpointer data) noexcept {
   return G_SOURCE_CONTINUE;
 }
 
-bool session_bus_reachable() {
+GObjectPtr<GDBusConnection> session_bus() {
   GError* raw = nullptr;
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   GErrorPtr error(raw);
-  return static_cast<bool>(bus);
+  return bus;
 }
 
-// Without a session bus, the single instance comes from a lock and a socket
-// in the user's runtime folder. Returns false when this launch has handed its
-// arguments over and must end.
-bool claim_without_bus(int argc, char** argv, std::unique_ptr<LocalInstanceServer>& server) {
+// Whether a running instance answers on the session bus under the identifier.
+bool bus_name_owned(GDBusConnection* bus) {
+  const std::string name(kAppIdentifier);
+  GError* raw = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name.c_str()),
+                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &raw);
+  GErrorPtr error(raw);
+  if (!reply) return false;
+  gboolean owned = FALSE;
+  g_variant_get(reply, "(b)", &owned);
+  g_variant_unref(reply);
+  return owned;
+}
+
+bool display_named() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name); value && *value) return true;
+  return false;
+}
+
+// The user's runtime folder. A shell without XDG_RUNTIME_DIR (some remote
+// logins) still finds the desktop's running instance in the login manager's
+// folder for this user, where GLib would fall back to the cache folder.
+std::string runtime_folder() {
+  if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set) return set;
+  std::string login = "/run/user/" + std::to_string(::getuid());
+  struct stat st {};
+  if (::stat(login.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) return login;
+  return g_get_user_runtime_dir();
+}
+
+enum class Launch { kRunningInstance, kSecondThroughBus, kHandedOver };
+
+// Decides, before GTK needs a display, whether this launch is the running
+// instance. A later launch hands over through the runtime folder's socket and
+// ends; only one that can show windows, and finds the running instance on
+// the session bus, leaves the hand-over to the bus (which carries the
+// launcher's startup notification, so the window may come forward).
+Launch claim_instance(int argc, char** argv, GDBusConnection* bus, std::unique_ptr<LocalInstanceServer>& server) {
   GCharPtr cwd(g_get_current_dir());
   HandOver mine{cwd.get(), std::vector<std::string>(argv, argv + argc)};
-  std::string folder = std::string(g_get_user_runtime_dir()) + "/" + std::string(kAppIdentifier);
-  LocalInstanceClaim claim = claim_local_instance(folder, mine);
-  if (claim.handed_over) return false;
+  std::string folder = runtime_folder() + "/" + std::string(kAppIdentifier);
+  bool through_bus = bus && display_named() && bus_name_owned(bus);
+  LocalInstanceClaim claim = claim_local_instance(folder, mine, !through_bus);
+  if (claim.handed_over) return Launch::kHandedOver;
+  if (claim.held_elsewhere) return Launch::kSecondThroughBus;
   if (!claim.error.empty()) std::fprintf(stderr, "single instance unavailable: %s\n", claim.error.c_str());
   server = std::move(claim.server);
-  return true;
+  return Launch::kRunningInstance;
 }
 
 void on_startup(GApplication* app, gpointer data) noexcept {
@@ -162,6 +205,12 @@ void on_startup(GApplication* app, gpointer data) noexcept {
   host->at_exit = install_bridge_commands(*host->shell, host->identity.version);
   test_hooks::app_started([host](const std::string& id) {
     if (!host->shell) return;
+    if (id.starts_with(test_hooks::kDropPrefix)) {
+      auto drop = nlohmann::json::parse(id.substr(test_hooks::kDropPrefix.size()), nullptr, false);
+      if (drop.is_object() && drop.value("label", "").size())
+        open_dropped_uri_list(*host->shell, drop.value("label", ""), drop.value("uris", ""));
+      return;
+    }
     auto label = focused_window(*host->shell);
     GtkWindow* window = label ? host->shell->window(*label) : nullptr;
     if (!window) return;
@@ -200,6 +249,11 @@ int app_main(int argc, char** argv) {
   // windows under the launcher instead of under the executable's name.
   const std::string app_id(kAppIdentifier);
   g_set_prgname(app_id.c_str());
+  // A later launch hands over and ends before anything opens a display.
+  GObjectPtr<GDBusConnection> bus = session_bus();
+  std::unique_ptr<LocalInstanceServer> local;
+  Launch launch = claim_instance(argc, argv, bus.get(), local);
+  if (launch == Launch::kHandedOver) return 0;
   choose_painting();
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "could not start %s: cannot open the display\n", std::string(kProductName).c_str());
@@ -207,14 +261,11 @@ int app_main(int argc, char** argv) {
   }
   gdk_set_program_class(app_id.c_str());  // after init, which sets its own from the program name
   Host host;
+  host.local = local.get();
   auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
-  std::unique_ptr<LocalInstanceServer> local;
-  if (!session_bus_reachable()) {
-    if (!claim_without_bus(argc, argv, local)) return 0;
-    host.local = local.get();
-    flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
-  }
-  GObjectPtr<GtkApplication> app(gtk_application_new(std::string(kAppIdentifier).c_str(), flags));
+  // Without a bus the runtime folder's lock alone keeps the instance single.
+  if (!bus) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
+  GObjectPtr<GtkApplication> app(gtk_application_new(app_id.c_str(), flags));
   g_signal_connect(app.get(), "startup", G_CALLBACK(on_startup), &host);
   g_signal_connect(app.get(), "command-line", G_CALLBACK(on_command_line), &host);
   int status = g_application_run(G_APPLICATION(app.get()), argc, argv);

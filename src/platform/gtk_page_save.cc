@@ -1,5 +1,8 @@
 #include "platform/gtk_page_save.h"
 
+#include <memory>
+#include <string>
+
 #include "main/page_save.h"
 #include "platform/gobject_ptr.h"
 
@@ -54,11 +57,35 @@ gboolean on_timeout(gpointer data) noexcept {
 
 }  // namespace
 
-void save_page_then(WebKitWebView* view, std::function<void(bool saved)> done) {
+void save_page_then(WebKitWebView* view, bool keep_copies, std::function<void(bool saved)> done) {
   auto* pending = new PendingSave{std::move(done), ref_object(view), GObjectPtr<GCancellable>(g_cancellable_new())};
   pending->timer = g_timeout_add(kPageSaveWaitMs, on_timeout, pending);
-  webkit_web_view_call_async_javascript_function(view, kPageSaveScript, -1, nullptr, nullptr, nullptr,
-                                                 pending->cancel.get(), on_answer, pending);
+  // The web view takes no boolean arguments for such a call: the flag is
+  // written into the body.
+  std::string body = std::string("const keep = ") + (keep_copies ? "true" : "false") + ";\n" + kPageSaveScript;
+  webkit_web_view_call_async_javascript_function(view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr,
+                                                 nullptr, pending->cancel.get(), on_answer, pending);
+}
+
+void ask_page_before_close(WebKitWebView* view, std::function<void(const std::string& answer)> done) {
+  auto* owned = new std::function<void(const std::string&)>(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      view, kPageCloseChoiceScript, -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(const std::string&)>> done(
+            static_cast<std::function<void(const std::string&)>*>(data));
+        GError* raw = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw);
+        GErrorPtr error(raw);
+        GObjectPtr<JSCValue> owned_value(value);
+        std::string answer = kCloseChoiceUnasked;
+        if (value && jsc_value_is_string(value)) {
+          GCharPtr text(jsc_value_to_string(value));
+          if (text) answer = text.get();
+        }
+        (*done)(answer);
+      },
+      owned);
 }
 
 }  // namespace orvel

@@ -3,14 +3,18 @@
 #include <memory>
 #include <vector>
 
+#include "main/file_drop.h"
 #include "main/links.h"
 #include "main/page_save.h"
+#include "platform/gtk_file_drop.h"
 #include "platform/gtk_page_save.h"
 #include "platform/gtk_print.h"
+#include "platform/gtk_script_dialogs.h"
 #include "platform/main_thread.h"
 #include "platform/scheme_handler.h"
 #include "platform/test_hooks.h"
 #include "platform/web_context.h"
+#include "platform/web_process_watch.h"
 #include "webext/file_tokens_message.h"
 
 namespace orvel {
@@ -132,6 +136,9 @@ std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) 
   g_signal_connect(view, "create", G_CALLBACK(on_create), static_cast<WindowShell*>(this));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "print", G_CALLBACK(on_print), this);
+  watch_web_process(view);
+  if (takes_file_drops(spec.label)) accept_file_drops(*this, view);
+  show_script_dialogs(view, title_);
 
   GtkAccelGroup* accel = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(window), accel);
@@ -257,7 +264,14 @@ void GtkWindowShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
     shell->ready_pages_.erase(label);
     if (shell->page_gone_) shell->page_gone_(label);
   }
-  if (event == WEBKIT_LOAD_FINISHED) test_hooks::page_loaded(view, label);
+  if (event == WEBKIT_LOAD_FINISHED) {
+    // Off the start-up path: the first page (the viewer) has no text to check.
+    if (!shell->spelling_on_) {
+      shell->spelling_on_ = true;
+      enable_spell_checking(shell->context_);
+    }
+    test_hooks::page_loaded(view, label);
+  }
 }
 
 // The print dialog starts on the paper the page named, with no margins: a
@@ -290,23 +304,34 @@ WebKitWebView* view_of(GtkWidget* window) {
 }
 }  // namespace
 
-// The close button: the page saves first; a window whose report could not
-// be saved stays open and says so.
+// The close button: the page saves first. When that fails, the page asks
+// the user to keep the text as a copy or discard it; the window goes only
+// after one of the two, and never over unsaved text without a word.
 gboolean GtkWindowShell::on_delete_event(GtkWidget* window, GdkEvent*, gpointer) noexcept {
   WebKitWebView* view = view_of(window);
   if (!view) return FALSE;
   if (g_object_get_data(G_OBJECT(window), kClosingKey)) return TRUE;
   g_object_set_data(G_OBJECT(window), kClosingKey, GINT_TO_POINTER(1));
   std::shared_ptr<GtkWidget> kept(GTK_WIDGET(g_object_ref(window)), [](GtkWidget* w) { g_object_unref(w); });
-  save_page_then(view, [kept](bool saved) {
+  save_page_then(view, false, [kept](bool saved) {
     GtkWidget* w = kept.get();
-    g_object_set_data(G_OBJECT(w), kClosingKey, nullptr);
-    if (gtk_widget_in_destruction(w)) return;
-    if (saved) {
-      gtk_widget_destroy(w);
-    } else if (WebKitWebView* v = view_of(w)) {
-      webkit_web_view_evaluate_javascript(v, kPageNotSavedScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    WebKitWebView* v = gtk_widget_in_destruction(w) ? nullptr : view_of(w);
+    if (saved || !v) {
+      g_object_set_data(G_OBJECT(w), kClosingKey, nullptr);
+      if (v) gtk_widget_destroy(w);
+      return;
     }
+    ask_page_before_close(v, [kept](const std::string& answer) {
+      GtkWidget* w = kept.get();
+      g_object_set_data(G_OBJECT(w), kClosingKey, nullptr);
+      if (gtk_widget_in_destruction(w)) return;
+      if (answer == kCloseChoiceClose) {
+        gtk_widget_destroy(w);
+      } else if (answer == kCloseChoiceUnasked) {
+        if (WebKitWebView* v = view_of(w))
+          webkit_web_view_evaluate_javascript(v, kPageNotSavedScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+      }
+    });
   });
   return TRUE;
 }
@@ -334,8 +359,9 @@ void GtkWindowShell::close_all(std::function<void()> then) {
       if (--*left == 0) (*shared_finish)();
       continue;
     }
-    // Closing goes on whatever the answer: the program is ending.
-    save_page_then(view, [left, shared_finish](bool) {
+    // Closing goes on whatever the answer: the program is ending, and text
+    // whose save is refused is kept as a copy of its report.
+    save_page_then(view, true, [left, shared_finish](bool) {
       if (--*left == 0) (*shared_finish)();
     });
   }

@@ -68,6 +68,7 @@ class GtkWindowShell final : public WindowShell {
   MenuHandler menu_;
   std::function<void(const std::string&)> page_gone_;
   bool closing_all_ = false;
+  bool spelling_on_ = false;  // turned on once the first page has loaded
   PrintPapers papers_;
 };
 

@@ -151,7 +151,7 @@ std::optional<HandOver> LocalInstanceServer::accept_hand_over(int timeout_ms) {
   return decode_hand_over(message);
 }
 
-LocalInstanceClaim claim_local_instance(const std::string& folder, const HandOver& mine) {
+LocalInstanceClaim claim_local_instance(const std::string& folder, const HandOver& mine, bool hand_over_when_held) {
   LocalInstanceClaim claim;
   claim.error = check_folder(folder);
   if (!claim.error.empty()) return claim;
@@ -165,6 +165,10 @@ LocalInstanceClaim claim_local_instance(const std::string& folder, const HandOve
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) {
       claim.error = "cannot lock " + lock_path;
+      return claim;
+    }
+    if (!hand_over_when_held) {
+      claim.held_elsewhere = true;
       return claim;
     }
     // Ends this launch even when the running instance never takes the

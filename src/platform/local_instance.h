@@ -1,11 +1,11 @@
 #pragma once
-// Single instance without a session bus. The usual hand-over goes through
-// D-Bus; where no session bus can be reached (minimal desktops, ssh sessions)
-// every launch would become a primary instance on the same storage. Then the
-// first launch holds a lock in a folder of the user's runtime folder (mode
-// 0700, owned by the user) and listens on a socket beside it; a later launch
-// finds the lock held, sends its working folder and arguments through the
-// socket and ends.
+// Single instance without GTK. The desktop's hand-over goes through D-Bus
+// once GTK is up, but a launch without a session bus (minimal desktops) or
+// without a display (scripts, remote shells) cannot take that road. So the
+// running instance always holds a lock in a folder of the user's runtime
+// folder (mode 0700, owned by the user) and listens on a socket beside it; a
+// later launch that finds the lock held sends its working folder and
+// arguments through the socket and ends, before anything needs a display.
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,13 +49,16 @@ class LocalInstanceServer {
 struct LocalInstanceClaim {
   std::unique_ptr<LocalInstanceServer> server;  // this launch is the running instance
   bool handed_over = false;                     // a running instance exists: this launch ends
-  std::string error;                            // neither: why (the launch runs on its own)
+  bool held_elsewhere = false;                  // a running instance exists; nothing was handed over
+  std::string error;                            // none of these: why (the launch runs on its own)
 };
 
 // Takes the instance lock in `folder` (created with mode 0700 when missing;
 // refused when it is not a folder of this user with that mode). When another
 // instance holds it, hands `mine` over (trying to connect 40 times, 25 ms
-// apart, and waiting at most 10 seconds for the acknowledgement).
-LocalInstanceClaim claim_local_instance(const std::string& folder, const HandOver& mine);
+// apart, and waiting at most 10 seconds for the acknowledgement), unless
+// `hand_over_when_held` is false: the caller hands over another way.
+LocalInstanceClaim claim_local_instance(const std::string& folder, const HandOver& mine,
+                                        bool hand_over_when_held = true);
 
 }  // namespace orvel

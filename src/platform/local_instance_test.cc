@@ -52,6 +52,17 @@ TEST_F(LocalInstance, TheFirstLaunchListensAndALaterOneHandsOverAndEnds) {
   EXPECT_EQ(taken->args, (std::vector<std::string>{"prog", "x.dcm"}));
 }
 
+TEST_F(LocalInstance, ALaterLaunchThatHandsOverAnotherWaySendsNothing) {
+  LocalInstanceClaim first = claim_local_instance(folder_, {"/a", {"prog"}});
+  ASSERT_TRUE(first.server) << first.error;
+  LocalInstanceClaim second = claim_local_instance(folder_, {"/b", {"prog", "x.dcm"}}, false);
+  EXPECT_TRUE(second.held_elsewhere);
+  EXPECT_FALSE(second.handed_over);
+  EXPECT_FALSE(second.server);
+  EXPECT_TRUE(second.error.empty());
+  EXPECT_FALSE(first.server->accept_hand_over(50));
+}
+
 TEST_F(LocalInstance, ALaunchAfterTheFirstEndedBecomesTheRunningInstance) {
   { LocalInstanceClaim first = claim_local_instance(folder_, {"/a", {"prog"}}); ASSERT_TRUE(first.server); }
   LocalInstanceClaim again = claim_local_instance(folder_, {"/a", {"prog"}});

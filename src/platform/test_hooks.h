@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,8 @@ void add_user_scripts(WebKitUserContentManager* content);
 // The program is up; `choose_menu_item` chooses a menu item by id as a click would
 // (kCloseWindow: the focused window's close button).
 inline constexpr const char* kCloseWindow = "test:close-window";
+// "test:drop " and {"label", "uris"}: a text/uri-list dropped on that window.
+inline constexpr std::string_view kDropPrefix = "test:drop ";
 void app_started(std::function<void(const std::string& id)> choose_menu_item);
 // What the test answers the host's open dialogs with, as the user would in
 // them (an empty list cancels); none shows the real dialog.
@@ -36,5 +39,9 @@ std::optional<std::string> save_dialog_answer(const std::string& suggested_name)
 // A page asked to print: true when the test took the job (printed to a file
 // without the dialog), false to show the print dialog as usual.
 bool print_requested(WebKitPrintOperation* operation, const std::string& label);
+// The window `label` told the user `text` in a dialog of the host's own.
+void notice_shown(const std::string& label, const std::string& text);
+// A page's alert, confirm or prompt is showing as `dialog` over the window `label`.
+void script_dialog_shown(GtkDialog* dialog, const std::string& label);
 
 }  // namespace orvel::test_hooks

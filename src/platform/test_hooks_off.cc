@@ -12,5 +12,7 @@ void app_started(std::function<void(const std::string&)>) {}
 std::optional<std::vector<std::string>> open_dialog_answer(bool) { return std::nullopt; }
 std::optional<std::string> save_dialog_answer(const std::string&) { return std::nullopt; }
 bool print_requested(WebKitPrintOperation*, const std::string&) { return false; }
+void notice_shown(const std::string&, const std::string&) {}
+void script_dialog_shown(GtkDialog*, const std::string&) {}
 
 }  // namespace orvel::test_hooks

@@ -204,6 +204,66 @@ void app_started(std::function<void(const std::string& id)> choose_menu_item) {
   g_io_channel_unref(channel);
 }
 
+namespace {
+std::string button_label(GtkDialog* dialog, int response) {
+  GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, response);
+  if (!GTK_IS_BUTTON(button)) return {};
+  std::string label = gtk_button_get_label(GTK_BUTTON(button)) ? gtk_button_get_label(GTK_BUTTON(button)) : "";
+  std::erase(label, '_');
+  return label;
+}
+
+// The next answer of ORVEL_TEST_DIALOG_ANSWERS ("ok,cancel,hold,..."; hold leaves the
+// dialog open, to be looked at); "ok" once they run out.
+int next_dialog_answer() {
+  static std::size_t used = 0;
+  std::string answers = std::getenv("ORVEL_TEST_DIALOG_ANSWERS") ? std::getenv("ORVEL_TEST_DIALOG_ANSWERS") : "";
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < used && at != std::string::npos; ++i) {
+    at = answers.find(',', at);
+    if (at != std::string::npos) ++at;
+  }
+  ++used;
+  if (at == std::string::npos || at >= answers.size()) return GTK_RESPONSE_OK;
+  if (answers.compare(at, 4, "hold") == 0) return GTK_RESPONSE_NONE;
+  return answers.compare(at, 6, "cancel") == 0 ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_OK;
+}
+}  // namespace
+
+// Reports what the user sees, then answers as the test asks.
+void script_dialog_shown(GtkDialog* dialog, const std::string& label) {
+  gchar* raw_text = nullptr;
+  gchar* raw_secondary = nullptr;
+  g_object_get(dialog, "text", &raw_text, "secondary-text", &raw_secondary, nullptr);
+  GCharPtr text(raw_text);
+  GCharPtr secondary(raw_secondary);
+  GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+  auto* parent_label = parent ? static_cast<const char*>(g_object_get_data(G_OBJECT(parent), "orvel-window-label")) : nullptr;
+  nlohmann::json buttons = nlohmann::json::array();
+  for (int response : {GTK_RESPONSE_OK, GTK_RESPONSE_CANCEL})
+    if (auto name = button_label(dialog, response); !name.empty()) buttons.push_back(name);
+  GtkWindowGroup* group = gtk_window_get_group(GTK_WINDOW(dialog));
+  report("script-dialog", {{"label", label},
+                           {"title", gtk_window_get_title(GTK_WINDOW(dialog)) ? gtk_window_get_title(GTK_WINDOW(dialog)) : ""},
+                           {"text", text ? text.get() : ""},
+                           {"secondary", secondary ? secondary.get() : ""},
+                           {"buttons", buttons},
+                           {"modal", gtk_window_get_modal(GTK_WINDOW(dialog)) != FALSE},
+                           {"parent", parent_label ? parent_label : ""},
+                           {"ownGroup", parent && group == gtk_window_get_group(parent) &&
+                                            group != gtk_window_get_group(nullptr)}});
+  int answer = next_dialog_answer();
+  if (answer == GTK_RESPONSE_NONE) return;
+  auto* kept = GTK_DIALOG(g_object_ref(dialog));
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer data) noexcept -> gboolean {
+    auto* pair = static_cast<std::pair<GtkDialog*, int>*>(data);
+    gtk_dialog_response(pair->first, pair->second);
+    g_object_unref(pair->first);
+    delete pair;
+    return G_SOURCE_REMOVE;
+  }, new std::pair<GtkDialog*, int>(kept, answer), nullptr);
+}
+
 void paths_queued(const std::vector<std::string>& paths) { report("pending-open", paths); }
 
 void files_shared(const std::string& label, const std::vector<std::pair<std::string, std::string>>& files) {
@@ -246,6 +306,10 @@ void scheme_request(const std::string& label, const AppRequest& request, const A
                      {"body", utf8_lossy(std::string_view(request.body).substr(0, 65536))},
                      {"bodySize", request.body.size()},
                      {"status", answer.status}});
+}
+
+void notice_shown(const std::string& label, const std::string& text) {
+  report("notice", {{"label", label}, {"text", text}});
 }
 
 }  // namespace orvel::test_hooks

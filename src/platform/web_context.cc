@@ -8,6 +8,7 @@
 #include "main/spell_languages.h"
 #include "platform/folders.h"
 #include "platform/gtk_print.h"
+#include "platform/private_folder.h"
 #include "platform/scheme_handler.h"
 #include "platform/test_hooks.h"
 #include "webext/file_tokens_message.h"
@@ -18,23 +19,6 @@ namespace {
 // Debian's Hunspell dictionaries (hunspell-en-us and friends), which the web
 // view reaches through Enchant.
 constexpr const char* kHunspellFolder = "/usr/share/hunspell/";
-
-// Marks misspelt words in the report editor, in the desktop's languages and
-// the report language.
-void enable_spell_checking(WebKitWebContext* context) {
-  std::vector<std::string> locales;
-  for (const char* const* name = g_get_language_names(); *name; ++name) locales.emplace_back(*name);
-  auto has_dictionary = [](const std::string& lang) {
-    return g_file_test((kHunspellFolder + lang + ".dic").c_str(), G_FILE_TEST_EXISTS);
-  };
-  std::vector<std::string> languages = spell_languages(locales, has_dictionary);
-  if (languages.empty()) return;
-  std::vector<const char*> names;
-  for (const std::string& lang : languages) names.push_back(lang.c_str());
-  names.push_back(nullptr);
-  webkit_web_context_set_spell_checking_languages(context, names.data());
-  webkit_web_context_set_spell_checking_enabled(context, TRUE);
-}
 
 // The folder of the web extension that reads handed-over files: beside the
 // program in the build tree, lib/orvel-dicom-viewer of an installed one. None
@@ -56,6 +40,13 @@ std::optional<std::string> file_reader_folder() {
 GObjectPtr<WebKitWebContext> make_web_context(std::string_view identifier) {
   std::string data = user_data_folder(identifier);
   std::string cache = user_cache_folder(identifier);
+  // Reports, patient names and retrieved images are the user's alone: the
+  // folders are, and so is every file the web view's storage process creates
+  // in them (it starts with the first page, under the private mask).
+  for (const std::string& folder : {data, cache}) {
+    if (auto error = make_private_folder(folder)) g_printerr("%s\n", error->c_str());
+  }
+  hold_private_umask();
   GObjectPtr<WebKitWebsiteDataManager> storage(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(storage.get()));
@@ -63,8 +54,22 @@ GObjectPtr<WebKitWebContext> make_web_context(std::string_view identifier) {
   // The web process sandbox stays off (the default of this API): the reader
   // opens handed-over files by path from the web process.
   if (auto folder = file_reader_folder()) webkit_web_context_set_web_extensions_directory(context.get(), folder->c_str());
-  enable_spell_checking(context.get());
   return context;
+}
+
+void enable_spell_checking(WebKitWebContext* context) {
+  std::vector<std::string> locales;
+  for (const char* const* name = g_get_language_names(); *name; ++name) locales.emplace_back(*name);
+  auto has_dictionary = [](const std::string& lang) {
+    return g_file_test((kHunspellFolder + lang + ".dic").c_str(), G_FILE_TEST_EXISTS);
+  };
+  std::vector<std::string> languages = spell_languages(locales, has_dictionary);
+  if (languages.empty()) return;
+  std::vector<const char*> names;
+  for (const std::string& lang : languages) names.push_back(lang.c_str());
+  names.push_back(nullptr);
+  webkit_web_context_set_spell_checking_languages(context, names.data());
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
 GObjectPtr<WebKitUserContentManager> make_user_content() {

@@ -123,3 +123,24 @@ test('"Choose zip file" answers through the web view\'s chooser with the case ty
     await host.stop();
   }
 });
+
+test('a page\'s alert and confirm are the program\'s own dialogs, modal to their window, with the page\'s answers', TIMEOUT, async () => {
+  const script = `
+    const remove = confirm('Delete this PACS from the list?');
+    alert('Could not save the report: the disk is full.');
+    const clear = confirm('Remove every page from the film?');
+    return { remove, clear };`;
+  const { host, value } = await runScript(TESTHOOKS, { home, bus, script, env: { ORVEL_TEST_DIALOG_ANSWERS: 'ok,ok,cancel' } });
+  try {
+    assert.deepEqual(value, { remove: true, clear: false });
+    const shown = host.events.filter((e) => e.kind === 'script-dialog').map((e) => e.value);
+    const common = { label: 'main', title: 'Orvel DICOM Viewer', secondary: '', modal: true, parent: 'main', ownGroup: true };
+    assert.deepEqual(shown, [
+      { ...common, text: 'Delete this PACS from the list?', buttons: ['OK', 'Cancel'] },
+      { ...common, text: 'Could not save the report: the disk is full.', buttons: ['OK'] },
+      { ...common, text: 'Remove every page from the film?', buttons: ['OK', 'Cancel'] },
+    ]);
+  } finally {
+    await host.stop();
+  }
+});

@@ -41,8 +41,9 @@ test('the viewer page loads from orvelapp://localhost/ through the web view', TI
   }
 });
 
-// Through the session bus, and without one through the lock and socket in the runtime folder.
-async function secondLaunchHandsOver(env) {
+// Through the session bus, and without one through the lock and socket in the runtime folder;
+// `laterEnv` is the later launch's own (a script or a remote shell may have no display).
+async function secondLaunchHandsOver(env, laterEnv = env) {
   const first = tempDir('orvel-first-');
   const second = tempDir('orvel-second-');
   fs.mkdirSync(path.join(second, 'study'));
@@ -52,7 +53,7 @@ async function secondLaunchHandsOver(env) {
   const primary = launch(TESTHOOKS, { cwd: first, env });
   try {
     await primary.waitFor('loaded', (v) => v.label === 'main');
-    const later = spawn(TESTHOOKS, [path.join('study', 'ct.dcm'), '-v', '', 'missing.dcm'], { cwd: second, env, stdio: 'ignore' });
+    const later = spawn(TESTHOOKS, [path.join('study', 'ct.dcm'), '-v', '', 'missing.dcm'], { cwd: second, env: laterEnv, stdio: 'ignore' });
     const ended = await exitOf(later, 20000);
     assert.deepEqual(ended, { code: 0, signal: null });
     // Queued for a page that is not ready yet, or handed to a ready viewer at once.
@@ -80,6 +81,25 @@ test('without a session bus a second launch hands over through the runtime folde
   try {
     await secondLaunchHandsOver(userEnv(home, `unix:path=${path.join(runtime, 'no-bus')}`, { XDG_RUNTIME_DIR: runtime }));
     assert.equal(fs.statSync(path.join(runtime, 'in.orvel.dicomviewer')).mode & 0o777, 0o700);
+  } finally {
+    fs.rmSync(runtime, { recursive: true, force: true });
+  }
+});
+
+function withoutDisplay(env) {
+  const out = { ...env };
+  delete out.DISPLAY;
+  delete out.WAYLAND_DISPLAY;
+  return out;
+}
+
+test('a second launch without a display hands over and ends with 0, with and without a session bus', TIMEOUT, async () => {
+  const withBus = userEnv(home, bus.address);
+  await secondLaunchHandsOver(withBus, withoutDisplay(withBus));
+  const runtime = tempDir('orvel-runtime-');
+  try {
+    const noBus = userEnv(home, `unix:path=${path.join(runtime, 'no-bus')}`, { XDG_RUNTIME_DIR: runtime });
+    await secondLaunchHandsOver(noBus, withoutDisplay(noBus));
   } finally {
     fs.rmSync(runtime, { recursive: true, force: true });
   }

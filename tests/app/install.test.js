@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { BUILD, tempDir } = require('./lib/host');
+const { ROOT, BUILD, tempDir } = require('./lib/host');
 
 const APP_ID = 'in.orvel.dicomviewer';
 const PREFIX = '/usr';
@@ -53,7 +53,9 @@ test('a staged install holds the program, a valid launcher, icons and the DICOM 
     assert.equal(entry.Icon, APP_ID);
     assert.equal(entry.StartupWMClass, APP_ID);
     assert.equal(entry.Categories, 'Graphics;MedicalSoftware;Science;');
-    assert.deepEqual(entry.MimeType.split(';').filter(Boolean).sort(), ['application/dicom', 'application/zip']);
+    // Not application/zip: listing it would make the viewer open every ZIP archive where no
+    // archive manager is the default.
+    assert.deepEqual(entry.MimeType.split(';').filter(Boolean), ['application/dicom']);
 
     for (const size of SIZES) {
       assert.deepEqual(pngSize(path.join(share, 'icons', 'hicolor', `${size}x${size}`, 'apps', `${APP_ID}.png`)),
@@ -75,5 +77,57 @@ test('a staged install holds the program, a valid launcher, icons and the DICOM 
     fs.rmSync(files, { recursive: true, force: true });
   } finally {
     fs.rmSync(dest, { recursive: true, force: true });
+  }
+});
+
+// Keeps a developer's record of a real install (which make uninstall reads) as it was.
+function keepingInstallRecord(body) {
+  const records = ['install_manifest.txt', 'install_folders.txt'].map((name) => path.join(BUILD, name));
+  const kept = records.map((file) => (fs.existsSync(file) ? fs.readFileSync(file) : null));
+  try {
+    body();
+  } finally {
+    records.forEach((file, i) => (kept[i] ? fs.writeFileSync(file, kept[i]) : fs.rmSync(file, { force: true })));
+  }
+}
+
+const folders = (root) => fs.readdirSync(root, { recursive: true }).filter((f) => fs.statSync(path.join(root, f)).isDirectory()).sort();
+
+test('make uninstall removes the folders the install made and nothing that was there before', { timeout: 120000 }, () => {
+  const cases = [
+    { name: 'a package stage', destdir: tempDir('orvel-destdir-'), prefix: '/usr' },
+    // A prefix of one's own: the desktop's caches are refreshed in it too.
+    { name: 'a prefix', destdir: '', prefix: tempDir('orvel-prefix-') },
+  ];
+  for (const { name, destdir, prefix } of cases) {
+    const root = destdir + prefix;
+    try {
+      // Shared folders that were there before: one empty, one holding another program's launcher.
+      fs.mkdirSync(path.join(root, 'bin'), { recursive: true });
+      fs.mkdirSync(path.join(root, 'share', 'applications'), { recursive: true });
+      fs.writeFileSync(path.join(root, 'share', 'applications', 'other.desktop'), '[Desktop Entry]\n');
+      const before = folders(root);
+      keepingInstallRecord(() => {
+        const make = (target) => run('make', ['-C', ROOT, '-o', 'host', '--no-print-directory', target,
+          `DESTDIR=${destdir}`, `PREFIX=${prefix}`, `BUILD_DIR=${BUILD}`]);
+        make('install');
+        assert.ok(fs.existsSync(path.join(root, 'lib', 'orvel-dicom-viewer', 'liborvel-file-reader.so')), name);
+        // What the desktop opens each type with when the user has chosen nothing: the viewer
+        // for DICOM, nothing of ours for ZIP archives (the launcher's program must exist for that).
+        if (!destdir) {
+          const none = path.join(root, 'none');
+          const defaultFor = (type) => run('gio', ['mime', type], { XDG_DATA_DIRS: path.join(root, 'share'),
+            XDG_DATA_HOME: none, XDG_CONFIG_HOME: none, XDG_CONFIG_DIRS: none });
+          assert.match(defaultFor('application/dicom'), new RegExp(`Default application for .application/dicom.: ${APP_ID}\\.desktop`));
+          assert.doesNotMatch(defaultFor('application/zip'), new RegExp(APP_ID));
+        }
+        make('uninstall');
+      });
+      assert.deepEqual(folders(root), before, `${name}: the folders that were there before, and only those`);
+      assert.equal(fs.readFileSync(path.join(root, 'share', 'applications', 'other.desktop'), 'utf8'), '[Desktop Entry]\n');
+      assert.ok(!fs.existsSync(path.join(root, 'bin', 'OrvelDicomViewer')), name);
+    } finally {
+      fs.rmSync(destdir || prefix, { recursive: true, force: true });
+    }
   }
 });

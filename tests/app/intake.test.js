@@ -150,3 +150,34 @@ test('a second launch with a relative path from another folder hands the file to
     fs.rmSync(second, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 });
+
+// As a file manager drops a selection on the window: a text/uri-list of file: addresses.
+test('files and a folder dropped on a viewer window open there as one case; other addresses are left out', TIMEOUT, async () => {
+  const { study, want } = studyIn(home);
+  const loose = path.join(home, 'loose');
+  fs.mkdirSync(loose);
+  const files = { 'ct one.dcm': path.join(loose, 'ct one.dcm'), 'Ärzte.dcm': path.join(loose, 'Ärzte.dcm') };
+  fs.copyFileSync(path.join(PYDICOM, 'CT_small.dcm'), files['ct one.dcm']);
+  fs.copyFileSync(path.join(PYDICOM, 'JPEG2000.dcm'), files['Ärzte.dcm']);
+  const { pathToFileURL } = require('node:url');
+  const uriList = (paths) => ['# dragged from the file manager', 'https://example.org/case.zip',
+    ...paths.map((p) => pathToFileURL(p).href), ''].join('\r\n');
+  const drop = (host, label, paths) => host.chooseMenu('test:drop ' + JSON.stringify({ label, uris: uriList(paths) }));
+
+  const env = userEnv(home, bus.address, { ORVEL_TEST_EARLY_SCRIPT: WATCH_HANDOVER, ORVEL_TEST_SCRIPT: AWAIT_HANDOVER });
+  const host = launch(TESTHOOKS, { cwd: home, env });
+  try {
+    await host.waitFor('request', (r) => r.body === '{"cmd":"ready"}' && r.label === 'main');
+    drop(host, 'main', [files['ct one.dcm'], files['Ärzte.dcm'], study]);
+    checkHandover(await scriptResult(host), { ...files, ...want });
+
+    host.chooseMenu('newWin');
+    await host.waitFor('request', (r) => r.body === '{"cmd":"ready"}' && r.label === 'viewer1');
+    drop(host, 'viewer1', [files['ct one.dcm']]);
+    const shared = await host.waitFor('files-shared', (v) => v.label === 'viewer1');
+    assert.deepEqual(shared.paths, [files['ct one.dcm']], 'into the window it was dropped on');
+    assert.equal(host.events.filter((e) => e.kind === 'files-shared').length, 2, 'main is not handed it again');
+  } finally {
+    await host.stop();
+  }
+});

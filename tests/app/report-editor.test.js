@@ -205,3 +205,77 @@ test('a window whose report cannot be saved stays open when its close button is 
     await host.stop();
   }
 });
+
+test('typing without a pause for 25 s, then SIGKILL: the restarted program has all but at most the last 10 s', { timeout: 120000 }, async () => {
+  // One word every 250 ms, straight through the editor's typing path; each
+  // typed word is logged, so the test knows what had been typed at the kill.
+  const script = OPEN_EDITOR + `
+    const { win, doc } = await openEditor();
+    const ed = doc.getElementById('ed');
+    ed.focus();
+    caretAtEnd(doc, ed.querySelectorAll('p')[2]);
+    let n = 0;
+    setInterval(() => {
+      n++;
+      doc.execCommand('insertText', false, ' w' + n);
+      console.log('typed-word ' + n);
+    }, 250);
+    return win.__orvelDirty();`;
+  const { host } = await runScript(TESTHOOKS, { home, bus, script });
+  await new Promise((r) => setTimeout(r, 25000));
+  host.child.kill('SIGKILL');
+  const exit = await host.exited;
+  assert.equal(exit.signal, 'SIGKILL');
+  const typed = Math.max(...[...host.stderr.matchAll(/typed-word (\d+)/g)].map((m) => Number(m[1])));
+  assert.ok(typed >= 50, `typed ${typed} words`);
+  const again = await runScript(TESTHOOKS, { home, bus, script: READ_BACK });
+  try {
+    const words = [...again.value.matchAll(/ w(\d+)/g)].map((m) => Number(m[1]));
+    const stored = words.length ? Math.max(...words) : 0;
+    assert.deepEqual(words, Array.from({ length: stored }, (_, i) => i + 1), 'the stored words are the first ones typed');
+    assert.ok(typed - stored <= 40, `typed ${typed} words, ${stored} were stored (one word each 250 ms)`);
+  } finally {
+    await again.host.stop();
+  }
+});
+
+// The report panel's save is refused because another window saved the report
+// since; the user keeps the text (Keep my text) and then ends the program.
+const REFUSED_THEN_KEPT = OPEN_EDITOR + `
+  const { win, doc } = await openEditor();
+  const ed = doc.getElementById('ed');
+  ed.focus();
+  caretAtEnd(doc, ed.querySelectorAll('p')[2]);
+  doc.execCommand('insertText', false, ' Typed in the panel.');
+  const hub = await Orvel.reports.get('rApp');
+  hub.html = '<p>Saved in the hub.</p>';
+  await Orvel.reports.save(hub);
+  doc.getElementById('bSave').click();
+  const button = (text) => [...doc.querySelectorAll('.sheet button')].find((b) => b.textContent === text);
+  for (let i = 0; i < 100 && !button('Keep my text'); i++) await new Promise((r) => setTimeout(r, 50));
+  button('Keep my text').click();
+  // the close button's question, answered as the user would
+  const answer = setInterval(() => { const b = button('Keep as a copy'); if (b) { clearInterval(answer); b.click(); } }, 50);
+  return win.__orvelDirty();`;
+const READ_ALL = `return (await Orvel.reports.list()).map((r) => [r.name, r.html]).sort();`;
+
+for (const [how, close] of [
+  ['File > Exit', (host) => { host.chooseMenu('quit'); return host.exited; }],
+  ['a termination request', (host) => host.stop()],
+  ['the window\'s close button, answered "Keep as a copy"', (host) => { host.chooseMenu('test:close-window'); return host.exited; }],
+]) {
+  test(`after a refused save and "Keep my text", ${how} keeps the text as a copy named so`, TIMEOUT, async () => {
+    const { host, value } = await runScript(TESTHOOKS, { home, bus, script: REFUSED_THEN_KEPT });
+    assert.equal(value, true, 'the typed text is unsaved');
+    assert.deepEqual(await close(host), { code: 0, signal: null });
+    const again = await runScript(TESTHOOKS, { home, bus, script: READ_ALL });
+    try {
+      assert.deepEqual(again.value, [
+        ['App_Report (conflict copy)', '<p style="text-align:center"><b>CT CHEST</b></p><p><br></p><p>Lungs clear. Typed in the panel.</p>'],
+        ['App_Report', '<p>Saved in the hub.</p>'],
+      ].sort());
+    } finally {
+      await again.host.stop();
+    }
+  });
+}

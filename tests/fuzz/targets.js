@@ -1,7 +1,8 @@
 'use strict';
 // The fuzzing targets: the file layer (ZIP reader with entry reads, Part 10
-// parser, image header, the frame decoders that need no WebAssembly), the
-// report sanitiser, the XML reader and Word import. Each is seeded from the
+// parser, image header, the frame decoders that need no WebAssembly), a file
+// as the case opener takes it (its images, series grouping and series plans),
+// the report sanitiser, the XML reader and Word import. Each is seeded from the
 // inputs the tests build: zips from the hand-made writer, DICOM files from the
 // generator and pydicom's samples, report bodies from the template library,
 // Word files like the import tests'.
@@ -17,7 +18,7 @@ const { TS } = require('../../tools/dicomgen/part10');
 
 function loadAll() {
   if (!globalThis.fflate) require('node:vm').runInThisContext(fs.readFileSync(path.join(ROOT, 'node_modules/fflate/umd/index.js'), 'utf8'));
-  const page = loadPage([...scriptsThrough('js/core.js', 'pixels'), 'js/orvel-config.js', 'js/report-lib.js'], { JSZip });
+  const page = loadPage([...scriptsThrough('js/core.js', 'volume'), 'js/orvel-config.js', 'js/report-lib.js'], { JSZip });
   return { core: page.PexaCore, Orvel: page.Orvel };
 }
 
@@ -56,6 +57,32 @@ async function readFile(bytes) {
     if (!(T.rows * T.cols * Math.max(1, T.frames || 1) <= MAX_DECODED_PIXELS)) continue;
     await core.decodeFrame({ ds: parsed.ds, pixel: parsed.pixel, T }, 0);
   }
+}
+
+// A file as the case opener reads it, its images grouped into series and
+// planned under the bytes one series may take. Every slice planned is a frame
+// the file holds, so a plan never has more slices than the file has bytes.
+async function planFile(bytes) {
+  const reading = new core.CaseReading();
+  await reading.read(new core.FileEntry(fileOf(bytes, 'fuzz.dcm')), 0);
+  const warn = console.warn;
+  console.warn = () => {}; // a series that cannot be planned is dropped with a warning
+  let plans;
+  try {
+    plans = core.groupSeries(reading.itemsInEntryOrder(), [], core.seriesLimit({}));
+  } finally {
+    console.warn = warn;
+  }
+  const slices = plans.reduce((n, p) => n + p.src.length, 0);
+  if (slices > Math.max(1, bytes.length)) throw new RangeError(slices + ' slices planned from ' + bytes.length + ' bytes');
+}
+
+function frameSeeds() {
+  return [
+    gen.frameCountBomb({ rows: 8, cols: 8, frames: 2e6, present: 7 }),
+    gen.frameCountBomb({ rows: 512, cols: 512, frames: 2e7 }),
+    gen.makeEnhancedCt({ study: gen.makeStudy({ seed: 'fuzz' }), rows: 4, cols: 4, frames: 3 })[0].bytes,
+  ];
 }
 
 const WORD_NS = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
@@ -111,6 +138,7 @@ const TARGETS = [
     },
   },
   { name: 'dicom', seeds: dicomSeeds, run: (bytes) => readFile(new Uint8Array(bytes)).catch(expectedOr) },
+  { name: 'series', seeds: () => dicomSeeds().concat(frameSeeds()), run: (bytes) => planFile(new Uint8Array(bytes)).catch(expectedOr) },
   { name: 'sanitize', seeds: () => templateBodies().map((s) => Buffer.from(s)),
     run: (bytes) => { const html = bytes.toString('utf8'); Orvel.sanitize(html); Orvel.html.serialize(Orvel.sanitize.tree(html)); } },
   { name: 'xml', seeds: () => WORD_BODIES.map((b) => Buffer.from(documentXml(b))),

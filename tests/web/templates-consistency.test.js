@@ -16,9 +16,11 @@ test.before(async () => {
 });
 
 const IV_CHOICE = ['Contrast', '[None / [ ] mL of [agent] intravenously]. No adverse reaction.'];
-function format({ technique = 'MRI of the brain.', lines = [], normal = [], own = [], table = null }) {
-  return { name: 'Exam \u2013 Case', technique, lines, normal, own, table };
+function format({ name = 'Exam \u2013 Case', technique = 'MRI of the brain.', lines = [], comparison = '', normal = [], own = [], table = null }) {
+  return { name, technique, lines, comparison, normal, own, table };
 }
+const US_LINE = ['Equipment', '[Curvilinear / transvaginal] transducer.'];
+const COMPARISON = 'Compared with the previous examination of [date].';
 
 // [rule id, format that contradicts itself, clean format]
 const CASES = [
@@ -82,6 +84,27 @@ const CASES = [
   ['unoperated findings',
     format({ normal: [['Neck', 'Symmetric tonsils.']], own: [['Impression', 'Post-treatment changes without recurrence.']] }),
     format({ own: [['Sella', 'Surgical defect of the sellar floor with fat packing; post-operative mucosal thickening.'], ['Impression', 'Post-operative sella without residual adenoma.']] })],
+  ['bronchiectasis',
+    format({ normal: [['Airways', 'The bronchi are patent. No bronchiectasis, bronchial wall thickening or mucus plugging.']], own: [['Lung parenchyma', 'Subpleural reticulation with honeycombing and traction bronchiectasis.']] }),
+    format({ normal: [['Airways', 'No bronchiectasis or bronchial wall thickening.']], own: [['Lung parenchyma', 'Subpleural reticulation without honeycombing or traction bronchiectasis.']] })],
+  ['subchondral oedema',
+    format({ normal: [['Articular cartilage', 'Normal thickness. No subchondral oedema.']], own: [['Bones', 'Pivot-shift pattern of bone contusion in the lateral femoral condyle.']] }),
+    format({ normal: [['Articular cartilage', 'Normal thickness. No subchondral oedema.']], own: [['Bones', 'Normal marrow signal; no bone contusion or fracture.'], ['Medial meniscus', 'Oblique tear of the posterior horn.']] })],
+  ['buckled and smooth',
+    format({ normal: [['Posterior cruciate ligament', 'Intact, of uniform low signal with a smooth curved course.']], own: [['Anterior cruciate ligament', 'Complete tear. Buckling of the posterior cruciate ligament.']] }),
+    format({ normal: [['Posterior cruciate ligament', 'Intact, of uniform low signal with a smooth curved course.']], own: [['Anterior cruciate ligament', 'Complete tear with a buckled residual stump.'], ['Medial collateral ligament', 'Buckled, wavy MCL fibres.']] })],
+  ['probe',
+    format({ name: 'Ultrasound Abdomen \u2013 Normal', technique: 'Transabdominal ultrasound of the upper abdomen after fasting.', lines: [US_LINE] }),
+    format({ name: 'Ultrasound Pelvis \u2013 Normal', technique: 'Transabdominal and transvaginal ultrasound of the pelvis.', lines: [US_LINE] })],
+  ['repeated line',
+    format({ technique: 'MRI of the brain after gadolinium. Comparison with the previous examination of [date].', comparison: COMPARISON }),
+    format({ technique: 'MRI of the brain after gadolinium.', comparison: COMPARISON, normal: [['Comparison with mammography and ultrasound', 'No MRI correlate.']] })],
+  ['repeated line',
+    format({ technique: 'Non-contrast CT of the head.', comparison: COMPARISON, normal: [['Comparison with earlier imaging', 'No interval change since [date].']] }),
+    format({ technique: 'Non-contrast CT of the head.', comparison: COMPARISON, normal: [['Interval change', 'No interval change since [date].']] })],
+  ['repeated line',
+    format({ technique: 'Ultrasound of the thyroid with a linear transducer.', lines: [['Equipment', '[Linear] transducer.']] }),
+    format({ technique: 'Ultrasound of the thyroid.', lines: [['Equipment', '[Linear] transducer.']] })],
   ['post-procedure',
     format({ normal: [['Abdomen', 'No post-operative change.']], own: [['Bowel', 'Post-operative appearances of a colorectal anastomosis.']] }),
     format({ normal: [['Abdomen', 'No post-operative change.']], own: [['Bowel', 'Diverticular disease of the sigmoid colon.']] })],

@@ -14,12 +14,14 @@
 //   makeSampleStudy() -> [{name, bytes}]                (CT 60 x 256², CT 5 mm, PET; ~13 MB)
 //   ctHU(x, y, z), petBqml(x, y, z), LESIONS             the phantom, in patient mm
 //   writeFiles(dir, files)                               writes [{name, bytes}] below dir
+//   frameCountBomb({rows, cols, frames, present})        a small file declaring more frames than it holds
 // CLI: node tools/dicomgen/cli.js sample|ct|pet|tilted|enhanced OUTDIR [--key value ...]
 const fs = require('node:fs');
 const path = require('node:path');
 const part10 = require('./part10');
 const series = require('./series');
 const phantom = require('./phantom');
+const hostile = require('./hostile');
 
 function writeFiles(dir, files) {
   for (const f of files) {
@@ -29,4 +31,4 @@ function writeFiles(dir, files) {
   }
 }
 
-module.exports = { ...part10, ...series, ...phantom, writeFiles };
+module.exports = { ...part10, ...series, ...phantom, ...hostile, writeFiles };

@@ -7,6 +7,7 @@
 //
 // A format is seen as
 //   { name, technique, lines: [[label, text]] (the folder's lines),
+//     comparison (the comparison line, '' in a compact format),
 //     normal: [[heading, text]] (sections as the examination states them),
 //     own: [[heading, text]] (sections the format writes itself, its
 //       clinical details and its impression),
@@ -23,8 +24,12 @@
 // or left organ section beside findings on that side), `organ` (a normal
 // section about the organ the findings name, when the format writes no
 // section of that organ itself), `sides` (an impression on the other side
-// from the findings) and `procedure` (a post-procedure impression above
-// findings that all describe native anatomy). A rule that fires on a
+// from the findings), `procedure` (a post-procedure impression above
+// findings that all describe native anatomy), `ligament` (a ligament or
+// tendon the examination calls smooth and the findings call buckled),
+// `probe` (a transducer line offering a probe the examination is not done
+// with) and `repeat` (a line under the technique said again in the
+// technique or as a section). A rule that fires on a
 // sound format is made narrower; there is no list of formats let off.
 
 // Own text is read for what it asserts: a clause that negates ("No
@@ -111,6 +116,28 @@ export const CONTRAST_GIVEN = /\b(?:after|following) (?:the )?(?:intravenous |iv
 // a procedure done, so the nouns alone do not count.
 const PROCEDURE = /post-?(?:operative|surgical|treatment|radiotherapy|prostatectomy)|\bafter (?:surgery|resection|repair|treatment|radiotherapy|chemotherapy)|\bresected\b|\bresection (?:cavity|bed|margin)|\brepaired\b|-ectomy\b|\banastomo|\bgraft\b|\bstent\b|\bablation\b|\bemboli[sz](?:ation|ed)\b|\bradiation (?:fibrosis|change|pneumonitis)|\btreatment field/i;
 
+// An endocavitary transducer fits only an examination of the pelvis or a
+// pregnancy: "transvaginal" on an abdominal or gallbladder scan is wrong.
+const ENDOCAVITARY = /\b(?:transvaginal|transrectal|endocavit(?:ary|y))\b/i;
+const PELVIC_EXAMINATION = /pelvi|transvaginal|transrectal|obstetric|pregnan|trimester|fetal|uter|ovar|cervi|adnex|endometri|prostat/i;
+
+// What restates a line that sits under the technique: a comparison named in
+// the technique ("... Comparison with [date].") or a section of its own
+// ("Comparison with earlier imaging"), a transducer named in the technique.
+const RESTATED = {
+  Comparison: /\bcompar(?:ison|ed) with (?:the )?(?:earlier|previous|prior|baseline|pre-treatment|\[date\])/i,
+  Equipment: /\b(?:transducer|probe)\b/i,
+};
+
+// A ligament's or tendon's short name as reports write it: "Posterior
+// cruciate ligament" is also "PCL".
+function structureNames(heading) {
+  const name = heading.replace(/\s+(?:ligaments?|tendons?)$/i, '').trim();
+  const words = heading.split(/\s+/).filter(Boolean);
+  const initials = words.length > 1 ? words.map((w) => w[0]).join('').toUpperCase() : '';
+  return new RegExp('\\b(?:' + name.replace(/[^a-z0-9 ]/gi, '') + (initials ? '|' + initials : '') + ')\\b', 'i');
+}
+
 export const RULES = [
   { id: 'enhancement', why: 'a normal statement of no enhancement beside enhancing findings',
     claim: ENHANCEMENT_CLAIM, deny: enhancementDenied },
@@ -155,12 +182,20 @@ export const RULES = [
     ['hiatus hernia', /hiatus hernia/i],
     ['pneumothorax', /pneumothorax/i],
     ['haemorrhage', /haemorrhage|haematoma|\bbleed/i],
+    // Traction bronchiectasis in fibrotic lung is bronchiectasis too.
+    ['bronchiectasis', /bronchiectasis/i],
   ].map(([term, said]) => ({
     id: term, why: `"No ${term}" beside ${term}`,
     // "No fracture of the visualised ribs" speaks only of the ribs.
     claim: new RegExp(`\\bno (?:[a-z-]+, )*(?:[a-z-]+ or )?${term.replace(/ /g, ' (?:[a-z]+ )?')}(?!s? of\\b)`, 'i'),
     against: said,
   })),
+  { id: 'subchondral oedema', why: '"No subchondral oedema" beside a bone contusion or marrow oedema',
+    claim: /\bno (?:[a-z-]+, )*(?:[a-z-]+ or )?subchondral (?:bone )?(?:marrow )?oedema/i,
+    against: /\bcontusions?\b|\bbone bruis|\b(?:bone|marrow|subchondral)(?: [a-z]+)? oedema\b/i },
+  { id: 'buckled and smooth', why: 'a ligament with a smooth course beside the same ligament buckled', ligament: true },
+  { id: 'probe', why: 'a transducer that does not fit the examination', probe: true },
+  { id: 'repeated line', why: 'a line under the technique said again', repeat: true },
   { id: 'side', why: 'a normal right or left section beside findings on that side', sameSection: true },
   { id: 'impression side', why: 'an impression on one side above findings on the other', sides: true },
   { id: 'organ', why: 'a normal statement about the organ or vessel the findings are about', organ: true },
@@ -227,6 +262,36 @@ export function contradictions(format, rules = RULES) {
       const found = sides(format.own.filter(([h]) => h !== 'Impression' && h !== 'Clinical details').map(([, t]) => t).join(' '));
       const said = sides((format.own.find(([h]) => h === 'Impression') || ['', ''])[1]);
       if (found.size === 1 && said.size === 1 && !found.has([...said][0])) report(rule, 'Impression', [...said][0], [...found][0]);
+      continue;
+    }
+    if (rule.ligament) {
+      const asserted = assertions(format.own.map(([, t]) => t).join(' \n ')).split(' | ');
+      for (const [heading, text] of format.normal) {
+        if (!/\b(?:ligament|tendon)s?$/i.test(heading) || !/\bsmooth\b/i.test(text)) continue;
+        const named = structureNames(heading);
+        const clause = asserted.find((c) => /\bbuckl(?:ed|ing)\b/i.test(c) && named.test(c));
+        if (clause) report(rule, heading, text.match(/[^.]*\bsmooth\b[^.]*/i)[0].trim(), clause.trim());
+      }
+      continue;
+    }
+    if (rule.probe) {
+      const line = format.lines.find(([, text]) => ENDOCAVITARY.test(text));
+      if (line && !PELVIC_EXAMINATION.test(format.name + ' ' + format.technique)) {
+        report(rule, line[0], line[1], format.name.split(' \u2013 ')[0]);
+      }
+      continue;
+    }
+    if (rule.repeat) {
+      const labels = format.lines.map(([label]) => label).concat(format.comparison ? ['Comparison'] : []);
+      const headings = [...format.normal, ...format.own].map(([h]) => h);
+      for (const label of labels) {
+        const restated = RESTATED[label];
+        if (!restated) continue;
+        const inTechnique = restated.exec(format.technique);
+        const heading = headings.find((h) => restated.test(h));
+        if (inTechnique) report(rule, 'Technique', label, inTechnique[0]);
+        else if (heading) report(rule, heading, label, heading);
+      }
       continue;
     }
     if (rule.procedure) {

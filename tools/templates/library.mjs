@@ -9,7 +9,8 @@
 //     compact (findings and impression only, for radiographs), dx: [...] }
 // and each diagnosis in `dx` is
 //   { d (label), q (qualifier shown in brackets), k (search words), c (clinical
-//     details), tech (technique), f: { heading: text } (replaces the normal
+//     details), tech (technique), cmp (its comparison line, for a follow-up
+//     that names what it is compared with), f: { heading: text } (replaces the normal
 //     statement of that section; a heading may be a unique beginning, and
 //     '+Heading' adds a section after the others), i: [impression points],
 //     t / tt (its own table and title; t: null drops the examination's table),
@@ -40,7 +41,7 @@ export const FOLDER_LINES = {
   'CT Angiography': [['Contrast', '[ ] mL of [agent] at [ ] mL/s with bolus tracking[ and saline chaser]. No adverse reaction.'], CT_DOSE, QUALITY],
   HRCT: [CT_DOSE, QUALITY],
   'Fluoroscopy / Contrast study': [['Contrast', '[Agent, concentration and volume].'], ['Complications', 'None.']],
-  Ultrasound: [['Equipment', '[Curvilinear / transvaginal] transducer.'], QUALITY],
+  Ultrasound: [['Equipment', '[Curvilinear / linear] transducer.'], QUALITY],
   'X-ray': [],
 };
 
@@ -105,8 +106,14 @@ const STOP = new Set(['of', 'the', 'and', 'with', 'without', 'in', 'on', 'for', 
 // a non-contrast phase before its contrast phases was done with contrast.
 const NO_CONTRAST = /without contrast|non-contrast|without gadolinium|no contrast/i;
 const GIVEN_IV = '[ ] mL of [agent] intravenously[ via pump injector at [ ] mL/s]. No adverse reaction.';
+// A pelvic or early pregnancy scan done (or offered) transvaginally records
+// that probe; no other scan offers it.
+const US_TRANSVAGINAL = ['Equipment', '[Curvilinear / transvaginal] transducer.'];
 function folderLines(exam, technique) {
-  const lines = exam.lines || FOLDER_LINES[exam.folder];
+  let lines = exam.lines || FOLDER_LINES[exam.folder];
+  if (!exam.lines && exam.folder === 'Ultrasound' && /\btransvaginal\b/i.test(technique)) {
+    lines = lines.map((line) => (line[0] === US_TRANSVAGINAL[0] ? US_TRANSVAGINAL : line));
+  }
   // Only the intravenous choice changes; an angiography or fluoroscopy
   // line always records the contrast the study is made of.
   const contrast = (text) => {
@@ -123,11 +130,13 @@ function formatOf(exam, dx, problems) {
   const technique = dx.tech || exam.technique || '';
   const lines = exam.compact ? [] : folderLines(exam, technique);
   const impression = dx.i || exam.normal;
+  const comparison = exam.compact ? '' : dx.cmp || exam.comparison || DEFAULT_COMPARISON;
   const n = exam.exam + NAME_DASH + dx.d + (dx.q ? ' (' + dx.q + ')' : '');
   problems.push(...contradictions({
     name: n,
     technique,
     lines,
+    comparison,
     normal: sections.filter((s, i) => !own.has(i)),
     own: [...sections.filter((s, i) => own.has(i)), ['Clinical details', dx.c || ''], ['Impression', impression.join(' ')]],
     table: table && { title: (dx.t && dx.tt) || exam.tableTitle || 'Measurements', rows: table, own: Boolean(dx.t) },
@@ -144,7 +153,7 @@ function formatOf(exam, dx, problems) {
       clinical: dx.c || '',
       technique,
       lines,
-      comparison: exam.comparison || DEFAULT_COMPARISON,
+      comparison,
       sections,
       table,
       tableTitle: (dx.t && dx.tt) || exam.tableTitle || 'Measurements',

@@ -51,13 +51,17 @@ function perTestDesktop(take) {
 }
 
 // Environment of one user: home, XDG folders, the bus; no host variables of our own.
+// The runtime folder (where the running instance listens for later launches) is
+// the home's own too, so that programs of separate tests never meet.
 function userEnv(home, busAddress, extra = {}) {
+  const runtime = path.join(home, 'runtime');
+  fs.mkdirSync(runtime, { recursive: true, mode: 0o700 });
   const env = { ...process.env };
   delete env.ORVEL_TEST_SCRIPT;
   delete env.ORVEL_TEST_EARLY_SCRIPT;
   delete env.ORVEL_TEST_FILE_CHOICE;
   return { ...env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache'),
-    XDG_CONFIG_HOME: path.join(home, 'config'), DBUS_SESSION_BUS_ADDRESS: busAddress,
+    XDG_CONFIG_HOME: path.join(home, 'config'), XDG_RUNTIME_DIR: runtime, DBUS_SESSION_BUS_ADDRESS: busAddress,
     // The web view's helper processes can outlive the program by a moment and
     // would still be writing this cache while the test removes the home.
     MESA_SHADER_CACHE_DISABLE: 'true', ...extra };

@@ -297,3 +297,47 @@ test('in a case of two patients a film names the patient of its images on its he
   assert.deepEqual(await refused(), Array(4).fill(mixed.MIXED_FILM));
   assert.deepEqual(page.errors, []);
 });
+
+// Smart film of a case opened with an older study listed first (the better match for the
+// protocol, the lower series number): the other patient's, or the same patient's prior.
+// The usual film is of the case's current study, the latest, and of its patient alone.
+const olderFirst = (older) => sampleStudy(() => {
+  const now = gen.makeStudy({ seed: 'smart-now', patientName: 'Able^Ann', patientID: 'AAA-111', studyDate: '20240610', studyDescription: 'CT CHEST' });
+  const then = gen.makeStudy(Object.assign({ seed: 'smart-then', patientName: 'Able^Ann', patientID: 'AAA-111', studyDate: '20210610', studyDescription: 'CT CHEST' }, older));
+  return [
+    ...gen.makeCtSeries({ study: then, rows: 32, cols: 32, slices: 24, thickness: 5, seriesNumber: 2, seriesDesc: 'Chest then', prefix: 'A/IM' }),
+    ...gen.makeCtSeries({ study: now, rows: 32, cols: 32, slices: 16, thickness: 5, seriesNumber: 3, seriesDesc: 'Chest now', prefix: 'B/IM' }),
+  ];
+});
+const smartCases = [
+  ['the same patient\'s 2021 prior', olderFirst({})],
+  ['another patient\'s 2021 study', olderFirst({ patientName: 'Baker^Bob', patientID: 'BBB-222' })],
+];
+
+test('Smart film takes the current study of the case\'s patient, never a prior nor another patient', async () => {
+  for (const [name, fixture] of smartCases) {
+    const page = await session.open('/');
+    await openFiles(page, fixture.files());
+    await page.evaluate(() => Pexa_x.filmShow(true));
+    await page.locator('#zxFilm button', { hasText: 'Smart film' }).click();
+    const offered = await page.locator('#zxSmart table').textContent();
+    assert.match(offered, /Chest now/, name);
+    assert.doesNotMatch(offered, /Chest then/, name);
+    await page.locator('#zxSmart button', { hasText: 'Create film' }).click();
+    await page.waitForFunction(() => !document.getElementById('zxSmart') && PexaFilm.imageCount(Pexa_x.film) > 0, null, { timeout: 20000 });
+    const filmed = await page.evaluate(() => {
+      const x = Pexa_x;
+      const series = new Set();
+      for (const p of x.film.pages) for (const c of p.cells) if (c && c.spec) for (const si of PexaFilm.boxSeries(c.spec)) series.add(x.meta.series[si].label);
+      return [...series];
+    });
+    assert.deepEqual(filmed, ['Chest now'], name);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => Pexa_x.filmOutput.pdf())]);
+    assert.equal(download.suggestedFilename(), 'Able_Ann_20240610_film.pdf', name);
+    const file = path.join(tmp, 'smart.pdf');
+    await download.saveAs(file);
+    execFileSync('qpdf', ['--check', file]);
+    assert.deepEqual(page.errors, [], name);
+    await page.close();
+  }
+});

@@ -474,6 +474,41 @@ test('stored HTML is cleaned: no blocks inside paragraphs, no placeholders, empt
   assert.doesNotMatch(out.html, /\u200B|<span><\/span>|<font|class="sel"|picked|contenteditable="true"/);
   assert.match(out.html, /ab/);
   assert.match(out.html, /contenteditable="false"/);
+
+  // what the editor shows no line for is not stored; what it shows a line for is
+  const stored = (inner) => page.evaluate((h) => { document.getElementById('ed').innerHTML = h; return __orvelHtml(); }, inner);
+  assert.equal(await stored('<p>A</p><p></p><p><span></span></p><p><span></span><table><tbody><tr><td>c</td></tr></tbody></table></p>' +
+    '<p><span>\u200B</span></p><p><br></p>loose <b>text</b><p>B</p>'),
+  '<p>A</p><table><tbody><tr><td>c</td></tr></tbody></table><p><br></p><p><br></p><p>loose <b>text</b></p><p>B</p>');
+  await page.context().close();
+});
+
+test('rich text pasted in the middle of a line leaves no empty paragraph and no text outside a paragraph', async () => {
+  const page = await openEditor();
+  for (const [pasted, want] of [
+    ['<p>A</p><p></p><p>B</p>', ['MRI BRAIN', '', 'The ventA', 'Bricles are normal.']],
+    ['<p>Alpha</p>tail', ['MRI BRAIN', '', 'The ventAlpha', 'tailricles are normal.']],
+  ]) {
+    const shown = await page.evaluate((html) => {
+      __orvelSetHtml('<p style="text-align:center"><b>MRI BRAIN</b></p><p><br></p><p>The ventricles are normal.</p>');
+      const text = document.querySelectorAll('#ed p')[2].firstChild;
+      const r = document.createRange();
+      r.setStart(text, 'The vent'.length);
+      document.getElementById('ed').focus();
+      getSelection().removeAllRanges();
+      getSelection().addRange(r);
+      const data = new DataTransfer();
+      data.setData('text/html', html);
+      data.setData('text/plain', 'x');
+      document.getElementById('ed').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      const box = document.createElement('div');
+      box.innerHTML = __orvelHtml();
+      return { loose: [...document.getElementById('ed').childNodes].filter((n) => n.nodeType === 3).length,
+        stored: [...box.childNodes].map((n) => n.nodeName + ':' + n.textContent) };
+    }, pasted);
+    assert.equal(shown.loose, 0, pasted);
+    assert.deepEqual(shown.stored, want.map((t) => 'P:' + t), pasted);
+  }
   await page.context().close();
 });
 
@@ -488,6 +523,23 @@ test('__orvelInsert and __orvelSetHtml take only sanitised report markup; insert
   await page.waitForTimeout(200);
   assert.equal(await page.evaluate(() => [window.__pwned || 0, document.querySelectorAll('#ed [onclick], #ed a, #ed iframe, #ed img').length].join()), '0,0');
   assert.equal(await page.locator('#ed').textContent(), 'new link');
+  await page.context().close();
+});
+
+test('a table sent by the viewer goes in as a block of its own after the paragraph holding the caret', async () => {
+  const page = await openEditor();
+  await page.evaluate(() => {
+    const text = document.querySelectorAll('#ed p')[2].firstChild;
+    const r = document.createRange();
+    r.setStart(text, 'The ventricles'.length);
+    document.getElementById('ed').focus();
+    getSelection().removeAllRanges();
+    getSelection().addRange(r);
+    __orvelInsert('<p><b>PET lesions</b></p><table style="border-collapse:collapse"><tr><td>L1</td><td>SUVmax 7.2</td></tr></table>');
+  });
+  const order = await page.evaluate(() => [...document.getElementById('ed').children].map((e) => e.tagName + ':' + e.textContent));
+  assert.deepEqual(order, ['P:MRI BRAIN', 'P:', 'P:The ventricles are normal.', 'P:PET lesions', 'TABLE:L1SUVmax 7.2', 'P:']);
+  assert.deepEqual(await page.evaluate(() => __orvelUndo() || document.getElementById('ed').textContent), 'MRI BRAINThe ventricles are normal.');
   await page.context().close();
 });
 
@@ -548,22 +600,81 @@ test('deleting a report with unsaved edits does not let the autosave or the unlo
   await other.context().close();
 });
 
-test('a save over a newer edit from another page is refused with an offer to reload', async () => {
-  const first = await openEditor();
+// Two pages on one report: `second` saves a newer version, then `first`
+// (in its own window, or in the viewer's panel) saves over it.
+async function refusedSave(query, how) {
+  const first = await openEditor(REPORT, { query });
   const context = first.context();
   const second = await context.newPage();
   second.on('dialog', (d) => d.dismiss());
   await second.goto(session.url + '/report/edit/?id=rEdit');
   await second.waitForFunction(() => typeof window.__orvelSetHtml === 'function');
   await second.evaluate(async () => { __orvelSetHtml('<p>the newer edit</p>'); await __orvelSave(); });
+  await first.evaluate(() => __orvelSetHtml('<p>the older page</p>'));
+  if (how === 'button') await first.locator('#bSave').click();
+  else await first.evaluate(() => __orvelSave());
+  return { first, second, context };
+}
 
-  await first.evaluate(async () => { __orvelSetHtml('<p>the older page</p>'); return __orvelSave(); });
-  assert.match(await stateText(first), /^Not saved – This report was changed in another window/);
-  await first.locator('.sheet', { hasText: 'Reload' }).waitFor();
-  assert.equal(await second.evaluate(async () => (await Orvel.reports.get('rEdit')).html), '<p>the newer edit</p>');
-  await first.locator('.sheet button', { hasText: 'Reload' }).click();
-  await first.waitForFunction(() => document.readyState === 'complete' && typeof window.__orvelHtml === 'function' &&
-    document.getElementById('ed').textContent === 'the newer edit');
+for (const [where, query, how] of [['in its own window, saved by the autosave', '', 'quiet'],
+  ['in the viewer\'s panel, saved with the Save button', '&embed=1', 'button']]) {
+  test(`a save over a newer edit from another page is refused with Reload or Keep my text (${where})`, async () => {
+    const { first, second, context } = await refusedSave(query, how);
+    await first.locator('.sheet', { hasText: 'Newer version' }).waitFor();
+    assert.match(await stateText(first), /^Not saved – This report was changed in another window/);
+    assert.deepEqual(await first.locator('.sheet .ft button').allTextContents(), ['Keep my text', 'Reload']);
+    assert.deepEqual(first.dialogs, [], 'no plain alert');
+    assert.equal(await second.evaluate(async () => (await Orvel.reports.get('rEdit')).html), '<p>the newer edit</p>');
+    await first.locator('.sheet button', { hasText: 'Reload' }).click();
+    await first.waitForFunction(() => document.readyState === 'complete' && typeof window.__orvelHtml === 'function' &&
+      document.getElementById('ed').textContent === 'the newer edit');
+    await context.close();
+  });
+}
+
+test('Keep my text after a refused save: closing then keeps it as a copy named so, or discards it when told to', async () => {
+  const { first, context } = await refusedSave('&embed=1', 'button');
+  await first.locator('.sheet button', { hasText: 'Keep my text' }).click();
+  assert.equal(await first.locator('.sheet').count(), 0);
+  assert.equal(await first.evaluate(() => __orvelDirty() && document.getElementById('ed').textContent), 'the older page');
+  // a second explicit save asks again, still without a plain alert
+  await first.locator('#bSave').click();
+  await first.locator('.sheet', { hasText: 'Newer version' }).waitFor();
+  await first.locator('.sheet button', { hasText: 'Keep my text' }).click();
+
+  // closing: Cancel stays, Keep as a copy stores the text under a name that says so
+  const closing = (answer) => first.evaluate(() => { window.__closed = __orvelCloseChoice(); })
+    .then(() => first.locator('.sheet', { hasText: 'Unsaved text' }).waitFor())
+    .then(() => first.locator('.sheet button', { hasText: answer }).click())
+    .then(() => first.evaluate(() => window.__closed));
+  assert.equal(await closing('Cancel'), false);
+  assert.equal(await first.evaluate(() => __orvelDirty()), true);
+  assert.equal(await closing('Keep as a copy'), true);
+  const stored = await first.evaluate(async () => (await Orvel.reports.list()).map((r) => [r.name, r.html]));
+  assert.deepEqual(stored.sort(), [['Jane_Roe_MRI_Brain (conflict copy)', '<p>the older page</p>'],
+    ['Jane_Roe_MRI_Brain', '<p>the newer edit</p>']]);
+  assert.equal(await first.evaluate(() => __orvelDirty()), false);
+  assert.equal(await first.locator('#docName').textContent(), 'Jane_Roe_MRI_Brain (conflict copy)');
+  assert.deepEqual(first.dialogs, []);
+  await context.close();
+
+  // Discard my text: the newer version stays alone and the page writes nothing more
+  const again = await refusedSave('', 'quiet');
+  await again.first.locator('.sheet button', { hasText: 'Keep my text' }).click();
+  await again.first.evaluate(() => { window.__closed = __orvelCloseChoice(); });
+  await again.first.locator('.sheet button', { hasText: 'Discard my text' }).click();
+  assert.equal(await again.first.evaluate(() => window.__closed), true);
+  assert.equal(await again.first.evaluate(() => __orvelSave()), true);
+  assert.deepEqual(await again.first.evaluate(async () => (await Orvel.reports.list()).map((r) => r.html)), ['<p>the newer edit</p>']);
+  await again.context.close();
+});
+
+test('when the program ends, a refused save is kept as a copy without a question', async () => {
+  const { first, context } = await refusedSave('', 'quiet');
+  assert.equal(await first.evaluate(() => __orvelKeep()), true);
+  const stored = await first.evaluate(async () => (await Orvel.reports.list()).map((r) => [r.name, r.html]));
+  assert.deepEqual(stored.sort(), [['Jane_Roe_MRI_Brain (conflict copy)', '<p>the older page</p>'],
+    ['Jane_Roe_MRI_Brain', '<p>the newer edit</p>']]);
   await context.close();
 });
 

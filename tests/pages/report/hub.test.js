@@ -120,6 +120,50 @@ test('settings: stored picture and last template survive a change; margins stay 
   assert.deepEqual(page.errors, []);
 });
 
+test('a restore shows its progress; a flood of records or an oversize body is refused as a bad backup before anything is asked', async () => {
+  const page = await hub('#settings', async () => {
+    for (const s of ['reports', 'templates', 'overrides', 'kv']) await Orvel.db.clear(s);
+  });
+  await page.waitForSelector('#sFont');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-restore-'));
+  try {
+    const write = (name, reports) => {
+      const file = path.join(dir, name);
+      fs.writeFileSync(file, JSON.stringify({ app: 'orvel-reports', v: 1, reports }));
+      return file;
+    };
+    const many = Array.from({ length: 3000 }, (_, i) => ({ id: 'm' + i, name: 'Many_' + i, html: '<p>Report ' + i + '</p>', updated: 1 }));
+    await page.evaluate(() => {
+      window.toasts = [];
+      new MutationObserver(() => window.toasts.push(document.getElementById('orvelToast').textContent))
+        .observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
+    await page.setInputFiles('#sBackupFile', write('many.json', many));
+    await page.waitForSelector('.sheet');
+    await sheetButton(page, 'Restore');
+    await page.waitForFunction(() => /Backup restored/.test((document.getElementById('orvelToast') || {}).textContent || ''), null, { timeout: 60000 });
+    const toasts = await page.evaluate(() => window.toasts);
+    assert.ok(toasts.some((t) => /^Restoring the backup… \d+ of 3000 items$/.test(t)), toasts.join(' | '));
+    assert.equal(await page.evaluate(async () => (await Orvel.db.all('reports')).length), 3000);
+
+    const refused = [
+      ['flood.json', Array.from({ length: 100001 }, (_, i) => ({ id: 'f' + i })), 'malformed backup (more than 100000 records)'],
+      ['huge.json', [{ id: 'h1', name: 'Huge', html: '<p>' + 'x'.repeat(20000001) + '</p>' }],
+        'malformed backup (report 1: html larger than a report can be)'],
+    ];
+    for (const [name, reports, why] of refused) {
+      page.dialogs.length = 0;
+      await page.setInputFiles('#sBackupFile', write(name, reports));
+      for (let i = 0; i < 200 && !page.dialogs.length; i++) await page.waitForTimeout(50);
+      assert.deepEqual(page.dialogs, ['Could not read ' + name + ': ' + why]);
+      assert.equal(await page.locator('.sheet').count(), 0, name + ': nothing was asked');
+    }
+    assert.equal(await page.evaluate(async () => (await Orvel.db.all('reports')).length), 3000, 'nothing more was written');
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('a backup downloaded, the store wiped and the backup restored brings everything back', async () => {
   const page = await hub('#settings', async () => {
     await Orvel.reports.save({ id: 'rB', name: 'Backed_up', html: '<p>Impression: normal.</p>', patient: { name: 'B' } });
@@ -137,7 +181,8 @@ test('a backup downloaded, the store wiped and the backup restored brings everyt
     await page.setInputFiles('#sBackupFile', file);
     await page.waitForSelector('.sheet');
     assert.equal(await page.locator('.sheet .bd').textContent(),
-      '1 report and 0 templates will be added. Ones with the same name and date are replaced; nothing else is deleted.');
+      '1 report and 0 templates will be restored. One already here with the same id (the same report or template, even if' +
+      ' renamed since) is replaced by the backup\u2019s copy, unless that report was saved here more recently; nothing else is deleted.');
     await sheetButton(page, 'Restore');
     await page.waitForFunction(() => /Backup restored/.test((document.getElementById('orvelToast') || {}).textContent || ''));
     assert.deepEqual(await page.evaluate(async () => [await Orvel.db.all('reports'), await Orvel.kv.get('refs')]), before);

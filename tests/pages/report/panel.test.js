@@ -7,6 +7,9 @@ const assert = require('node:assert/strict');
 const { pageSession } = require('../lib/browser');
 const { sampleStudy } = require('../lib/sample');
 const gen = require('../../../tools/dicomgen');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 
 const session = pageSession();
 const KEY = 'PANEL-1|15-03-2024|Roe Jane';
@@ -238,5 +241,68 @@ test('the new-report page on its own: typed details, a referring doctor remember
   assert.equal(await page.locator('#chips .chip.on').textContent(), 'Recent');
   assert.equal(await page.inputValue('#q'), 'MRI Brain – Normal');
   assert.equal(await page.locator('#refList option').first().getAttribute('value'), 'Dr Mehta');
+  assert.deepEqual(page.errors, []);
+});
+
+// A 1600 x 1200 JPEG drawn by the page.
+async function drawnJpeg(page) {
+  return Buffer.from(await page.evaluate(async () => {
+    const c = new OffscreenCanvas(1600, 1200);
+    const g = c.getContext('2d');
+    g.fillStyle = '#2a6';
+    g.fillRect(0, 0, 1600, 1200);
+    g.fillStyle = '#fff';
+    g.fillRect(400, 300, 800, 600);
+    const bytes = new Uint8Array(await (await c.convertToBlob({ type: 'image/jpeg', quality: 0.9 })).arrayBuffer());
+    return btoa(String.fromCharCode(...bytes));
+  }), 'base64');
+}
+
+// The picture grown to exactly `size` bytes by metadata segments before its
+// frame header, as a camera's details and colour profile come first.
+function padded(jpeg, size) {
+  const parts = [jpeg.subarray(0, 2)];
+  let room = size - jpeg.length;
+  while (room > 0) {
+    const length = Math.min(65535, room - 2);
+    const segment = Buffer.alloc(2 + length);
+    segment.writeUInt16BE(0xFFE3, 0);
+    segment.writeUInt16BE(length, 2);
+    parts.push(segment);
+    room -= segment.length;
+  }
+  parts.push(jpeg.subarray(2));
+  return Buffer.concat(parts);
+}
+
+test('pictures of 100 KB, 1 MB and 5 MB go into the report from the panel\'s own Insert picture', { timeout: 120000 }, async (t) => {
+  const page = await viewerWithReports([report('rPic', 'PIC|KEY', 1000, 'Pictures')]);
+  await page.evaluate(() => { Tavik.key = 'PIC|KEY'; });
+  await page.click('#bReport');
+  await page.waitForFunction(() => typeof document.getElementById('rpFrame').contentWindow.__orvelInsert === 'function',
+    null, { timeout: 20000 });
+  const frame = page.frame({ url: /\/report\/edit\// });
+  frame.page().on('dialog', (d) => { page.errors.push('dialog: ' + d.message()); d.dismiss(); });
+  const jpeg = await drawnJpeg(page);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvel-panel-pictures-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  for (const [label, size] of [['100 KB', 100 * 1024], ['1 MB', 1024 * 1024], ['5 MB', 5 * 1024 * 1024]]) {
+    const file = path.join(dir, label.replace(' ', '') + '.jpg');
+    fs.writeFileSync(file, padded(jpeg, size));
+    const before = await frame.locator('#ed .keep img').count();
+    const chooser = page.waitForEvent('filechooser');
+    await frame.locator('#bPic').evaluate((b) => b.scrollIntoView({ inline: 'center' }));
+    await frame.locator('#bPic').click();
+    await (await chooser).setFiles(file);
+    await frame.waitForFunction((n) => document.querySelectorAll('#ed .keep img').length > n, before, { timeout: 30000 });
+    const shown = await frame.evaluate(async () => {
+      const img = [...document.querySelectorAll('#ed .keep img')].pop();
+      const probe = new Image();
+      probe.src = img.src;
+      await probe.decode();
+      return [probe.naturalWidth, probe.naturalHeight];
+    });
+    assert.deepEqual(shown, [1200, 900], label);
+  }
   assert.deepEqual(page.errors, []);
 });

@@ -202,6 +202,40 @@ test('panels dock in opening order and make room; toasts replace each other', as
   assert.deepEqual(page.errors, []);
 });
 
+test('the stage\'s own width decides the panels\' room; a new case closes the panels', async () => {
+  const page = await session.open('/', { viewport: { width: 1400, height: 800 } });
+  await open(page, sample);
+  const look = () => page.evaluate(() => {
+    const stage = document.getElementById('stage');
+    const boxes = Pexa_x.vps.map((vp) => vp.pane.canvas.getBoundingClientRect());
+    const span = Math.max(...boxes.map((b) => b.right)) - Math.min(...boxes.map((b) => b.left));
+    return { room: stage.style.paddingRight, stage: Math.round(stage.getBoundingClientRect().width), span: Math.round(span) };
+  });
+  await page.evaluate(() => Pexa_x.panel('zxPrior', 'Prior studies').show(true));
+  await settle(page);
+  assert.equal((await look()).room, '300px', 'a wide stage makes room');
+  await page.keyboard.press('e');
+  await page.waitForFunction(() => document.body.classList.contains('rp-open'));
+  await settle(page);
+  const narrow = await look();
+  assert.ok(narrow.stage <= 820, 'the report panel narrows the stage: ' + narrow.stage);
+  assert.equal(narrow.room, '', 'a narrow stage lends the images nothing: the panel floats over them');
+  assert.ok(narrow.span > narrow.stage - 20, 'the images keep the stage\'s width: ' + JSON.stringify(narrow));
+  await page.keyboard.press('e');
+  await page.waitForFunction(() => !document.body.classList.contains('rp-open'));
+  await settle(page);
+  assert.equal((await look()).room, '300px', 'room again once the report panel closes');
+
+  await page.click('#bCac');
+  assert.equal(await page.isVisible('#zxCac'), true);
+  await open(page, chest);
+  assert.equal(await page.evaluate(() => Pexa_x.meta.study.description), 'CT CHEST');
+  const open2 = await page.evaluate(() => [...document.getElementById('zxDock').children].filter((p) => !p.hidden).map((p) => p.id));
+  assert.deepEqual(open2, [], 'no panel carries the old case into the new one');
+  assert.equal((await look()).room, '');
+  assert.deepEqual(page.errors, []);
+});
+
 test('tables and pictures go to the report when it takes them, else to the clipboard', async () => {
   const page = await session.open('/', { viewport: { width: 1400, height: 800 } });
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: session.url });

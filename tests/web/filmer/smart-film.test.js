@@ -69,6 +69,46 @@ for (const [name, type, series, want] of CASES) {
   test('plan: ' + name, () => assert.deepEqual(plan(type, caseOf(series)), want));
 }
 
+// A case opened with a prior, or with another patient's study: the film is made of the
+// study read now (the latest, the case's study) and of its patient only; another study's
+// series are not offered (they stay addable by hand from the viewer).
+test('plan: only the current study of the case\'s patient is filmed, whatever comes first', () => {
+  const NOW = '2.25.2024';
+  const PRIOR = '2.25.2021';
+  const other = { otherPatient: { name: 'Baker Bob', id: 'BBB-222' } };
+  // [case, protocol, series (the prior's or other patient's first, and the better match), want]
+  const CASES = [
+    ['a prior CT opened with the current one', 'ct_chest', [
+      ['Prior chest 5mm', 'CT', 'AX', 80, 5, 5, { study: PRIOR }], ['Chest 5mm', 'CT', 'AX', 60, 5, 5, { study: NOW }],
+      ['Prior thin', 'CT', 'AX', 300, 1, 1, { study: PRIOR }],
+    ], [
+      ['Axial · lung window', 'Chest 5mm', true, 30, ''], ['Axial · mediastinal window', 'Chest 5mm', true, 30, ''],
+      ['Coronal · lung window', 'Chest 5mm', false, 8, 'slices 5.0 mm: reformats will look blocky'],
+    ]],
+    ['X-rays of two studies: the generic protocol films the current one only', 'generic', [
+      ['CHEST PA 2021', 'CR', 'IMG', 1, null, 0, { study: PRIOR }], ['CHEST PA', 'CR', 'IMG', 1, null, 0, { study: NOW }],
+      ['CHEST LAT', 'CR', 'IMG', 1, null, 0, { study: NOW }],
+    ], [['Other series', 'CHEST PA', true, 1, ''], ['Other series', 'CHEST LAT', true, 1, '']]],
+    ['two patients: the other patient\'s series is never taken nor listed', 'generic', [
+      ['Baker chest', 'CT', 'AX', 8, 5, 5, Object.assign({ study: PRIOR }, other)], ['Able head', 'CT', 'AX', 8, 5, 5, { study: NOW }],
+    ], [['Other series', 'Able head', true, 8, '']]],
+    ['another patient filed under the current study (an anonymised mix) is still left out', 'ct_generic', [
+      ['Baker chest', 'CT', 'AX', 80, 5, 5, Object.assign({ study: NOW }, other)], ['Able head', 'CT', 'AX', 8, 5, 5, { study: NOW }],
+    ], [['Axial', 'Able head', true, 30, ''], ['Coronal reformat', null, false, 9, '']]],
+    ['PET/CT: the fused step\'s PET is the current study\'s', 'pet_ct', [
+      ['PET 2021', 'PT', 'AX', 300, 3, 3, { study: PRIOR, pet: { bw: 0.004 } }], ['PET', 'PT', 'AX', 200, 3, 3, { study: NOW }],
+      ['CT', 'CT', 'AX', 200, 5, 5, { study: NOW }],
+    ], [
+      ['PET MIP (front and side)', 'PET', true, 2, ''], ['Fused PET/CT · axial', 'CT', true, 30, ''], ['PET · axial', 'PET', true, 30, ''],
+      ['CT · axial', 'CT', false, 30, ''], ['PET · coronal', 'PET', false, 9, ''],
+    ]],
+  ];
+  for (const [name, type, series, want] of CASES) {
+    const meta = Object.assign(caseOf(series), { study: { uid: NOW, date: '20240610' } });
+    assert.deepEqual(plan(type, meta), want, name);
+  }
+});
+
 test('every study type has a protocol', () => {
   assert.deepEqual(Object.keys(F.PROTOCOLS).sort(), Object.keys(g.PexaTools.STUDY_TYPES).sort());
 });

@@ -83,6 +83,14 @@ test('a saved layout falls back to series of the same modality and orientation w
     'one series saved in two windows comes back in both');
 });
 
+test('opened with its prior, only the current study is hung; a study of none that fits keeps the whole case', () => {
+  const list = [ct('Chest 2021', 120, 1, { study: 'S2021' }), ct('Chest 2024', 120, 1, { study: 'S2024' })];
+  const labels = (study) => H.pickPanes(H.candidates(list, T.seriesOri, study), H.BUILT_IN.ct_chest.panes).map((si) => list[si].label);
+  assert.deepEqual(labels('S2024'), ['Chest 2024', 'Chest 2024']);
+  assert.deepEqual(labels('S2021'), ['Chest 2021', 'Chest 2021']);
+  assert.deepEqual(labels('S-colour-only'), ['Chest 2021', 'Chest 2021']);
+});
+
 test('the stored configuration is merged over the defaults, ignoring values of the wrong type', () => {
   const store = (text) => ({ getItem: () => text });
   const good = { lay: [1, 2], panes: [{ label: 'A' }] };

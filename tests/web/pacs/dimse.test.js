@@ -284,7 +284,8 @@ test('C-GET failures: nothing sent, no GET context, memory budget exceeded', asy
   const big = instance('1.2.1');
   await assert.rejects(dimse.get(getPacs({ datasets: [big, big, big] }), SERVER, Q, null, { budget: big.length * 2 }),
     { message: 'The images are too large to keep in memory (more than 0 MB after 2 images). Retrieve one series at a time.' });
-  assert.deepEqual(getPacs.answers, [0, 0, 0xA700]);
+  // The third image passed the budget as it arrived: its association was aborted, unanswered.
+  assert.deepEqual(getPacs.answers, [0, 0]);
 });
 
 test('C-MOVE that reports images but delivers none says so', async () => {
@@ -294,6 +295,83 @@ test('C-MOVE that reports images but delivers none says so', async () => {
   pacs.listen = async () => ({ close() {} });
   await assert.rejects(dimse.move(pacs, { ...SERVER, myPort: 4006 }, Q),
     { message: 'The PACS reported 3 images but none arrived (C-MOVE). Check that the PACS sends to "ORVELVIEWER" at this computer\'s IP address, port 4006.' });
+});
+
+// A peer calling the receiver during a C-MOVE with an image whose data never
+// ends: the receiver counts its fragments as they arrive and, at the budget,
+// aborts that association and ends the retrieve with the budget sentence.
+test('an endless image sent to the receiver is cut at the budget, its association aborted', async () => {
+  const BUDGET = 1000000;
+  const CHUNK = new Uint8Array(16384).fill(0x55);
+  let accept = null;
+  let flood = null;
+  const pacs = scriptedPacs({
+    onMessage: (msg) => {
+      if (D.dsUS(msg.cmd, 0x00000100) !== 0x0021) return;
+      flood = (async () => {
+        const [receiving, sending] = socketPair();
+        accept(receiving);
+        const peer = await D.associate({ connect: async () => sending }, { host: 'viewer', port: 4006, aet: 'ORVELVIEWER', myAet: 'PACS' },
+          [{ id: 1, as: '1.2.840.10008.5.1.4.1.1.2', ts: [D.UID.EXPLICIT] }]);
+        await peer.send(D.pData(1, 3, D.encodeCommand([[0x00000002, '1.2.840.10008.5.1.4.1.1.2'], [0x00000100, 0x0001],
+          [0x00000110, 9], [0x00000800, 0], [0x00001000, '1.9.9']])));
+        let sent = 0;
+        try {
+          // Never the last fragment; a sender that is not stopped gives up at 64 times the budget.
+          while (sent < 64 * BUDGET) {
+            await peer.send(D.pData(1, 0, CHUNK));
+            sent += CHUNK.length;
+            await new Promise((r) => setImmediate(r));
+          }
+        } catch (e) {
+          // the receiver ended the connection
+        }
+        return { sent, receiverSent: receiving.sent };
+      })();
+    },
+  });
+  pacs.listen = async (port, onAccept) => {
+    accept = onAccept;
+    return { close() {} };
+  };
+  await assert.rejects(dimse.move(pacs, { ...SERVER, myPort: 4006 }, Q, null, { budget: BUDGET }),
+    { message: 'The images are too large to keep in memory (more than 1 MB after 0 images). Retrieve one series at a time.' });
+  const { sent, receiverSent } = await flood;
+  assert.ok(sent > BUDGET && sent < BUDGET + 8 * CHUNK.length, `the stream was cut at ${sent} bytes`);
+  assert.equal(receiverSent.at(-1)[0], 0x07, 'the receiver aborted the association (A-ABORT)');
+  const commands = pacs.opened[0].sent.filter((pdu) => pdu[0] === 0x04 && pdu[11] & 1)
+    .map((pdu) => D.dsUS(D.parseDataset(pdu.subarray(12), false), 0x00000100));
+  assert.deepEqual(commands, [0x0021, 0x0FFF], 'the retrieve was cancelled on the PACS');
+  assert.equal(pacs.opened[0].sent.at(-1)[0], 0x07, 'and its association ended');
+});
+
+test('a query answer that never ends is cut at the room a data set has, its association aborted', async () => {
+  const saved = D.ROOM.answer;
+  D.ROOM.answer = 100000;
+  try {
+    let sent = 0;
+    const pacs = scriptedPacs({
+      onMessage: async (msg, p) => {
+        await p.send(D.pData(1, 3, D.encodeCommand([[0x00000100, 0x8020], ...withData(status(msg, 0xFF00))])));
+        try {
+          while (sent < 64 * D.ROOM.answer) {
+            await p.send(D.pData(1, 0, new Uint8Array(4096)));
+            sent += 4096;
+            await new Promise((r) => setImmediate(r));
+          }
+        } catch (e) {
+          // the client ended the connection
+        }
+      },
+    });
+    await assert.rejects(dimse.find(pacs, SERVER, 'STUDY', {}, 5),
+      { message: 'The PACS sent a data set larger than there is room for, so the connection was ended.' });
+    await tick();
+    assert.ok(sent > D.ROOM.answer && sent < D.ROOM.answer + 16 * 4096, `cut at ${sent} bytes`);
+    assert.equal(pacs.opened[0].sent.at(-1)[0], 0x07, 'the association was aborted');
+  } finally {
+    D.ROOM.answer = saved;
+  }
 });
 
 test('a PACS that releases in the middle of a C-GET leaves a short retrieve, not a success', async () => {

@@ -34,15 +34,50 @@ test('clicks that make no lesion say why and make none', () => {
   // Background at 41 % of its own maximum floods the search box.
   const flat = fill(volume({ n: [30, 30, 30] }), 1.1);
   assert.equal(P.measureLesion(flat, [0, 0, 0], REL).fault, 'box');
-  // Clicked on a low shoulder of a hot lesion more than 15 mm from its maximum: the region
-  // runs into voxels hotter than its own maximum.
-  const shoulder = fill(volume({ n: [60, 20, 20] }), 0.2);
-  for (let i = 0; i < 60; i++) for (let j = 8; j < 12; j++) for (let k = 8; k < 12; k++) {
-    shoulder.data[(k * 20 + j) * 60 + i] = i < 40 ? 1000 : 9000;
+  assert.ok(P.FAULTS.box.includes('raise the threshold or click on a focus') && P.FAULTS.none === 'No uptake above the threshold here');
+});
+
+// A noisy uniform value plus a fixed generator, so phantoms are the same on every run.
+function noisy(vol, base, amp, seed = 99) {
+  let a = seed;
+  const rand = () => (a = (a * 16807) % 2147483647) / 2147483647;
+  for (let p = 0; p < vol.data.length; p++) vol.data[p] += Math.round((base[p] ?? 0) + amp * (2 * rand() - 1) / vol.slope);
+  return vol;
+}
+
+test('a lesion larger than the search, clicked away from its hottest voxel, is measured from that voxel', () => {
+  // A 22 mm sphere of 4 with noise in a background of 1; its hottest voxel (4.54) sits 14 mm
+  // off centre, opposite the click, beyond 15 mm of it.
+  const vol = sphere(fill(volume({ n: [51, 51, 51] }), 1), [0, 0, 0], 22, 4);
+  noisy(vol, [], 0.3);
+  const hot = P.toVoxel(vol, [14, 0, 0]).map(Math.round);
+  vol.data[(hot[2] * 51 + hot[1]) * 51 + hot[0]] = 4540;
+  const click = [-6, 0, 0];
+  for (const opts of [REL, { thr: '50', fixed: 2.5 }, FIXED]) {
+    const got = P.measureLesion(vol, click, opts);
+    assert.ok(got.lesion, `a lesion at ${opts.thr} (${got.fault})`);
+    assert.ok(Math.abs(got.lesion.max - 4.54) < 1e-9, 'its max is the sphere\'s hottest voxel');
+    assert.deepEqual(got.lesion.Pmax.map((v) => Math.round(v)), [14, 0, 0]);
+    // Every measure comes from the last growth: the same as a click on the hottest voxel.
+    const direct = P.measureLesion(vol, [14, 0, 0], opts).lesion;
+    for (const key of ['max', 'mean', 'peak', 'mtv', 'tlg', 'thr', 'nvox']) assert.equal(got.lesion[key], direct[key], key);
   }
-  const far = P.measureLesion(shoulder, [-20, -1, -1], REL);
-  assert.equal(far.fault, 'hotter');
-  assert.ok(P.FAULTS.hotter && P.FAULTS.box && P.FAULTS.none === 'No uptake above the threshold here');
+});
+
+test('a region that carries on beyond its 75 mm box is no lesion; the volume\'s own edge is no box edge', () => {
+  // A faint sphere (a lesion gone back to background): its 41 % region floods the noisy
+  // background and leaves the box, whose faces lie inside this 200 mm volume.
+  const big = { n: [100, 100, 100], sp: [2, 2, 2] };
+  const faint = noisy(sphere(fill(volume(big), 1), [0, 0, 0], 12, 1.15), [], 0.2, 5);
+  assert.equal(P.measureLesion(faint, [0, 0, 0], REL).fault, 'box');
+  // A tube running out of the box one way only.
+  const tube = fill(volume(big), 0.3);
+  for (let i = 10; i < 100; i++) for (let j = 48; j < 52; j++) for (let k = 48; k < 52; k++) tube.data[(k * 100 + j) * 100 + i] = 5000;
+  assert.equal(P.measureLesion(tube, [-80, 0, 0], REL).fault, 'box');
+  // A lesion cut by the end of the field of view is a lesion.
+  const cut = sphere(fill(volume(big), 0.3), [0, 0, 99], 10, 5);
+  const got = P.measureLesion(cut, [0, 0, 95], REL);
+  assert.ok(got.lesion && got.lesion.max === 5);
 });
 
 test('a region that would pass 400,000 voxels stops there and is flagged capped', () => {
@@ -86,6 +121,24 @@ test('automatic lesions: two maxima within 5 mm give one lesion, hand-placed one
   assert.equal(again.length, 1, 'the kept lesion is not found twice');
   const refused = P.autoLesions(vol, 2.5, REL, [], (l) => l.peak >= 7);
   assert.equal(refused.length, 1);
+});
+
+test('a flat-topped lesion clicked by hand and then found is one lesion', () => {
+  // A 16 mm sphere with a flat top of 6 over a 12 mm core: the hand click settles on the
+  // first hottest voxel near the click, the search on the first of the whole top, 8 mm and
+  // more apart.
+  const vol = sphere(sphere(fill(volume(), 0.5), [0, 0, 0], 16, 4), [0, 0, 0], 12, 6);
+  const hand = P.measureLesion(vol, [0, 0, 12], REL).lesion;
+  assert.ok(hand);
+  const fresh = P.autoLesions(vol, 2.5, REL, [], null);
+  assert.equal(fresh.length, 1);
+  assert.ok(Math.hypot(...[0, 1, 2].map((a) => fresh[0].Pmax[a] - hand.Pmax[a])) >= 8, 'the two maxima lie apart');
+  assert.deepEqual(P.autoLesions(vol, 2.5, REL, [hand], null), [], 'not found a second time');
+  // Another lesion beside it is still found.
+  sphere(vol, [0, 28, 0], 6, 7);
+  const again = P.autoLesions(vol, 2.5, REL, [hand], null);
+  assert.equal(again.length, 1);
+  assert.equal(again[0].max, 7);
 });
 
 test('Deauville boundaries follow the references; it needs both', () => {

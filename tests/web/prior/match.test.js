@@ -36,3 +36,23 @@ test('fetched files are read for their Patient ID in every transfer syntax, and 
   assert.equal(dropped, 2);
   assert.equal(R.patientIdOf(new Uint8Array(200)), null);
 });
+
+test('one person: the same Patient ID; without a usable ID, a known name with a known birth date', () => {
+  const p = (id, name = 'DOE^JANE', birth = '19600101') => ({ id, name, birth });
+  const cases = [
+    [p('AAA-111'), p('AAA-111'), true],
+    [p('AAA-111'), p('AAA-111', 'Doe^Jane^^'), true],
+    [p('AAA-111'), p('BBB-222'), false, 'another ID, whatever the name'],
+    [p(''), p(''), true, 'no IDs: name and birth date agree'],
+    [p(''), p('AAA-111'), true],
+    [p('ANON-1234'), p('ANON-1234', 'ROE^RICHARD', '19700101'), false, 'one pseudonym, two people'],
+    [p(''), p('', 'DOE^JANE', '19600102'), false],
+    [p('', 'DOE^JANE', ''), p('', 'DOE^JANE', ''), false, 'no birth date: cannot tell'],
+    [p('ANON', 'Anonymous'), p('ANON', 'Anonymous'), false, 'an anonymised name is no name'],
+    [p('', ''), p('', ''), false],
+  ];
+  for (const [a, b, want, why] of cases) {
+    assert.equal(R.samePerson(a, b), want, why || `${a.id}/${b.id}`);
+    assert.equal(R.samePerson(b, a), want, 'either way round: ' + (why || ''));
+  }
+});

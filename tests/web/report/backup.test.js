@@ -97,10 +97,15 @@ test('a restore sanitises bodies, keeps newer edits and current settings, and me
 
 test('a restore that fails part-way says what was and was not restored', async () => {
   await wipe();
-  const put = Orvel.db.put;
+  const { put, putMany } = Orvel.db;
   Orvel.db.put = async (store, record) => {
     if (record.id === 'r2') throw new Error('disk full');
     return put(store, record);
+  };
+  // A batch holding the record the disk refuses is refused whole.
+  Orvel.db.putMany = async (store, records, skip) => {
+    if (records.some((r) => r.id === 'r2')) throw new Error('disk full');
+    return putMany(store, records, skip);
   };
   try {
     const content = Orvel.backup.check({ app: 'orvel-reports', reports: [REPORT, { ...REPORT, id: 'r2', name: 'Second' }] });
@@ -109,7 +114,49 @@ test('a restore that fails part-way says what was and was not restored', async (
     assert.equal(Orvel.backup.summary(result),
       'Backup only partly restored: 1 of 2 items restored · not restored: report Second (disk full)');
   } finally {
-    Orvel.db.put = put;
+    Object.assign(Orvel.db, { put, putMany });
   }
   assert.deepEqual((await Orvel.db.all('reports')).map((r) => r.id), ['r1']);
+});
+
+test('a restore takes no body longer than the editor holds, no flood of records and no file past its bound', async () => {
+  const ok = { app: 'orvel-reports', v: 1, reports: [REPORT] };
+  const bare = { app: 'orvel-reports', v: 1 };
+  const over = 'x'.repeat(Orvel.backup.LIMITS.bodyChars + 1);
+  const small = { bodyChars: 10 };
+  const cases = [
+    // [backup, limits, why]
+    [{ ...ok, reports: [REPORT, { ...REPORT, id: 'r2', html: '<p>' + over + '</p>' }] }, undefined, /report 2: html larger than a report can be/],
+    [{ ...bare, templates: [{ id: 'u1', n: 'Mine', h: '<p>twelve chars</p>' }] }, small, /template 1: h larger than a report can be/],
+    [{ ...bare, overrides: [{ id: 'b0001', h: '<p>twelve chars</p>' }] }, small, /format change 1: h larger than a report can be/],
+    [{ ...bare, settings: { signImg: 'data:image/png;base64,AAAAAAAA' } }, small, /settings: signImg larger than a report can be/],
+    // One more record than a restore takes, as the real bound: refused before any record is looked at.
+    [{ ...ok, reports: Array.from({ length: Orvel.backup.LIMITS.records + 1 }, (_, i) => ({ id: 'r' + i })) }, undefined,
+      /malformed backup \(more than 100000 records\)/],
+    [{ ...ok, reports: [REPORT], refs: ['a', 'b', 'c'] }, { records: 3 }, /more than 3 records/],
+  ];
+  await wipe();
+  for (const [data, limits, why] of cases) {
+    const text = JSON.stringify(data);
+    assert.throws(() => Orvel.backup.read(text, limits), why, text.slice(0, 80));
+  }
+  // A file past its bound is refused before it is read.
+  let read = false;
+  const file = { size: 2000, text: async () => { read = true; return JSON.stringify(ok); } };
+  await assert.rejects(Orvel.backup.readFile(file, { fileBytes: 1999 }), /malformed backup \(larger than 0 MB\)/);
+  assert.equal(read, false);
+  assert.equal((await Orvel.backup.readFile(file, { fileBytes: 2000 })).reports.length, 1);
+  assert.deepEqual(await stores(), { reports: [], templates: [], overrides: [], kv: [] });
+});
+
+test('a restore tells its progress as it goes and at its end', async () => {
+  await wipe();
+  const reports = Array.from({ length: 400 }, (_, i) => ({ ...REPORT, id: 'p' + i }));
+  const heard = [];
+  const result = await Orvel.backup.restore(Orvel.backup.check({ app: 'orvel-reports', reports, refs: ['Dr A'] }),
+    (done, count) => heard.push([done, count]));
+  assert.equal(result.written, 401);
+  assert.deepEqual(heard[0], [0, 401]);
+  assert.deepEqual(heard.at(-1), [401, 401]);
+  assert.ok(heard.every(([done], i) => i === 0 || done >= heard[i - 1][0]));
 });

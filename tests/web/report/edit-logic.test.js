@@ -141,6 +141,32 @@ test('a change marks the page dirty and autosaves quietly 2.5 s after the last c
   assert.deepEqual(shown.at(-1), ['Saved 14:05', '']);
 });
 
+test('edits that never pause are still saved at least every 10 s, and nothing is saved while nothing changes', async (t) => {
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const savedAt = [];
+  let clock = 0;
+  const { saver } = fakeSaver(async () => { savedAt.push(clock); });
+  const tick = async (ms) => {
+    for (let step = 0; step < ms; step += 100) {
+      clock += 100;
+      t.mock.timers.tick(100);
+      await new Promise(setImmediate);
+    }
+  };
+  // a key every 300 ms for 25 s: never the 2.5 s pause
+  for (let at = 0; at < 25000; at += 300) {
+    saver.changed();
+    await tick(300);
+  }
+  // 10 s after the first key, then 10 s after the first key that followed that save
+  assert.deepEqual(savedAt, [10000, 20200]);
+  await tick(2500);
+  assert.deepEqual(savedAt, [10000, 20200, 27400], 'the pause after the last key still saves');
+  assert.equal(saver.dirty, false);
+  await tick(30000);
+  assert.equal(savedAt.length, 3, 'no save while nothing changes');
+});
+
 test('saves never overlap and an edit during a save keeps the page dirty', async () => {
   let running = 0;
   let most = 0;

@@ -213,3 +213,15 @@ test('a report deleted by another page is not written back by a later save of an
   await Orvel.reports.save({ id: 'r4', html: '<p>new</p>' });
   assert.ok(await Orvel.reports.get('r4'));
 });
+
+test('many records go in one transaction: all of them, or none when one is refused; a skip leaves a stored one as it is', async () => {
+  await emptyStores();
+  await Orvel.db.put('reports', { id: 'a', html: 'mine', updated: 9 });
+  const skipped = await Orvel.db.putMany('reports', [{ id: 'a', html: 'theirs', updated: 1 }, { id: 'b', html: 'new' }],
+    (stored, record) => !!stored && stored.updated > (record.updated || 0));
+  assert.deepEqual(skipped.map((r) => r.id), ['a']);
+  assert.deepEqual((await Orvel.db.all('reports')).map((r) => [r.id, r.html]), [['a', 'mine'], ['b', 'new']]);
+  // A record without its key is refused, and the batch with it.
+  await assert.rejects(Orvel.db.putMany('templates', [{ id: 'u1' }, { n: 'no id' }]));
+  assert.deepEqual(await Orvel.db.all('templates'), []);
+});

@@ -65,6 +65,28 @@ test('an empty body is one empty paragraph before an A4 section with the margins
   assert.doesNotMatch(await part(e, '[Content_Types].xml'), /image\//);
 });
 
+// The lines the editor shows for each body, one per Word paragraph, '' for
+// a blank line: an empty paragraph has no height on screen, a paragraph
+// holding only a line break is one blank line, and text left outside any
+// paragraph (as a paste in the middle of a line can leave it) is a line of
+// its own.
+const SHOWN_LINES = [
+  ['empty paragraphs left by cleaning and by a paste', '<p>A</p><p></p><p><span></span></p><p><b></b></p><p>B</p>', ['A', 'B']],
+  ['a blank line the user typed', '<p>A</p><p><br></p><p>B</p>', ['A', '', 'B']],
+  ['a space the user typed on its own line', '<p>A</p><p> </p><p>B</p>', ['A', ' ', 'B']],
+  ['loose text between paragraphs', '<p>Hello</p>pasted text<p>world</p>', ['Hello', 'pasted text', 'world']],
+  ['an empty list item keeps its bullet line', '<ul><li>a</li><li></li></ul>', ['a', '']],
+];
+
+for (const [name, html, lines] of SHOWN_LINES) {
+  test(`the Word file shows the lines the editor shows: ${name}`, async () => {
+    const e = await exportDocx('lines-' + name.replace(/\W+/g, '-'), html);
+    const paragraphs = all(/<w:p>([\s\S]*?)<\/w:p>|<w:p\/>/g, bodyOf(e.documentXml).replace(/<w:sectPr>[\s\S]*$/, ''))
+      .map((inner) => all(/<w:t[^>]*>([^<]*)<\/w:t>/g, inner || '').join(''));
+    assert.deepEqual(paragraphs, lines);
+  });
+}
+
 test('a body ending in a table gets an empty paragraph after it; two tables in a row get a tight one between them', async () => {
   const e = await exportDocx('tables-in-a-row', '<table><tr><td>a</td></tr></table><table><tr><td>b</td></tr></table>');
   const body = bodyOf(e.documentXml);

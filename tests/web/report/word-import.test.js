@@ -228,11 +228,13 @@ test('a damaged part fails with a sentence naming it instead of reading as an em
   }
 });
 
-test('a file that is not a .docx fails with a sentence; one that is no archive with the zip library\'s message', async () => {
+test('a file that is not a .docx fails with a sentence, never the zip library\'s own message', async () => {
   const zip = new JSZip();
   zip.file('content.xml', '<x/>');
   await assert.rejects(Orvel.docxToHtml(await zip.generateAsync({ type: 'uint8array' })), { message: 'This is not a Word .docx file' });
-  await assert.rejects(Orvel.docxToHtml(new Uint8Array(Buffer.from('%PDF-1.4 not a zip'))), /zip/i);
+  await assert.rejects(Orvel.docxToHtml(new Uint8Array(Buffer.from('%PDF-1.4 not a zip'))), { message: 'This is not a Word .docx file' });
+  const cut = await docx({ body: p(r('cut short')) });
+  await assert.rejects(Orvel.docxToHtml(cut.slice(0, cut.length - 30)), { message: 'This Word file is damaged and cannot be read.' });
   const strict = new JSZip();
   strict.file('word/document.xml', HEAD + '<w:document xmlns:w="http://purl.oclc.org/ooxml/wordprocessingml/main"><w:body><w:p/></w:body></w:document>');
   await assert.rejects(Orvel.docxToHtml(await strict.generateAsync({ type: 'uint8array' })), /variant of the \.docx format that cannot be read/);
@@ -335,6 +337,19 @@ const ROUND_TRIP = '<p style="text-align:center"><b><u>MRI KNEE</u></b></p><p><b
   '<table><tr><th>Compartment</th><th>Grade</th></tr><tr><td>Medial</td><td>II</td></tr><tr><td colspan="2">Lateral normal</td></tr></table>' +
   `<div class="keep" contenteditable="false" style="text-align:center"><img src="${PNG_URL}" alt=""></div>` +
   '<hr class="pb" contenteditable="false"><p><b>IMPRESSION:</b> Grade II chondral change.</p>';
+
+test('a password-protected .docx and an older .doc are named as what they are', { timeout: T.SOFFICE_TIMEOUT_MS + 30000 }, async () => {
+  // Word keeps a password-protected .docx in a compound file beside its encryption details.
+  const locked = T.compoundFile({ EncryptionInfo: Buffer.from([4, 0, 4, 0, 0x40, 0, 0, 0]), EncryptedPackage: Buffer.alloc(9000, 0x5A) });
+  await assert.rejects(Orvel.docxToHtml(new Blob([locked])),
+    { message: 'This Word file is protected by a password; save it without one and try again.' });
+  // a real .doc, as LibreOffice saves one
+  const source = path.join(OUT, 'old-format.docx');
+  fs.writeFileSync(source, new Uint8Array(await (await Orvel.htmlToDocx('<p>An older report.</p>', {}, {})).arrayBuffer()));
+  const [doc] = await T.soffice([source], 'doc:MS Word 97', path.join(OUT, 'doc'));
+  assert.deepEqual([...fs.readFileSync(doc).subarray(0, 4)], [0xD0, 0xCF, 0x11, 0xE0]);
+  await assert.rejects(Orvel.docxToHtml(fs.readFileSync(doc)), { message: 'This is an older Word .doc file; save it as .docx first.' });
+});
 
 test('LibreOffice files read: an HTML page it saved as .docx, and our export it saved again keeps texts, lists and cells',
   { timeout: T.SOFFICE_TIMEOUT_MS + 60000 }, async () => {

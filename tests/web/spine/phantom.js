@@ -54,7 +54,10 @@ function spacingOf(name, seq, thoracic, lumbar) {
 
 /**
  * opts: first (top vertebra, 'T4'), w, h (512), px (mm per pixel, 0.9), contrast ('mr' or
- * 'ct'), bend (scale of the curves, 1), thoracic, lumbar (spacings), seed (noise).
+ * 'ct'), bend (scale of the curves, 1), thoracic, lumbar (spacings), seed (noise), atlas
+ * (C1 a ring without a body and C2 a tall body with its dens, as they are; else boxes),
+ * coronal (a coronal image: bodies as wide as they are, their pedicles, no canal), tilts
+ * ([[name, degrees]]: the column's tilt at named levels in place of the sagittal curves).
  */
 // The value at (X, Y) mm: a body, the disc below it, the canal behind it, the spinous
 // processes behind that, or soft tissue.
@@ -66,7 +69,20 @@ function tissueAt(X, Y, bodies, last, C) {
     if (dx * dx + dy * dy > 80 * 80) continue;
     const u = dx * b.tx + dy * b.ty; // along the column, towards the feet
     const n = dx * b.ty - dy * b.tx; // across it, towards the back
+    if (b.ring) {
+      // The atlas: no body, an anterior arch in front of the dens and a posterior arch
+      // behind the canal.
+      if (((n + 11) / 4) ** 2 + (u / 5) ** 2 <= 1) return C.cortex;
+      if (((n - 22) / 4) ** 2 + (u / 4) ** 2 <= 1) return C.cortex;
+      if (Math.abs(u) <= 7 && n > 5 && n < 17) v = C.canal;
+      continue;
+    }
+    if (b.dens && u < -b.hh && u >= -b.hh - b.dens && Math.abs(n - 1) <= 4.5 - Math.max(0, -b.hh - u - b.dens + 4)) {
+      return C.body; // the dens rises from the axis's body with no disc between
+    }
     if (Math.abs(n) <= b.hw && Math.abs(u) <= b.hh) {
+      // On a coronal the pedicles show as rings near the body's sides.
+      if (b.coronal && ((Math.abs(n) - (b.hw - 6)) / 3.5) ** 2 + ((u + 0.25 * b.hh) / (0.35 * b.hh)) ** 2 <= 1) return C.cortex;
       const edge = Math.min(b.hw - Math.abs(n), b.hh - Math.abs(u));
       return edge < 1.5 ? C.cortex : C.body;
     }
@@ -77,10 +93,10 @@ function tissueAt(X, Y, bodies, last, C) {
     }
     // Below S1 the sacrum: a rudimentary S1-S2 disc, then fused segments tapering and
     // turning back.
-    if (b === last && u > b.hh && u < b.hh + 70 && Math.abs(n + 0.3 * (u - b.hh)) <= b.hw * (1 - (u - b.hh) / 90)) {
+    if (b === last && u > b.hh && u < b.hh + 70 && Math.abs(n + (b.coronal ? 0 : 0.3) * (u - b.hh)) <= b.hw * (1 - (u - b.hh) / 90)) {
       return u < b.hh + SACRAL_DISC ? C.disc : C.body;
     }
-    if (Math.abs(u) <= b.hh + 3) {
+    if (!b.coronal && Math.abs(u) <= b.hh + 3) {
       if (n > b.hw + 2 && n < b.hw + 14) v = C.canal;
       else if (n >= b.hw + 18 && n < b.hw + 40 && Math.abs(u) <= b.hh * 0.6) v = C.cortex * 0.6 + C.body * 0.4;
     }
@@ -100,9 +116,13 @@ function sagittalSpine(opts = {}) {
   const top = opts.top ?? 24;
   const arcs = [];
   let s = top;
+  // With the atlas: the axis's body 16 mm tall over a 4 mm disc, its dens rising 15 mm
+  // above it, and the atlas's arches level with the dens.
+  const gap = (a, b) => (opts.atlas && a === 'C1' ? 24.5 : opts.atlas && a === 'C2' ? 18.5
+    : (spacingOf(a, seq, thoracic, lumbar) + spacingOf(b, seq, thoracic, lumbar)) / 2);
   for (let i = 0; i < levels.length; i++) {
     arcs.push(s);
-    if (i + 1 < levels.length) s += (spacingOf(levels[i], seq, thoracic, lumbar) + spacingOf(levels[i + 1], seq, thoracic, lumbar)) / 2;
+    if (i + 1 < levels.length) s += gap(levels[i], levels[i + 1]);
   }
   const total = s + 40;
   // The column's tilt from the head-to-feet axis (degrees; positive: moving posterior going
@@ -110,7 +130,7 @@ function sagittalSpine(opts = {}) {
   // kyphosis with its apex at T7, a lumbar lordosis with its apex at L3 and the sacrum
   // turning back. `bend` scales the curves.
   const bend = opts.bend ?? 1;
-  const anchors = TILTS.filter(([n]) => levels.includes(n)).map(([n, deg]) => [arcs[levels.indexOf(n)], deg * bend]);
+  const anchors = (opts.tilts || TILTS).filter(([n]) => levels.includes(n)).map(([n, deg]) => [arcs[levels.indexOf(n)], deg * bend]);
   const tiltAt = (a) => {
     if (!anchors.length) return 0;
     if (a <= anchors[0][0]) return anchors[0][1];
@@ -144,8 +164,11 @@ function sagittalSpine(opts = {}) {
   const bodies = levels.map((name, i) => {
     const sp = spacingOf(name, seq, thoracic, lumbar);
     const c = at(arcs[i]);
-    const depth = name[0] === 'C' ? 16 : 16 + 0.6 * sp;
-    return { name, x: c.x, y: c.y, tx: c.tx, ty: c.ty, hh: 0.38 * sp, hw: depth / 2 };
+    const depth = opts.coronal ? (name[0] === 'C' ? 20 : 22 + 0.7 * sp) : name[0] === 'C' ? 16 : 16 + 0.6 * sp;
+    const b = { name, x: c.x, y: c.y, tx: c.tx, ty: c.ty, hh: 0.38 * sp, hw: depth / 2, coronal: !!opts.coronal };
+    if (opts.atlas && name === 'C2') Object.assign(b, { hh: 8, dens: 15 });
+    if (opts.atlas && name === 'C1') b.ring = true;
+    return b;
   });
   // The sacrum below S1: a tapering bony mass that carries on along the column.
   const last = bodies[bodies.length - 1];
@@ -157,7 +180,9 @@ function sagittalSpine(opts = {}) {
   }
   return {
     vals, w, h, px, seq,
-    truth: bodies.filter((b) => b.y >= 0 && b.y <= (h - 1) * px).map((b) => ({ name: b.name, x: b.x, y: b.y })),
+    // Each body's centre, its unit direction towards the feet (tx, ty), its half height along
+    // the column and half depth (or width) across it, in mm on the image.
+    truth: bodies.filter((b) => b.y >= 0 && b.y <= (h - 1) * px).map((b) => ({ name: b.name, x: b.x, y: b.y, tx: b.tx, ty: b.ty, hh: b.hh, hw: b.hw })),
   };
 }
 

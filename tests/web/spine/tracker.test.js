@@ -45,6 +45,76 @@ for (const [contrast, bend, seed, click] of CASES) {
   });
 }
 
+// Where a point lies in a body's own frame: along the column (towards the feet) and across.
+function inFrame(t, x, y) {
+  const dx = x - t.x, dy = y - t.y;
+  return { u: dx * t.tx + dy * t.ty, n: dx * t.ty - dy * t.tx };
+}
+
+// A whole-spine sagittal with the atlas and axis as they are (C1 a ring, C2 a tall body
+// rising into its dens) and the sacrum below S1. [contrast, noise seed, clicked vertebra]
+const WHOLE = [['mr', 4, 'L3'], ['ct', 3, 'L3'], ['ct', 5, 'T6']];
+
+for (const [contrast, seed, click] of WHOLE) {
+  test(`${contrast.toUpperCase()}-like whole spine clicked at ${click}, both ways: C2 on its body, C1 above it, S1 on S1, every label on its own body`, () => {
+    const sp = sagittalSpine({ contrast, first: 'C1', atlas: true, h: 820, top: 30, seed });
+    const img = imageOf(sp);
+    const truth = new Map(sp.truth.map((t) => [t.name, t]));
+    const c = truth.get(click);
+    const col = (c.x + 0.3) / sp.px, row = (c.y - 1.5) / sp.px;
+    const placed = [...S.track(img, col, row, click, 1, SEQ).levels, ...S.track(img, col, row, click, -1, SEQ).levels];
+    const at = new Map(placed.map((l) => [l.name, [l.c * sp.px, l.r * sp.px]]));
+    const c2 = truth.get('C2');
+    assert.ok(at.has('C2') && Math.hypot(at.get('C2')[0] - c2.x, at.get('C2')[1] - c2.y) <= 5, 'C2 within 5 mm of its body centre');
+    if (at.has('C1')) assert.ok(inFrame(c2, ...at.get('C1')).u < -c2.hh, 'C1 above the axis\'s body');
+    for (const l of placed) {
+      if (l.name === 'C1') continue;
+      const f = inFrame(truth.get(l.name), l.c * sp.px, l.r * sp.px);
+      const t = truth.get(l.name);
+      assert.ok(Math.abs(f.u) < t.hh && Math.abs(f.n) < t.hw, `${l.name} on its own body (${f.u.toFixed(1)}, ${f.n.toFixed(1)} mm from its centre)`);
+    }
+    assert.ok(at.has('S1'), 'S1 placed');
+    // The level measures on these labels: the atlas gives no row and a normal axis no loss.
+    const toP = (x, y) => [0, x, -y];
+    const labels = [...placed.map((l) => ({ name: l.name, P: toP(l.c * sp.px, l.r * sp.px) })), { name: click, P: toP(c.x, c.y) }]
+      .sort((a, b) => SEQ.indexOf(a.name) - SEQ.indexOf(b.name));
+    const valueAt = (P) => {
+      const v = S.samp(img, img.vals, P[1], -P[2]);
+      return v === v ? v : null;
+    };
+    const rows = S.measureRows(labels, SEQ, [0, 0, 0], [1, 0, 0], valueAt);
+    assert.ok(!rows.some((r) => r.name === 'C1-2'), 'no disc between the atlas and the axis');
+    const c23 = rows.find((r) => r.name === 'C2-3');
+    assert.ok(c23 && !(c23.loss >= 20), 'no height loss at a normal C2');
+  });
+}
+
+// A scoliosis-like coronal: a thoracic curve and a lumbar one the other way, the column
+// leaning 40 to 56 degrees at the thoracolumbar junction, bodies as wide as they are with
+// their pedicles. [contrast, noise seed, scale of the curves, whether the run reaches both
+// ends (else it may stop where its match is poor, leaving the rest unlabelled)]
+const SCOLIOSIS = [['ct', 3, 1.4, true], ['mr', 5, 1.6, true], ['ct', 4, 2, false]];
+
+for (const [contrast, seed, k, whole] of SCOLIOSIS) {
+  test(`${contrast.toUpperCase()}-like scoliotic coronal (curves x${k}) seeded at L1: every placed label on its own body`, () => {
+    const tilts = [['T1', 0], ['T4', -18 * k], ['T8', 0], ['T11', 28 * k], ['L1', 28 * k], ['L3', 0], ['L5', -18 * k], ['S1', -10 * k]];
+    const sp = sagittalSpine({ contrast, first: 'T1', coronal: true, tilts, h: 700, top: 20, seed });
+    // Columns run from the patient's right to left, rows head to feet.
+    const img = imageOf(sp, [1, 0, 0], [0, 0, -1]);
+    const truth = new Map(sp.truth.map((t) => [t.name, t]));
+    const c = truth.get('L1');
+    const col = (c.x + 0.3) / sp.px, row = (c.y - 1.5) / sp.px;
+    const placed = [...S.track(img, col, row, 'L1', 1, SEQ).levels, ...S.track(img, col, row, 'L1', -1, SEQ).levels];
+    for (const l of placed) {
+      const t = truth.get(l.name);
+      const f = inFrame(t, l.c * sp.px, l.r * sp.px);
+      assert.ok(Math.abs(f.u) < t.hh && Math.abs(f.n) < t.hw, `${l.name} on its own body (${f.u.toFixed(1)}, ${f.n.toFixed(1)} mm from its centre)`);
+    }
+    // Where the match stays good the run follows the curves level by level to both ends.
+    if (whole) assert.deepEqual(placed.map((l) => l.name).sort(), sp.truth.map((t) => t.name).filter((n) => n !== 'L1').sort());
+  });
+}
+
 test('an axial image is refused; a seed outside the sequence gives nothing; a run never passes C1 or S1 nor places more than 26', () => {
   const sp = sagittalSpine({ contrast: 'mr', first: 'T6', w: 96, h: 96, px: 5 });
   assert.equal(S.track(imageOf(sp, [1, 0, 0], [0, 1, 0]), 40, 40, 'L1', 1, SEQ), null, 'no head-to-feet direction on an axial');

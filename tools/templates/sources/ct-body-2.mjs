@@ -89,7 +89,7 @@ export default [
   { folder: 'CT', region: 'Chest', exam: 'CT Chest, Abdomen and Pelvis', title: 'CT OF THE CHEST, ABDOMEN AND PELVIS', kw: 'ct cap chest abdomen pelvis staging',
     technique: 'CT of the chest, abdomen and pelvis after intravenous iodinated contrast in the portal venous phase, with 1 mm lung and soft tissue reconstructions and coronal and sagittal reformats.', sections: CAP,
     normal: ['No evidence of malignancy or metastatic disease.'],
-    normals: [{}, { q: 'follow-up', k: 'surveillance remission', tech: 'CT of the chest, abdomen and pelvis after intravenous contrast in the portal venous phase. Comparison with [date].', i: ['No evidence of recurrent or metastatic disease.'] }, { q: 'pyrexia of unknown origin', k: 'pyrexia sepsis source', c: 'Pyrexia of unknown origin.', i: ['No source of sepsis identified: no consolidation, collection, abscess, cholecystitis, pyelonephritis or bowel inflammation.'] }],
+    normals: [{}, { q: 'follow-up', k: 'surveillance remission', tech: 'CT of the chest, abdomen and pelvis after intravenous contrast in the portal venous phase.', cmp: 'Compared with the previous examination of [date].', i: ['No evidence of recurrent or metastatic disease.'] }, { q: 'pyrexia of unknown origin', k: 'pyrexia sepsis source', c: 'Pyrexia of unknown origin.', i: ['No source of sepsis identified: no consolidation, collection, abscess, cholecystitis, pyelonephritis or bowel inflammation.'] }],
     dx: [
       { d: 'Lymphoma', q: 'staging', k: 'lugano nodes',
         f: { 'Mediastinum and hila': 'Enlarged [anterior mediastinal, paratracheal and hilar] nodes, the largest [ ] x [ ] mm. [No] bulky mass (10 cm or more).',
@@ -99,7 +99,7 @@ export default [
       { d: 'Carcinoma of unknown primary', k: 'metastases cup',
         f: { 'Liver, biliary tree and pancreas': 'Multiple hypoattenuating liver metastases in both lobes, the largest [ ] mm in segment [ ]. The pancreas and bile ducts are unremarkable.', Bones: 'Lytic lesions in [ ], the largest [ ] mm[, with cortical breach].' },
         i: ['Liver and bone metastases; no primary tumour identified on CT.', 'Consider [mammography / PET-CT / tumour markers] and biopsy of the most accessible lesion.'] },
-      { d: 'Treatment response', q: 'RECIST', k: 'recist response assessment target lesions', tech: 'CT of the chest, abdomen and pelvis after intravenous contrast in the portal venous phase. Comparison with baseline [date] and nadir [date].',
+      { d: 'Treatment response', q: 'RECIST', k: 'recist response assessment target lesions', tech: 'CT of the chest, abdomen and pelvis after intravenous contrast in the portal venous phase.', cmp: 'Compared with the baseline examination of [date] and the nadir examination of [date].',
         f: { Lungs: 'Target lesions measured as tabulated. Non-target lesions: [ ]. New lesions: [none].' },
         i: ['[Partial response / stable disease / progressive disease] by RECIST 1.1: sum of diameters [ ] mm against [ ] mm at baseline ([ ]%).'], t: [['Target lesion', 'Site', 'Baseline (mm)', 'Current (mm)'], ['1', '', '', ''], ['2', '', '', ''], ['Sum of diameters', '', '', '']], tt: 'RECIST target lesions' },
       { d: 'Lung cancer', q: 'metastatic', k: 'stage iv',

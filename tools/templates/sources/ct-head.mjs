@@ -11,7 +11,7 @@ const BRAIN = [
   ['Skull and scalp', 'No fracture of the skull vault or skull base on bone windows. No scalp haematoma or soft tissue swelling.'],
   ['Sinuses, mastoids and orbits', 'The visualised paranasal sinuses and mastoid air cells are clear, without fluid levels. The orbits are unremarkable.'],
   ['Soft tissues of the face and neck', 'The visualised facial soft tissues, parotid glands and upper neck are unremarkable.'],
-  ['Comparison with earlier imaging', '[No interval change since [date] / not applicable].'],
+  ['Interval change', '[No interval change since [date] / not applicable].'],
 ];
 const PLAIN = 'Non-contrast CT of the head: helical acquisition from the foramen magnum to the vertex, with axial 5 mm brain-window and 1 mm bone-window reconstructions and coronal and sagittal multiplanar reformats.';
 const GAD = 'CT of the head before and after intravenous iodinated contrast, with multiplanar reformats.';

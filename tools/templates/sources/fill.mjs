@@ -11,7 +11,7 @@ import mriBrain3 from './mri-brain-3.mjs';
 import mriSpine from './mri-spine.mjs';
 import ctHead from './ct-head.mjs';
 import ctAbdomen from './ct-abdomen.mjs';
-import chest from './chest.mjs';
+import chest, { CT_FIBROSIS_AIRWAYS } from './chest.mjs';
 import cta from './cta.mjs';
 
 const pick = (list, exam) => {
@@ -77,8 +77,8 @@ export const CT_FILL = [
   more(chest, 'CT Chest', [{ q: 'haemoptysis', k: 'haemoptysis', c: 'Haemoptysis.', i: ['No cause for haemoptysis identified.'] }, { q: 'post-COVID follow-up', k: 'covid', i: ['Resolution of previous changes.'] }], [
     { d: 'Pulmonary embolism', q: 'incidental', k: 'unsuspected pe staging', f: { 'Great vessels': 'Incidental filling defect in a [right lower lobe] segmental artery.' }, i: ['Incidental segmental pulmonary embolism; clinical team informed.'] },
     { d: 'Pneumonia', q: 'aspiration', k: 'dependent consolidation', f: { Lungs: 'Consolidation and centrilobular nodules in the dependent segments: the posterior segments of both lower lobes[ and the posterior segment of the right upper lobe].', Airways: '[Debris in the right lower lobe bronchi.] No endobronchial mass.', Oesophagus: '[Dilated, fluid-filled oesophagus / Normal calibre. No hiatus hernia.]' }, i: ['Aspiration pneumonia in the dependent lower lobe segments.'] },
-    { d: 'Lung cancer', q: 'post-treatment', k: 'radiotherapy fibrosis', f: { Lungs: 'Radiation fibrosis in the [right upper lobe] conforming to the treatment field, with volume loss, traction bronchiectasis and straight margins, stable in size since [date]. No new or enlarging nodularity within or at the edge of the fibrosis. No new pulmonary nodule.' }, i: ['Post-radiotherapy fibrosis of the [right upper lobe], stable; no sign of local recurrence or new disease.'] },
-    { d: 'Pulmonary tuberculosis', q: 'post-primary sequelae', k: 'old tb scarring', f: { Lungs: 'Apical fibrosis with calcified granulomas and traction bronchiectasis, no tree-in-bud.' }, i: ['Inactive post-tuberculous scarring.'] },
+    { d: 'Lung cancer', q: 'post-treatment', k: 'radiotherapy fibrosis', f: { Airways: CT_FIBROSIS_AIRWAYS, Lungs: 'Radiation fibrosis in the [right upper lobe] conforming to the treatment field, with volume loss, traction bronchiectasis and straight margins, stable in size since [date]. No new or enlarging nodularity within or at the edge of the fibrosis. No new pulmonary nodule.' }, i: ['Post-radiotherapy fibrosis of the [right upper lobe], stable; no sign of local recurrence or new disease.'] },
+    { d: 'Pulmonary tuberculosis', q: 'post-primary sequelae', k: 'old tb scarring', f: { Airways: CT_FIBROSIS_AIRWAYS, Lungs: 'Apical fibrosis with calcified granulomas and traction bronchiectasis, no tree-in-bud.' }, i: ['Inactive post-tuberculous scarring.'] },
     { d: 'Pneumothorax', q: 'tension', k: 'mediastinal shift', f: { Pleura: 'Large [left] pneumothorax with complete collapse of the [left] lung.', 'Mediastinum and hila': 'Mediastinal shift to the [right].', Diaphragm: 'Flattening and inversion of the [left] hemidiaphragm.' }, i: ['[Left] tension pneumothorax; immediate decompression. Clinical team informed at [time].'] },
     { d: 'Emphysema', q: 'lung volume reduction assessment', k: 'lvrs valves fissure integrity', f: { Lungs: 'Heterogeneous upper lobe predominant emphysema; fissures [complete].' }, i: ['Heterogeneous emphysema suitable for lung volume reduction assessment.'] },
     { d: 'Thymoma', q: 'myasthenia work-up', k: 'thymic hyperplasia', c: 'Myasthenia gravis.', f: { 'Mediastinum and hila': 'The thymus is of [normal size and shape for age / mildly enlarged] with [fatty involution / preserved soft tissue attenuation], a triangular arrowhead shape and straight margins, without a nodular or mass-like component. No mediastinal lymphadenopathy.' }, i: ['No thymoma.', '[Thymus within normal limits for age / Appearances in keeping with thymic hyperplasia.]'] },

@@ -72,7 +72,7 @@ const TUMOUR = [
   ['Treatment-related change', 'Expected post-radiotherapy white matter change in the treatment field.'],
   ['Skull and scalp', 'Post-craniotomy changes with an intact bone flap. No scalp collection.'],
 ];
-const TUMOUR_TECH = 'MRI of the brain before and after gadolinium with dynamic susceptibility contrast perfusion: 3D T1 pre- and post-contrast, T2, FLAIR, diffusion and susceptibility-weighted imaging. Comparison with the previous examination of [date].';
+const TUMOUR_TECH = 'MRI of the brain before and after gadolinium with dynamic susceptibility contrast perfusion: 3D T1 pre- and post-contrast, T2, FLAIR, diffusion and susceptibility-weighted imaging.';
 
 export default [
   { folder: 'MRI', region: 'Brain', exam: 'MRI Pituitary', title: 'MRI OF THE PITUITARY GLAND (SELLA)', kw: 'mri pituitary sella turcica hypophysis',
@@ -133,7 +133,7 @@ export default [
     ] },
 
   { folder: 'MRI', region: 'Brain', exam: 'MRI Brain Tumour Follow-up', title: 'MRI OF THE BRAIN (TUMOUR FOLLOW-UP)', kw: 'mri brain tumour glioma follow-up perfusion rano post-operative',
-    technique: TUMOUR_TECH, sections: TUMOUR, normal: ['Stable post-operative appearances; no evidence of tumour recurrence.'],
+    technique: TUMOUR_TECH, comparison: 'Compared with the previous examination of [date].', sections: TUMOUR, normal: ['Stable post-operative appearances; no evidence of tumour recurrence.'],
     dx: [
       { d: 'Tumour recurrence', k: 'progression glioma enhancing nodular', f: { 'Resection cavity': 'New nodular enhancement along the [posterior] margin of the cavity measuring [ ] x [ ] mm (previously [ ]).', Perfusion: 'Elevated rCBV in the enhancing nodule ([ ] times contralateral white matter).' }, i: ['New enhancing nodule with elevated perfusion at the cavity margin, in keeping with tumour progression (RANO).'] },
       { d: 'Radiation necrosis', k: 'treatment related change pseudoprogression', f: { 'Resection cavity': 'Increased "soap-bubble" enhancement at the cavity margin in the radiation field.', Perfusion: 'Low rCBV in the enhancing tissue.' }, i: ['Enhancing tissue with low perfusion, favouring treatment-related change (radiation necrosis) over recurrence. Short-interval follow-up advised.'] },

@@ -8,7 +8,7 @@ const KNEE_SECTIONS = [
   ['Medial collateral ligament', 'The superficial and deep fibres are intact, of normal thickness, with no periligamentous oedema. The posteromedial corner is intact.'],
   ['Lateral ligament complex', 'The lateral collateral ligament, biceps femoris tendon, popliteus tendon and popliteofibular ligament are intact. The iliotibial band is normal, with no surrounding oedema.'],
   ['Extensor mechanism', 'The quadriceps and patellar tendons are intact, of normal thickness and signal. The medial patellofemoral ligament and the medial and lateral retinacula are intact. Normal patellar height and tracking; normal trochlear depth.'],
-  ['Articular cartilage', 'The cartilage of the patella, trochlea and the medial and lateral femoral condyles and tibial plateaux is of normal thickness and signal, without fissuring, focal defect or delamination. No subchondral oedema.'],
+  ['Articular cartilage', 'The cartilage of the patella, trochlea and the medial and lateral femoral condyles and tibial plateaux is of normal thickness and signal, without fissuring, focal defect or delamination.'],
   ['Bones', 'Normal marrow signal of the distal femur, proximal tibia, fibular head and patella. No bone bruise, fracture, osteochondral lesion, osteonecrosis or aggressive focal lesion.'],
   ['Soft tissues', 'The surrounding muscles and tendons are normal. The Hoffa fat pad is clear. The popliteal artery and vein and the common peroneal and tibial nerves are unremarkable.'],
   ['Proximal tibiofibular joint', 'Normal alignment without effusion or ganglion.'],
@@ -26,7 +26,8 @@ const KNEE = {
   dx: [
     { d: 'ACL tear', q: 'complete', k: 'anterior cruciate ligament rupture pivot shift injury', c: 'Twisting injury.',
       f: { 'Joint effusion': 'Moderate joint effusion (haemarthrosis should be considered in the acute setting).',
-        'Anterior cruciate': 'Complete tear of the anterior cruciate ligament at the mid-substance: discontinuous fibres with increased T2 signal and a horizontal course of the residual distal stump. Anterior tibial translation of [ ] mm. Buckling of the posterior cruciate ligament.',
+        'Anterior cruciate': 'Complete tear of the anterior cruciate ligament at the mid-substance: discontinuous fibres with increased T2 signal and a horizontal course of the residual distal stump. Anterior tibial translation of [ ] mm.',
+        'Posterior cruciate': 'Intact and of uniform low signal, buckled by the anterior tibial translation.',
         Bones: 'Pivot-shift pattern of bone contusion in the lateral femoral condyle (sulcus terminalis) and posterolateral tibial plateau. No fracture. No Segond fracture.' },
       i: ['Complete tear of the anterior cruciate ligament.', 'Pivot-shift bone contusions of the lateral femoral condyle and posterolateral tibial plateau.', 'Moderate joint effusion.'] },
     { d: 'ACL tear', q: 'partial', k: 'anterior cruciate ligament sprain partial thickness',

@@ -247,7 +247,7 @@
     return plan.src.map((s) => ({
       patient: patientOf(s),
       id: s.file.id,
-      read: () => s.file.ent.read(),
+      read: (limit) => s.file.ent.read(limit),
     }));
   }
 

@@ -154,9 +154,19 @@
 
   const sliceCount = (s) => (s.dims ? s.dims[2] : 0);
 
-  /** The case's series Smart film may use: [{si, s}] of grey series with slices. */
+  /**
+   * The case's series Smart film may use: [{si, s}] of grey series with slices, of the case's
+   * patient and of its current study (the latest, the one read now) when that study has any.
+   * A prior opened beside it, or another patient's study in the same folder, is never filmed
+   * by default: a film holds one patient, and the usual film is of today's study. Their
+   * images stay addable by hand from the viewer.
+   */
   function candidates(meta) {
-    return ((meta && meta.series) || []).map((s, si) => ({ si, s })).filter(({ s }) => !s.rgb && sliceCount(s) > 0);
+    const mine = ((meta && meta.series) || []).map((s, si) => ({ si, s }))
+      .filter(({ s }) => !s.rgb && sliceCount(s) > 0 && !s.otherPatient);
+    const current = meta && meta.study && meta.study.uid;
+    const now = current ? mine.filter(({ s }) => s.study === current) : [];
+    return now.length ? now : mine;
   }
 
   /** The series index a match takes, or -1. taken: series used by earlier "ser" steps. */

@@ -85,9 +85,15 @@
     return pool[0].si;
   }
 
-  /** The candidates of a case: its series that are not colour, with their indexes and orientation. */
-  function candidates(series, seriesOri) {
-    return series.map((s, si) => ({ si, series: s, ori: seriesOri(s) })).filter((c) => !c.series.rgb);
+  /**
+   * The candidates of a case: its series that are not colour, with their indexes and
+   * orientation; with `study`, only that study's when it has any (a prior opened with the
+   * current study is never hung in its place).
+   */
+  function candidates(series, seriesOri, study) {
+    const all = series.map((s, si) => ({ si, series: s, ori: seriesOri(s) })).filter((c) => !c.series.rgb);
+    const own = study ? all.filter((c) => c.series.study === study) : [];
+    return own.length ? own : all;
   }
 
   /** Each pane's series index (null when none), in pane order. */
@@ -173,7 +179,7 @@
         layout();
         return true;
       }
-      const picks = pickPanes(candidates(meta.series, x.seriesOri), layout.panes);
+      const picks = pickPanes(candidates(meta.series, x.seriesOri, meta.study && meta.study.uid), layout.panes);
       const grid = gridFor(layout.lay, picks);
       if (!grid) return false;
       if (x.S.mode === 'mpr') x.setMpr(false);

@@ -10,6 +10,9 @@
   const TIMED_OUT = 'The PACS did not answer in time.';
   const ABORTED = 'The PACS aborted the connection.';
   const TOO_LARGE = 'The PACS sent a message larger than the agreed maximum, so the connection was ended.';
+  const NO_ROOM = 'The PACS sent a data set larger than there is room for, so the connection was ended.';
+  // The code of the error thrown when a data set being received outgrows `dataRoom`.
+  const OVER_ROOM = 'OVER_ROOM';
   const DEFAULT_AE = 'ORVELVIEWER';
   const DEFAULT_CALLED = 'ANY-SCP';
   // Waits, in ms; tests shorten them.
@@ -17,6 +20,10 @@
   // Largest PDU accepted before the negotiation: an association request or
   // answer is a few kilobytes.
   const FIRST_PDU_LIMIT = 65536;
+  // Bytes a data set may take unless the association is given room of its own
+  // (a retrieve gives its budget): a query answer or a status holds a few
+  // kilobytes. Tests shrink it.
+  const ROOM = { answer: 64 * 1024 * 1024 };
 
   let messageCounter = 1;
 
@@ -44,6 +51,10 @@
       this.negotiated = false;
       this.ts = new Map();
       this.as = new Map();
+      // A function answering how many bytes the data set being received may
+      // still take. Its fragments are counted as they arrive, and the association is
+      // aborted the moment they pass it, before the data set is whole.
+      this.dataRoom = () => ROOM.answer;
       sock.onData = (chunk) => this._feed(chunk);
       sock.onClose = () => {
         this.closed = true;
@@ -151,7 +162,7 @@
         const control = body[p + 5];
         const fragment = body.subarray(p + 6, Math.min(p + 4 + length, body.length));
         p += 4 + length;
-        if (!this.cur) this.cur = { pcid, command: [], data: [], cmd: null };
+        if (!this.cur) this.cur = { pcid, command: [], data: [], bytes: 0, cmd: null };
         const cur = this.cur;
         const last = (control & 2) !== 0;
         if (control & 1) {
@@ -164,6 +175,13 @@
           }
         } else {
           cur.data.push(fragment);
+          cur.bytes += fragment.length;
+          if (cur.bytes > this.dataRoom()) {
+            this.cur = null;
+            this.failure = NO_ROOM;
+            this.abort();
+            throw Object.assign(new Error(NO_ROOM), { code: OVER_ROOM });
+          }
           if (!last) continue;
           this.msgs.push({ pcid: cur.pcid, cmd: cur.cmd || new Map(), data: D.concat(cur.data) });
           this.cur = null;
@@ -259,5 +277,5 @@
     return assoc;
   }
 
-  Object.assign(D, { Association, associate, nextId, TIMEOUT, DEFAULT_AE, messageOf });
+  Object.assign(D, { Association, associate, nextId, TIMEOUT, ROOM, DEFAULT_AE, messageOf, OVER_ROOM });
 })((globalThis.OrvelPacs ??= {})._dimse ??= {});

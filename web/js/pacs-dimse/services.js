@@ -184,6 +184,7 @@
     let failure = null;
     try {
       if (!assoc.ts.has(1)) throw new Error('The PACS does not offer C-GET. Use C-MOVE for this PACS.');
+      assoc.dataRoom = () => col.room();
       const explicit = assoc.ts.get(1) !== UID.IMPLICIT;
       const id = D.nextId();
       await assoc.sendMessage(1, [[0x00000002, UID.GET], [COMMAND_FIELD, CMD.GET_RQ], [0x00000110, id], [0x00000700, 0], [0x00000800, 0]],
@@ -210,7 +211,8 @@
         }
       }
     } catch (e) {
-      if (!col.files.length || !assoc.ts.has(1)) throw e;
+      if (e && e.code === D.OVER_ROOM) col.overrun();
+      else if (!col.files.length || !assoc.ts.has(1)) throw e;
       failure = e;
     } finally {
       await assoc.release();
@@ -259,7 +261,14 @@
           [0x00000600, destination], [0x00000700, 0], [0x00000800, 0]], retrieveKeys(query, explicit));
         let cancelled = false;
         while (true) {
-          const msg = await assoc.nextMessage(T.move);
+          // An image outgrowing the budget on the receiver ends the retrieve at once:
+          // the PACS is told to stop, and this association ends too.
+          const msg = await Promise.race([assoc.nextMessage(T.move), col.overrunning]);
+          if (!msg) {
+            await cancel(assoc, id);
+            assoc.abort();
+            break;
+          }
           if (msg.release) break;
           if (dsUS(msg.cmd, COMMAND_FIELD) !== CMD.MOVE_RSP) continue;
           col.update(msg.cmd);

@@ -64,6 +64,19 @@
       this.late = 0;
       this.overBudget = false;
       this.active = true;
+      // Settles when an image being received outgrows the budget (overrun).
+      this.overrunning = new Promise((resolve) => { this.endOverrun = resolve; });
+    }
+
+    // Bytes the image being received may still take.
+    room() {
+      return this.overBudget ? 0 : this.budget - this.bytes;
+    }
+
+    // An image outgrew the budget while it arrived: its association was aborted.
+    overrun() {
+      this.overBudget = true;
+      this.endOverrun();
     }
 
     // The C-STORE status for one received data set.
@@ -172,6 +185,7 @@
       });
       assoc.peerMax = request.maxPdu;
       assoc.negotiated = true;
+      assoc.dataRoom = () => col.room();
       await assoc.send(D.associateAC(request, decisions));
       while (true) {
         const msg = await assoc.nextMessage(T.store);
@@ -191,6 +205,7 @@
         }
       }
     } catch (e) {
+      if (e && e.code === D.OVER_ROOM) col.overrun();
       assoc.abort();
     } finally {
       assoc.close();

@@ -48,7 +48,14 @@
       return null;
     }
 
-    const findPet = () => pet.findPet(x.meta && x.meta.series);
+    // The PET of the study read now (the latest) before a prior's PET opened with it.
+    const findPet = () => {
+      const meta = x.meta;
+      if (!meta) return -1;
+      const current = meta.study && meta.study.uid;
+      const own = current ? pet.findPet(meta.series.map((s) => (s.study === current ? s : null))) : -1;
+      return own >= 0 ? own : pet.findPet(meta.series);
+    };
     const findCt = (pi) => pet.findCt(x.meta && x.meta.series, pi);
 
     /** The PET series the panel speaks of: the active window's, else the case's. */

@@ -17,7 +17,6 @@
   // Why a click made no lesion; the sentences the user sees.
   const FAULTS = {
     none: 'No uptake above the threshold here',
-    hotter: 'Not a lesion: the region runs into uptake hotter than its own maximum — click on the hottest part',
     box: 'Not a lesion: the region fills its whole search box — raise the threshold or click on a focus',
   };
 
@@ -111,9 +110,11 @@
 
   /**
    * Grows the region of voxels at or above tStored, 6-connected, from voxel `seed`, within
-   * GROW_MM of it per axis. Returns { list (Int32Array of indices), count, capped, hotter, box,
-   * lo, hi } where hotter says a voxel above the seed's value joined and box that the region
-   * reached every face of its search box.
+   * GROW_MM of it per axis. Returns { list (Int32Array of indices), count, capped, hottest,
+   * box, lo, hi }: hottest is the region's hottest voxel (the first in slice, row, column
+   * order on a tie); box says the region is not focal: it reached a face of its search box
+   * that lies inside the volume (so it carries on beyond the box), or every face of a box the
+   * volume's own edges cut.
    */
   function grow(vol, seed, tStored) {
     const [nx, ny, nz] = vol.n;
@@ -126,8 +127,7 @@
     const bw = bx1 - bx0 + 1, bh = by1 - by0 + 1, bd = bz1 - bz0 + 1;
     const taken = new Uint8Array(bw * bh * bd);
     const list = new Int32Array(VOXEL_CAP);
-    const seedValue = data[seed];
-    let count = 0, capped = false, hotter = false;
+    let count = 0, capped = false, hottest = seed;
     let lo0 = si, lo1 = sj, lo2 = sk, hi0 = si, hi1 = sj, hi2 = sk;
     // The region list doubles as the depth-first stack: `stack` holds indices still to expand.
     let stack = new Int32Array(1024);
@@ -148,7 +148,7 @@
         const v = c * nx * ny + b * nx + a;
         if (data[v] < tStored) continue;
         taken[t] = 1;
-        if (data[v] > seedValue) hotter = true;
+        if (data[v] > data[hottest] || (data[v] === data[hottest] && v < hottest)) hottest = v;
         list[count++] = v;
         if (a < lo0) lo0 = a; if (a > hi0) hi0 = a;
         if (b < lo1) lo1 = b; if (b > hi1) hi1 = b;
@@ -165,8 +165,11 @@
         stack[top++] = v;
       }
     }
-    const box = lo0 === bx0 && hi0 === bx1 && lo1 === by0 && hi1 === by1 && lo2 === bz0 && hi2 === bz1;
-    return { list: list.subarray(0, count), count, capped, hotter, box, lo: [lo0, lo1, lo2], hi: [hi0, hi1, hi2] };
+    const leaves = (lo0 === bx0 && si - r[0] > 0) || (hi0 === bx1 && si + r[0] < nx - 1)
+      || (lo1 === by0 && sj - r[1] > 0) || (hi1 === by1 && sj + r[1] < ny - 1)
+      || (lo2 === bz0 && sk - r[2] > 0) || (hi2 === bz1 && sk + r[2] < nz - 1);
+    const fills = !capped && lo0 === bx0 && hi0 === bx1 && lo1 === by0 && hi1 === by1 && lo2 === bz0 && hi2 === bz1;
+    return { list: list.subarray(0, count), count, capped, hottest, box: leaves || fills, lo: [lo0, lo1, lo2], hi: [hi0, hi1, hi2] };
   }
 
   // The highest 1 ml sphere mean centred on one of the region's 40 hottest voxels. Where the
@@ -223,21 +226,31 @@
   }
 
   /**
-   * The lesion at patient point P: { lesion } with its measures, or { fault } naming why there
-   * is none ("none", "hotter" or "box"; FAULTS has the sentences).
+   * The lesion at patient point P: { lesion, region } with its measures and its voxels, or
+   * { fault } naming why there is none ("none" or "box"; FAULTS has the sentences).
    *   opts: { thr: "41" | "50" | "fixed", fixed: real value }
+   * A region that holds a voxel hotter than the maximum it grew from is grown again from its
+   * hottest voxel, with the threshold that follows from it, until it holds nothing hotter: a
+   * large lesion clicked away from its hottest part is measured from that part. The maximum
+   * rises with every growth, so this ends.
    */
   function measureLesion(vol, P, opts) {
     const c = toVoxel(vol, P);
-    const seed = hottestNear(vol, c);
+    let seed = hottestNear(vol, c);
     if (seed < 0) return { fault: 'none' };
-    const max = real(vol, vol.data[seed]);
-    const thr = regionThreshold(opts, max);
+    let max = real(vol, vol.data[seed]);
+    let thr = regionThreshold(opts, max);
     // A relative threshold of nothing is nothing: no uptake, no lesion.
     if (!(max > 0) || !(max >= thr)) return { fault: 'none' };
-    const region = grow(vol, seed, stored(vol, thr));
-    if (region.hotter) return { fault: 'hotter' };
-    if (region.box && !region.capped) return { fault: 'box' };
+    let region;
+    for (;;) {
+      region = grow(vol, seed, stored(vol, thr));
+      if (region.box) return { fault: 'box' };
+      if (vol.data[region.hottest] <= vol.data[seed]) break;
+      seed = region.hottest;
+      max = real(vol, vol.data[seed]);
+      thr = regionThreshold(opts, max);
+    }
     const [nx, ny] = vol.n;
     let sum = 0;
     for (let n = 0; n < region.count; n++) sum += vol.data[region.list[n]];
@@ -253,6 +266,7 @@
         extent, center: toPoint(vol, mid[0], mid[1], mid[2]), radius: Math.max(...extent) / 2,
         capped: region.capped,
       },
+      region: region.list,
     };
   }
 
@@ -304,26 +318,44 @@
 
   /**
    * Lesions found automatically: the first AUTO_KEEP components measured from their hottest
-   * voxel, none within AUTO_SAME_MM of a kept lesion's maximum. `keep` holds the hand-placed
-   * lesions; `accept`(lesion) may refuse a measured lesion (the PERCIST peak rule).
+   * voxel. One is skipped when it is a lesion already kept: its maximum lies within
+   * AUTO_SAME_MM of a kept lesion's, or inside a kept lesion's region, or its region overlaps
+   * one (a flat-topped lesion clicked by hand and found again settles on another voxel of the
+   * same top). `keep` holds the hand-placed lesions of this volume; `accept`(lesion) may
+   * refuse a measured lesion (the PERCIST peak rule).
    */
   function autoLesions(vol, tReal, opts, keep, accept) {
     const comps = findComponents(vol, stored(vol, tReal));
     const [nx, ny] = vol.n;
     const kept = keep.slice();
     const added = [];
+    const taken = new Uint8Array(vol.data.length);
+    for (const l of keep) markRegion(vol, l, taken);
     for (const comp of comps.slice(0, AUTO_KEEP)) {
       const i = comp.idx % nx, j = Math.floor(comp.idx / nx) % ny, k = Math.floor(comp.idx / (nx * ny));
       const click = toPoint(vol, i, j, k);
       const got = measureLesion(vol, click, opts);
       if (!got.lesion) continue;
       if (kept.some((l) => l.Pmax && dist(l.Pmax, got.lesion.Pmax) <= AUTO_SAME_MM)) continue;
+      if (got.region.some((v) => taken[v] === 1)) continue;
       if (accept && !accept(got.lesion)) continue;
       const lesion = Object.assign({ click }, got.lesion);
       kept.push(lesion);
       added.push(lesion);
+      for (const v of got.region) taken[v] = 1;
     }
     return added;
+  }
+
+  // Marks the voxels of a kept lesion's region: grown again from its maximum with its own
+  // threshold, which gives the region it was measured on. A lesion whose maximum lies outside
+  // the volume marks nothing.
+  function markRegion(vol, l, taken) {
+    if (!l.Pmax || !(l.thr > -Infinity)) return;
+    const c = toVoxel(vol, l.Pmax).map(Math.round);
+    if (c.some((v, a) => !(v >= 0 && v < vol.n[a]))) return;
+    const seed = (c[2] * vol.n[1] + c[1]) * vol.n[0] + c[0];
+    for (const v of grow(vol, seed, stored(vol, l.thr)).list) taken[v] = 1;
   }
 
   const dist = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);

@@ -2,7 +2,9 @@
 // a C-FIND or QIDO value, where "*", "?" and "\" are wildcards and value
 // separators: such an ID, or one made by our own anonymiser ("ANON…", shared
 // by every anonymised patient), never searches. Whatever a PACS answers, only
-// rows and files whose Patient ID equals the case's exactly are kept.
+// rows and files whose Patient ID equals the case's exactly are kept. Studies
+// opened together are one patient's when their IDs agree; where an ID is
+// missing or anonymised, only a known name with a known birth date tells.
 (function (R) {
   'use strict';
 
@@ -20,6 +22,24 @@
   }
 
   const samePatient = (a, b) => clean(a) !== '' && clean(a) === clean(b);
+
+  const anonymisedId = (id) => /^ANON/i.test(clean(id));
+  const nameKey = (name) => clean(name).replace(/[\^\s]+/g, ' ').trim().toUpperCase();
+  const knownName = (key) => !!key && !/^ANONYM/.test(key);
+
+  /**
+   * True when two patients ({id, name, birth}) are one person: the same Patient ID; where
+   * either ID is empty or anonymised, the same name and birth date, both known (an
+   * "Anonymous" name is none). Anything less is another patient.
+   */
+  function samePerson(a, b) {
+    const ia = clean(a && a.id);
+    const ib = clean(b && b.id);
+    if (ia && ib && !anonymisedId(ia) && !anonymisedId(ib)) return ia === ib;
+    const na = nameKey(a && a.name);
+    const ba = clean(a && a.birth);
+    return knownName(na) && !!ba && na === nameKey(b && b.name) && ba === clean(b && b.birth);
+  }
 
   /** The rows of this patient only. */
   function rowsOf(rows, id) {
@@ -59,5 +79,5 @@
     return { kept, dropped: files.length - kept.length };
   }
 
-  Object.assign(R, { searchable, samePatient, rowsOf, patientIdOf, filesOf });
+  Object.assign(R, { searchable, samePatient, samePerson, rowsOf, patientIdOf, filesOf });
 })(globalThis.PexaPrior ??= {});

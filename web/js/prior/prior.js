@@ -2,8 +2,10 @@
 // are listed (those in the case, and those the PACS chosen last in the PACS
 // window finds, or a configured priors list); Compare fetches one into the
 // case and shows the same kind of series side by side, current left, linked
-// so that scrolling one scrolls the other. Windows of another study than the
-// current one are stamped "PRIOR · " with its date.
+// so that scrolling one scrolls the other. Windows of a prior study are
+// stamped "PRIOR · " with its date. A prior is a study of the same person: the
+// studies of other patients opened in the same case are listed apart, never
+// compared.
 //
 // Reaches: Pexa_x (hooks, panel, toast, windows), OrvelPacs (servers, web,
 // dimse), OrvelMacSock, fetch; PexaPrior (match.js).
@@ -13,6 +15,7 @@
   const NO_SOURCE_HINT = 'Add your PACS in the PACS window (Q) to find the patient\'s earlier studies. ' +
     'Studies opened together (one zip) are listed here too.';
   const NONE_FOUND = 'No earlier studies of this patient were found.';
+  const OTHER_PATIENTS = 'Other patients in this case (not priors)';
   const LINKED = 'Linked: scroll either one. If they are not at the same level, turn the link off, line them up, then Link here.';
   const MB = 1048576;
 
@@ -21,7 +24,7 @@
   function install(x, win) {
     const doc = win.document;
     const V = x.vec;
-    const state = { list: [], busy: '', link: null, want: null, current: '' };
+    const state = { list: [], others: [], busy: '', link: null, want: null, current: '' };
     let caseSeq = 0;
     let patientId = '';
     const panel = x.panel('zxPrior', 'Prior studies');
@@ -52,7 +55,8 @@
         if (!s.study) return;
         if (!seen.has(s.study)) {
           const T = x.header(si) || {};
-          seen.set(s.study, { studyUID: s.study, studyDate: T.studyDate || '', studyDescription: T.studyDesc || '', mods: [], loaded: true });
+          seen.set(s.study, { studyUID: s.study, studyDate: T.studyDate || '', studyDescription: T.studyDesc || '', mods: [], loaded: true,
+            patient: { id: T.patID || '', name: T.patNameRaw || T.patName || '', birth: T.patBirth || '' } });
         }
         const st = seen.get(s.study);
         if (s.modality && !st.mods.includes(s.modality)) st.mods.push(s.modality);
@@ -62,7 +66,10 @@
       return list;
     }
 
-    function currentOf(studies) {
+    // The viewer's own current study (the latest), else the latest here.
+    function currentOf(meta, studies) {
+      const uid = meta.study && meta.study.uid;
+      if (uid && studies.some((st) => st.studyUID === uid)) return uid;
       let best = null;
       for (const st of studies) if (!best || st.studyDate > best.studyDate) best = st;
       return best ? best.studyUID : '';
@@ -93,8 +100,12 @@
       state.link = null;
       patientId = (meta.patient && meta.patient.id) || '';
       const inCase = studiesOfCase(meta);
-      state.current = currentOf(inCase);
-      state.list = inCase.filter((s) => s.studyUID !== state.current).sort(byDate);
+      state.current = currentOf(meta, inCase);
+      const current = inCase.find((s) => s.studyUID === state.current);
+      const rest = inCase.filter((s) => s !== current);
+      const mine = (s) => !!current && R.samePerson(current.patient, s.patient);
+      state.list = rest.filter(mine).sort(byDate);
+      state.others = rest.filter((s) => !mine(s)).sort(byDate);
       update();
       const src = source();
       if (state.want) win.setTimeout(layOut, 0);
@@ -198,7 +209,8 @@
 
     function samePlane(vp, name) {
       if (!name || !vp.vol || vp.plane.name === name) return;
-      const plane = (x.planesFor(vp.vol) || []).find((p) => p.name === name);
+      const set = x.planesFor(vp.vol) || {};
+      const plane = [set.acq, ...(set.std || [])].find((p) => p && p.name === name);
       if (plane) x.setPlane(vp, plane);
     }
 
@@ -302,6 +314,18 @@
         }
         body.append(table);
       }
+      if (state.others.length) {
+        body.append(x.el('b', '', OTHER_PATIENTS));
+        const table = x.el('table');
+        for (const entry of state.others) {
+          const tr = x.el('tr');
+          const who = [entry.patient.name.replace(/\^+/g, ' ').trim(), entry.patient.id].filter(Boolean).join(' · ');
+          tr.append(x.el('td', '', showDate(entry.studyDate)), x.el('td', '', entry.modalities || ''),
+            x.el('td', '', who || 'No patient details'));
+          table.append(tr);
+        }
+        body.append(table);
+      }
       const link = state.link;
       if (link && shownNow(link.a)) {
         const box = x.el('input');
@@ -321,12 +345,8 @@
       }
     }
 
-    // Another patient's study is no prior of this one (its window names the patient).
-    function samePatientAsCurrent(s) {
-      const key = (m) => (m.otherPatient ? m.otherPatient.name + '\u0000' + m.otherPatient.id : '');
-      const current = x.meta.series.find((m) => m.study === state.current);
-      return !current || key(current) === key(s);
-    }
+    // Only the patient's own studies in the case are priors; another patient's never is.
+    const isPrior = (study) => state.list.some((e) => e.loaded && e.studyUID === study);
 
     function studyDateOf(study) {
       const si = x.meta ? x.meta.series.findIndex((s) => s.study === study) : -1;
@@ -336,7 +356,7 @@
 
     x.draw.push((ctx, vp, g) => {
       const s = x.meta && x.meta.series[vp.si];
-      if (!s || !state.current || s.study === state.current || !samePatientAsCurrent(s)) return;
+      if (!s || !state.current || s.study === state.current || !isPrior(s.study)) return;
       ctx.save();
       ctx.font = 'bold 13px ' + x.fonts.ui;
       ctx.fillStyle = '#ffb454';
@@ -351,6 +371,7 @@
     x.closed.push(() => {
       state.link = null;
       state.list = [];
+      state.others = [];
       caseSeq++;
       update();
     });

@@ -241,7 +241,48 @@
     }
   }
 
+  // Content that holds a line on screen even without text: a line break,
+  // a picture, a table, a page break.
+  const LINE_HOLDERS = 'br,img,table,hr,ul,ol,div.keep';
+  const showsNothing = (p) => p.textContent === '' && !p.querySelector(LINE_HOLDERS);
+
+  // Text and inline elements left directly in the editor, outside any
+  // paragraph (a paste in the middle of a line can leave them), are
+  // gathered into paragraphs, so that what is stored (and the Word file)
+  // has the lines the editor shows.
+  function wrapLoose(root) {
+    let run = null;
+    for (const node of [...root.childNodes]) {
+      const inline = node.nodeType === 3 || (node.nodeType === 1 && INLINE_TAGS.has(node.tagName)) ||
+        (node.nodeType === 1 && node.tagName === 'BR');
+      if (!inline) { run = null; continue; }
+      if (!run) {
+        if (node.nodeType === 3 && !node.data.trim()) continue;
+        run = root.ownerDocument.createElement('p');
+        root.insertBefore(run, node);
+      }
+      run.appendChild(node);
+    }
+  }
+
+  // wrapLoose on the live editor, keeping the user's selection.
+  function wrapLooseLive() {
+    const r = liveRange();
+    const kept = r && [r.startContainer, r.startOffset, r.endContainer, r.endOffset];
+    wrapLoose(state.ed);
+    if (!kept || !kept[0].isConnected || !kept[2].isConnected) return;
+    const back = doc().createRange();
+    try {
+      back.setStart(kept[0], kept[1]);
+      back.setEnd(kept[2], kept[3]);
+      setRange(back);
+    } catch (_) {
+      // the nodes moved in a way the offsets no longer fit: no selection
+    }
+  }
+
   function cleanTree(root) {
+    wrapLoose(root);
     for (const cell of root.querySelectorAll('td.sel,th.sel')) {
       cell.classList.remove('sel');
       if (!cell.classList.length) cell.removeAttribute('class');
@@ -254,13 +295,25 @@
     const walker = root.ownerDocument.createTreeWalker(root, 4);
     const texts = [];
     while (walker.nextNode()) texts.push(walker.currentNode);
+    const placeholderLines = new Set();
     for (const t of texts) {
-      if (t.data.includes(T.ZWSP)) t.data = t.data.split(T.ZWSP).join('');
+      if (t.data.includes(T.ZWSP)) {
+        t.data = t.data.split(T.ZWSP).join('');
+        if (!t.data && t.parentNode.closest('p')) placeholderLines.add(t.parentNode.closest('p'));
+      }
       // a span that held only the placeholder counts as empty
       if (!t.data) t.remove();
     }
     for (const el of [...root.querySelectorAll('span,font')].reverse()) {
       if (!el.childNodes.length) el.remove();
+    }
+    // Last, once nothing more is taken out: a paragraph with nothing in it
+    // shows no line in the editor and goes; one whose line came only from
+    // a typing placeholder keeps that line as a line break.
+    for (const p of [...root.querySelectorAll('p')]) {
+      if (!showsNothing(p)) continue;
+      if (placeholderLines.has(p)) p.appendChild(root.ownerDocument.createElement('br'));
+      else p.remove();
     }
     root.normalize();
     return root.innerHTML;
@@ -281,6 +334,6 @@
     state, BLOCK_SELECTOR, INLINE_TAGS,
     inEditor, rangeInEditor, liveRange, setRange, caretInto, selectNodes, focusEd, anchorEl, closest,
     currentBlock, selectedBlocks, topBlock, takeSnapshot, restoreSelection, record, markChanged, travel,
-    historyChanged, cleanHtml, cleanTree, nodeLength, wordCount,
+    historyChanged, cleanHtml, cleanTree, wrapLooseLive, nodeLength, wordCount,
   };
 })(globalThis.Orvel ??= {});

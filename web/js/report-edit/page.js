@@ -8,13 +8,20 @@
   const MY_TEMPLATES = 'My templates';
   const REFS_MAX = 50;
   const STALE_TITLE = 'Newer version';
+  const GONE_TITLE = 'Report deleted';
   const RELOAD = 'Reload';
+  const KEEP_TEXT = 'Keep my text';
+  const CLOSE_TITLE = 'Unsaved text';
+  const KEEP_COPY = 'Keep as a copy';
+  const DISCARD = 'Discard my text';
+  const COPY_SUFFIX = ' (conflict copy)';
+  const COPY_FAILED = 'The copy could not be saved either, so this page stays open: ';
 
   const doc = () => globalThis.document;
   const $ = (id) => doc().getElementById(id);
 
   // The document being edited: kind "tpl", "doc" or "report", and its record.
-  const page = { kind: 'report', record: null, settings: null, embed: false, staleOffered: false };
+  const page = { kind: 'report', record: null, settings: null, embed: false, refusalTold: false, choosing: false };
 
   function readQuery(search) {
     const q = new URLSearchParams(search || '');
@@ -67,13 +74,92 @@
     globalThis.parent.postMessage({ orvel: what, id: page.record.id }, globalThis.location.origin);
   }
 
-  // Another page saved this report after this one loaded it: offer a reload
-  // once (the newer text is never overwritten).
-  async function offerReload(e) {
-    if (!e || (e.code !== 'stale' && e.code !== 'gone') || page.staleOffered) return;
-    page.staleOffered = true;
-    if (e.code === 'gone') return;
-    if (await Orvel.ui.confirm(STALE_TITLE, e.message, RELOAD)) reloadPage();
+  // Another page saved (or deleted) this report after this one loaded it, so
+  // the save was refused: the newer text is never overwritten. The user
+  // chooses between that newer version (Reload) and the text typed here,
+  // which stays in the editor, unsaved, until it is kept as a copy on close.
+  // Told once for a run of autosaves and again at every save the user asks
+  // for. True when the refusal was told here (the editor then adds nothing).
+  function onRefused(e, quiet) {
+    if (!e || (e.code !== 'stale' && e.code !== 'gone')) return false;
+    if ((quiet && page.refusalTold) || page.choosing) return true;
+    page.refusalTold = true;
+    page.choosing = true;
+    const stale = e.code === 'stale';
+    const choices = [{ t: KEEP_TEXT, v: 'keep' }];
+    if (stale) choices.push({ t: RELOAD, v: 'reload', cls: 'primary' });
+    Orvel.ui.choose(stale ? STALE_TITLE : GONE_TITLE, e.message, choices).then((answer) => {
+      page.choosing = false;
+      if (answer === 'reload') reloadPage();
+    });
+    return true;
+  }
+
+  // Stores the editor's text as a copy of the record, named so, and goes on
+  // editing the copy; the version another page saved stays as it is. True
+  // once the copy is stored.
+  async function keepCopy() {
+    const saver = Orvel.editCore.state.saver;
+    if (!saver.dirty) return true;
+    if (page.kind === 'tpl') {
+      await Orvel.templates.add({
+        n: (page.record.n || '') + COPY_SUFFIX, m: page.record.m || MY_TEMPLATES,
+        h: globalThis.__orvelHtml(), fmt: page.record.fmt || null,
+      });
+      saver.retire();
+      return true;
+    }
+    const original = page.record;
+    const copy = Object.assign({}, original, {
+      id: Orvel.reports.uid(), name: (original.name || 'Report') + COPY_SUFFIX, renamed: true,
+    });
+    delete copy.updated;
+    delete copy.created;
+    page.record = copy;
+    if (!(await saver.save(true))) {
+      page.record = original;
+      return false;
+    }
+    showName();
+    postToParent('created');
+    return true;
+  }
+
+  // The program is ending (File > Exit, a termination request): the text is
+  // saved, or else kept as a copy. True when it is stored either way.
+  async function keepOnExit() {
+    const saver = Orvel.editCore.state.saver;
+    if (await saver.save(true)) return true;
+    try {
+      return await keepCopy();
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // The window is closing over text that could not be saved: keep it as a
+  // copy, discard it in so many words, or stay. True when the window may go.
+  async function closeChoice() {
+    const copyName = (page.kind === 'tpl' ? page.record.n : page.record.name || 'Report') + COPY_SUFFIX;
+    const answer = await Orvel.ui.choose(CLOSE_TITLE,
+      'The text typed here could not be saved over this report. Keep it as a copy named “' + copyName +
+      '”, or discard it?',
+      [{ t: 'Cancel', v: null }, { t: DISCARD, v: 'discard', cls: 'danger' }, { t: KEEP_COPY, v: 'keep', cls: 'primary' }]);
+    if (answer === 'discard') {
+      Orvel.editCore.state.saver.retire();
+      return true;
+    }
+    if (answer !== 'keep') return false;
+    let why = '';
+    try {
+      if (await keepCopy()) return true;
+      const state = $('state');
+      why = state ? state.textContent.replace(/^Not saved – /, '') : '';
+    } catch (e) {
+      why = (e && e.message) || String(e);
+    }
+    Orvel.ui.choose(CLOSE_TITLE, COPY_FAILED + why, [{ t: 'OK', v: null, cls: 'primary' }]);
+    return false;
   }
 
   function reloadPage() {
@@ -323,7 +409,9 @@
       native: Orvel.native.isNative,
       home: Orvel.url('hub'),
       save: saveHtml,
-      failed: offerReload,
+      failed: onRefused,
+      keepOnExit,
+      closeChoice,
       exportAs: (kind) => Orvel.ui.exportReport(page.record, kind),
       patient: openPatient,
       more: (save) => openMore(save),
@@ -331,5 +419,5 @@
     return true;
   }
 
-  Orvel.editPage = { page, load, readQuery, textFormat, margins, sheetProperties };
+  Orvel.editPage = { page, load, readQuery, textFormat, margins, sheetProperties, COPY_SUFFIX };
 })(globalThis.Orvel ??= {});

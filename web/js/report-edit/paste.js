@@ -108,6 +108,7 @@
     const html = data.getData('text/html');
     if (html && !plainNext) doc().execCommand('insertHTML', false, pastedHtml(html));
     else doc().execCommand('insertText', false, text);
+    C.wrapLooseLive();
     plainNext = false;
     C.markChanged();
   }

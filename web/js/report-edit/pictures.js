@@ -18,11 +18,17 @@
 
   // ---- pictures -------------------------------------------------------
 
+  // The picture's size from its header, or null when it cannot be told. A
+  // photograph's metadata (camera details, a colour profile, a preview) can
+  // come before the JPEG frame header and fill more than the first bytes
+  // read: the rest of the file is read then, never a guessed size taken.
   async function pictureSize(file) {
     const head = new Uint8Array(await file.slice(0, PICTURE_HEADER_BYTES).arrayBuffer());
     const kind = Orvel.picture.sniff(head);
     if (kind !== 'png' && kind !== 'jpeg' && kind !== 'gif') return null;
-    return Orvel.picture.naturalSize(head);
+    const size = Orvel.picture.pixelSize(head);
+    if (size || kind !== 'jpeg' || file.size <= head.length) return size;
+    return Orvel.picture.pixelSize(new Uint8Array(await file.arrayBuffer()));
   }
 
   function loadImage(file) {

@@ -1,10 +1,16 @@
 // Dirty state, autosave and saving. Saves are chained so they never overlap:
 // a second save waits for the first and then runs against the page as it is
 // then. The page stays dirty when it changed while a save was running.
+//
+// Autosave waits for a pause in the typing, but never longer than
+// AUTOSAVE_LONGEST_MS after the first unsaved edit: someone who types or
+// dictates without a pause would otherwise have nothing stored until they
+// stop, and lose all of it when the program is killed.
 (function (Orvel) {
   'use strict';
 
   const AUTOSAVE_MS = 2500;
+  const AUTOSAVE_LONGEST_MS = 10000;
   const UNSAVED = 'Unsaved changes';
   const SAVING = 'Saving…';
   const SAVED = 'Saved';
@@ -20,18 +26,25 @@
   // `store(html)` stores the document and rejects with an error whose message
   // is shown; `html()` gives the cleaned document; `show(text, cls)` writes
   // the status line; `alert(text)` tells the user of a failed explicit save;
-  // `failed(error)` hears of every failure.
-  function createSaver({ store, html, show, alert, failed = () => {}, delay = AUTOSAVE_MS, now = () => new Date() }) {
+  // `failed(error, quiet)` hears of every failure first, and answers true
+  // when it has told the user itself (no alert then).
+  function createSaver({ store, html, show, alert, failed = () => false, delay = AUTOSAVE_MS, longest = AUTOSAVE_LONGEST_MS,
+    now = () => new Date() }) {
     let dirty = false;
     let gen = 0;
     let timer = null;
+    let deadline = null;  // the longest wait, counted from the first edit since the last save began
     let retired = false;
     let chain = Promise.resolve(true);
 
     function stopTimer() {
       if (timer !== null) clearTimeout(timer);
+      if (deadline !== null) clearTimeout(deadline);
       timer = null;
+      deadline = null;
     }
+
+    function autosave() { save(true); }
 
     function changed() {
       if (retired) return;
@@ -40,8 +53,9 @@
         dirty = true;
         show(UNSAVED, 'dirty');
       }
-      stopTimer();
-      timer = setTimeout(() => { timer = null; save(true); }, delay);
+      if (timer !== null) clearTimeout(timer);
+      timer = setTimeout(autosave, delay);
+      if (deadline === null) deadline = setTimeout(autosave, longest);
     }
 
     async function once(quiet) {
@@ -56,8 +70,8 @@
       } catch (e) {
         const message = errorText(e);
         show(NOT_SAVED + message, 'err');
-        if (!quiet) alert(COULD_NOT_SAVE + message);
-        failed(e);
+        const told = failed(e, quiet) === true;
+        if (!quiet && !told) alert(COULD_NOT_SAVE + message);
         return false;
       }
       if (gen === startGen && !retired) {
@@ -99,5 +113,5 @@
     };
   }
 
-  Orvel.editSaver = { createSaver, AUTOSAVE_MS };
+  Orvel.editSaver = { createSaver, AUTOSAVE_MS, AUTOSAVE_LONGEST_MS };
 })(globalThis.Orvel ??= {});

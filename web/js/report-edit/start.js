@@ -221,12 +221,46 @@
     C.setRange(r);
   }
 
+  // A table or paragraphs from the viewer (PET lesions, spine levels) go in
+  // as blocks of their own after the paragraph holding the caret, never
+  // into the middle of its sentence; loose inline pieces among them are
+  // gathered into paragraphs. The caret then waits in the paragraph after.
+  const VIEWER_BLOCKS = new Set(['P', 'TABLE', 'UL', 'OL', 'DIV', 'HR', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6']);
+
+  function insertBlocks(nodes) {
+    const blocks = [];
+    let run = null;
+    for (const node of nodes) {
+      if (node.nodeType === 1 && VIEWER_BLOCKS.has(node.tagName)) {
+        run = null;
+        blocks.push(node);
+      } else if (node.nodeType === 3 && !node.data.trim()) {
+        continue;
+      } else {
+        if (!run) blocks.push(run = doc().createElement('p'));
+        run.appendChild(node);
+      }
+    }
+    let last = blocks[blocks.length - 1];
+    if (last.tagName !== 'P') blocks.push(last = B.emptyParagraph());
+    B.insertAfterBlock(blocks);
+    const r = doc().createRange();
+    r.selectNodeContents(last);
+    r.collapse(false);
+    C.setRange(r);
+    S.savedRange = r.cloneRange();
+  }
+
   function setGlobals() {
     Object.assign(globalThis, {
       __orvelUndo: () => C.travel(-1),
       __orvelRedo: () => C.travel(+1),
       __orvelDirty: () => S.saver.dirty,
       __orvelSave: () => S.saver.save(true),
+      // The program is ending: saved, or kept as a copy when the save is refused.
+      __orvelKeep: () => (S.ctx.keepOnExit ? S.ctx.keepOnExit() : S.saver.save(true)),
+      // The window is closing after a refused save: resolves true when it may go.
+      __orvelCloseChoice: () => (S.ctx.closeChoice ? S.ctx.closeChoice() : Promise.resolve(false)),
       __orvelHtml: () => C.cleanHtml(),
       __orvelSetHtml(html) {
         C.record();
@@ -238,7 +272,10 @@
         if (!C.liveRange()) caretAtEnd();
         C.record();
         F.dropPending();
-        doc().execCommand('insertHTML', false, Orvel.sanitize(String(html === null || html === undefined ? '' : html)));
+        const clean = Orvel.sanitize(String(html === null || html === undefined ? '' : html));
+        const nodes = [...Orvel.sanitize.nodes(clean, doc()).childNodes];
+        if (nodes.some((n) => n.nodeType === 1 && VIEWER_BLOCKS.has(n.tagName))) insertBlocks(nodes);
+        else doc().execCommand('insertHTML', false, clean);
         C.markChanged();
         return true;
       },
@@ -272,7 +309,7 @@
       html: C.cleanHtml,
       show: setState,
       alert: (text) => globalThis.alert(text),
-      failed: (e) => { if (ctx.failed) ctx.failed(e); },
+      failed: (e, quiet) => (ctx.failed ? ctx.failed(e, quiet) : false),
     });
     S.onChange.push(showWords, F.refreshSoon);
     S.onHistory.push(F.updateHistoryButtons);

@@ -10,6 +10,18 @@
   const NOT_OURS = 'not a reports backup';
   const ID = /^[A-Za-z0-9_.:-]{1,120}$/;
   const PICTURE = /^data:image\/(png|jpeg);base64,[A-Za-z0-9+/=]*$/;
+  // What a restore accepts. A report's (or template's) body is at most what the
+  // editor holds of one (its undo history keeps at most this many characters,
+  // report-edit/history.js); the signature picture likewise. The records of
+  // all kinds together, and the file itself, are bounded so that no backup
+  // can fill the store or the page.
+  const LIMITS = { bodyChars: 20000000, records: 100000, fileBytes: 1024 * 1024 * 1024 };
+  // Progress is told at most this often while restoring.
+  const PROGRESS_MS = 150;
+  // Records are written this many to a transaction (one each is slow by the
+  // thousand); a batch the store refuses is written again one by one, so that
+  // the restore can say which record failed.
+  const BATCH = 250;
 
   const pad2 = (n) => (n < 10 ? '0' : '') + n;
 
@@ -46,37 +58,47 @@
     }
   }
 
+  // A body (or picture) no longer than the editor holds.
+  function sized(record, keys, what, limits) {
+    for (const k of keys) {
+      if (isStr(record[k]) && record[k].length > limits.bodyChars) throw bad(what + ': ' + k + ' larger than a report can be');
+    }
+  }
+
   const strOrNull = (v) => v === null || isStr(v);
   const fmtOk = (v) => v === null || (isObj(v) && Object.values(v).every((x) => x === null || isStr(x) || isNum(x)));
   const patientOk = (v) => isObj(v) && Object.values(v).every(isStr);
 
-  function checkReport(r, i) {
+  function checkReport(r, i, limits) {
     const what = 'report ' + (i + 1);
     if (!isObj(r) || !isStr(r.id) || !ID.test(r.id)) throw bad(what + ': id');
     typed(r, {
       name: isStr, html: isStr, updated: isNum, created: isNum, studyKey: isStr, templateId: isStr, templateName: strOrNull,
       showTable: (v) => typeof v === 'boolean', kind: isStr, patient: patientOk, fmt: fmtOk,
     }, what);
+    sized(r, ['html'], what, limits);
     const out = Object.assign({}, r);
     if (isStr(out.html)) out.html = Orvel.sanitize(out.html);
     if (out.patient) out.patient = Object.assign({}, out.patient);
     return out;
   }
 
-  function checkTemplate(t, i) {
+  function checkTemplate(t, i, limits) {
     const what = 'template ' + (i + 1);
     if (!isObj(t) || !isStr(t.id) || !ID.test(t.id) || t.id.startsWith('b')) throw bad(what + ': id');
     typed(t, { n: isStr, m: isStr, r: isStr, d: isStr, k: isStr, h: isStr, fmt: fmtOk, created: isNum, updated: isNum }, what);
+    sized(t, ['h'], what, limits);
     const out = Object.assign({}, t);
     delete out.user;
     if (isStr(out.h)) out.h = Orvel.sanitize(out.h);
     return out;
   }
 
-  function checkOverride(o, i) {
+  function checkOverride(o, i, limits) {
     const what = 'format change ' + (i + 1);
     if (!isObj(o) || !isStr(o.id) || !ID.test(o.id) || !o.id.startsWith('b')) throw bad(what + ': id');
     typed(o, { n: isStr, m: isStr, h: isStr, hidden: (v) => typeof v === 'boolean' }, what);
+    sized(o, ['h'], what, limits);
     const out = Object.assign({}, o);
     if (isStr(out.h)) out.h = Orvel.sanitize(out.h);
     return out;
@@ -97,8 +119,9 @@
     lastTemplate: isStr,
   };
 
-  function checkSettings(s) {
+  function checkSettings(s, limits) {
     if (!isObj(s)) throw bad('settings');
+    sized(s, ['signImg', 'signText'], 'settings', limits);
     const out = {};
     for (const [k, test] of Object.entries(SETTINGS)) {
       if (s[k] === undefined) continue;
@@ -108,21 +131,31 @@
     return out;
   }
 
-  function list(value, what, check) {
+  function listOf(value, what) {
     if (value === undefined || value === null) return [];
     if (!Array.isArray(value)) throw bad(what);
-    return value.map(check);
+    return value;
   }
 
   // The checked content of a parsed backup file; throws with the reason when
-  // it is not one of ours or anything in it is malformed.
-  function check(data) {
+  // it is not one of ours, holds more than a restore takes, or anything in it
+  // is malformed. `limits` (tests) replace members of LIMITS.
+  function check(data, limits) {
+    const bounds = Object.assign({}, LIMITS, limits);
     if (!isObj(data) || data.app !== APP) throw new Error(NOT_OURS);
+    const reports = listOf(data.reports, 'reports');
+    const templates = listOf(data.templates, 'templates');
+    const overrides = listOf(data.overrides, 'format changes');
+    const refCount = Array.isArray(data.refs) ? data.refs.length : 0;
+    // Counted before any record is looked at: a flood is refused at once.
+    if (reports.length + templates.length + overrides.length + refCount > bounds.records) {
+      throw bad('more than ' + bounds.records + ' records');
+    }
     const out = {
-      reports: list(data.reports, 'reports', checkReport),
-      templates: list(data.templates, 'templates', checkTemplate),
-      overrides: list(data.overrides, 'format changes', checkOverride),
-      settings: data.settings === undefined || data.settings === null ? null : checkSettings(data.settings),
+      reports: reports.map((r, i) => checkReport(r, i, bounds)),
+      templates: templates.map((t, i) => checkTemplate(t, i, bounds)),
+      overrides: overrides.map((o, i) => checkOverride(o, i, bounds)),
+      settings: data.settings === undefined || data.settings === null ? null : checkSettings(data.settings, bounds),
       refs: null,
     };
     if (data.refs !== undefined && data.refs !== null) {
@@ -133,22 +166,42 @@
   }
 
   // Parses and checks the text of a backup file.
-  function read(text) {
+  function read(text, limits) {
     let data;
     try {
       data = JSON.parse(text);
     } catch (err) {
       throw new Error(NOT_OURS);
     }
-    return check(data);
+    return check(data, limits);
+  }
+
+  // Reads and checks a chosen backup file (a Blob); one larger than a restore
+  // takes is refused before it is read.
+  async function readFile(file, limits) {
+    const bounds = Object.assign({}, LIMITS, limits);
+    if (!(file.size <= bounds.fileBytes)) throw bad('larger than ' + Math.round(bounds.fileBytes / 1048576) + ' MB');
+    return read(await file.text(), limits);
   }
 
   // ---- restoring --------------------------------------------------------------
 
   // Writes the checked content. Reports edited here after the backup was made
-  // are kept. Yields { written, kept, total, failed: [sentences] }.
-  async function restore(content) {
+  // are kept. Yields { written, kept, total, failed: [sentences] }. `onProgress`
+  // (done, count), when given, hears how far it is, at most every PROGRESS_MS
+  // and once at the end.
+  async function restore(content, onProgress) {
     const result = { written: 0, kept: 0, total: 0, failed: [] };
+    const count = content.reports.length + content.templates.length + content.overrides.length
+      + (content.settings ? 1 : 0) + (content.refs ? 1 : 0);
+    let told = 0;
+    const tell = (last) => {
+      if (typeof onProgress !== 'function') return;
+      const now = Date.now();
+      if (!last && now - told < PROGRESS_MS) return;
+      told = now;
+      try { onProgress(result.total, count); } catch (err) { /* a listener never stops a restore */ }
+    };
     const attempt = async (what, fn) => {
       try {
         await fn();
@@ -156,28 +209,49 @@
       } catch (err) {
         result.failed.push(what + ' (' + (err && err.message ? err.message : String(err)) + ')');
         return false;
+      } finally {
+        tell(false);
       }
     };
-    for (const r of content.reports) {
+    tell(true);
+    const newerHere = (here, r) => !!here && isNum(here.updated) && (!isNum(r.updated) || here.updated > r.updated);
+    // Writes `records` of `store` in batches; `one` writes a single record when its batch failed.
+    const batches = async (store, records, skip, one) => {
+      for (let at = 0; at < records.length; at += BATCH) {
+        const batch = records.slice(at, at + BATCH);
+        let skipped = null;
+        try {
+          skipped = await Orvel.db.putMany(store, batch, skip);
+        } catch (err) {
+          for (const record of batch) await one(record);
+          continue;
+        }
+        result.total += batch.length;
+        result.kept += skipped.length;
+        result.written += batch.length - skipped.length;
+        tell(false);
+      }
+    };
+    await batches('reports', content.reports, newerHere, async (r) => {
       result.total++;
       await attempt('report ' + (r.name || r.id), async () => {
         const here = await Orvel.db.get('reports', r.id);
-        if (here && isNum(here.updated) && (!isNum(r.updated) || here.updated > r.updated)) {
+        if (newerHere(here, r)) {
           result.kept++;
           return;
         }
         await Orvel.db.put('reports', r);
         result.written++;
       });
-    }
-    for (const t of content.templates) {
+    });
+    await batches('templates', content.templates, null, async (t) => {
       result.total++;
       if (await attempt('template ' + (t.n || t.id), () => Orvel.db.put('templates', t))) result.written++;
-    }
-    for (const o of content.overrides) {
+    });
+    await batches('overrides', content.overrides, null, async (o) => {
       result.total++;
       if (await attempt('format change ' + o.id, () => Orvel.db.put('overrides', o))) result.written++;
-    }
+    });
     if (content.settings) {
       result.total++;
       const ok = await attempt('settings', async () => {
@@ -198,6 +272,7 @@
       });
       if (ok) result.written++;
     }
+    tell(true);
     return result;
   }
 
@@ -213,5 +288,5 @@
       ' items restored' + kept + ' · not restored: ' + result.failed.join(', ');
   }
 
-  Orvel.backup = { APP, fileName, build, check, read, restore, summary, plural };
+  Orvel.backup = { APP, LIMITS, fileName, build, check, read, readFile, restore, summary, plural };
 })(globalThis.Orvel ??= {});

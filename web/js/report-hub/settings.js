@@ -242,7 +242,7 @@
   async function restoreFile(file) {
     let content;
     try {
-      content = Orvel.backup.read(await file.text());
+      content = await Orvel.backup.readFile(file);
     } catch (e) {
       globalThis.alert('Could not read ' + file.name + ': ' + Orvel.hubLists.errText(e));
       return;
@@ -251,12 +251,15 @@
     const m = content.templates.length;
     const ok = await Orvel.ui.confirm('Restore backup?',
       Orvel.backup.plural(n, 'report') + ' and ' + Orvel.backup.plural(m, 'template') +
-      ' will be added. Ones with the same name and date are replaced; nothing else is deleted.', 'Restore');
+      ' will be restored. One already here with the same id (the same report or template, even if renamed since) is' +
+      ' replaced by the backup\u2019s copy, unless that report was saved here more recently; nothing else is deleted.', 'Restore');
     if (!ok) return;
-    const result = await Orvel.backup.restore(content);
+    const result = await Orvel.backup.restore(content, (done, count) =>
+      Orvel.toast('Restoring the backup… ' + done + ' of ' + count + ' items', 60000));
     const sentence = Orvel.backup.summary(result);
+    // The summary takes the progress toast's place; a partial restore is also told in an alert.
+    Orvel.toast(result.failed.length ? 'Backup only partly restored' : sentence, 5000);
     if (result.failed.length) globalThis.alert(sentence);
-    else Orvel.toast(sentence, 5000);
     if (Orvel.hub) Orvel.hub.redraw();
   }
 

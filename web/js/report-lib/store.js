@@ -72,7 +72,41 @@
     });
   }
 
+  // Puts many records in one transaction: all of them or, on any failure,
+  // none. `skip(stored, record)`, when given, is asked first with the stored
+  // copy of each (undefined when there is none); a true answer leaves that one
+  // as it is. Resolves with the records skipped.
+  async function putMany(storeName, records, skip) {
+    const database = await open();
+    return new Promise((resolve, reject) => {
+      const skipped = [];
+      let tx;
+      try {
+        tx = database.transaction(storeName, 'readwrite');
+        const store = tx.objectStore(storeName);
+        for (const record of records) {
+          if (!skip) {
+            store.put(record);
+            continue;
+          }
+          const read = store.get(record[store.keyPath]);
+          read.onsuccess = () => {
+            if (skip(read.result, record)) skipped.push(record);
+            else store.put(record);
+          };
+        }
+      } catch (e) {
+        if (tx) try { tx.abort(); } catch (_) { /* already finished */ }
+        reject(e);
+        return;
+      }
+      tx.oncomplete = () => resolve(skipped);
+      tx.onabort = () => reject(tx.error || new Error('The report database transaction was aborted.'));
+    });
+  }
+
   const db = {
+    putMany,
     get: (store, key) => run(store, 'readonly', (s) => s.get(key)),
     all: (store) => run(store, 'readonly', (s) => s.getAll()),
     put: (store, record) => run(store, 'readwrite', (s) => s.put(record)),

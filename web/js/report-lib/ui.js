@@ -105,17 +105,23 @@
 
   // true when OK is pressed, false on any other way of closing.
   function confirm(title, message, okLabel, danger) {
+    return choose(title, message, [
+      { t: 'Cancel', v: false },
+      { t: okLabel || 'OK', v: true, cls: danger ? 'danger' : 'primary' },
+    ]).then((v) => v === true);
+  }
+
+  // The value of the button pressed, null on any other way of closing.
+  // `choices`: [{ t: label, v: value, cls }] in the order shown.
+  function choose(title, message, choices) {
     return new Promise((resolve) => {
-      let answer = false;
+      let answer = null;
       const p = make('p', '', message === undefined || message === null ? '' : String(message));
       p.style.margin = '0';
       sheet({
         title,
         body: p,
-        buttons: [
-          { t: 'Cancel' },
-          { t: Orvel.esc(okLabel || 'OK'), cls: danger ? 'danger' : 'primary', f: (s) => { answer = true; s.close(); } },
-        ],
+        buttons: choices.map((c) => ({ t: Orvel.esc(c.t), cls: c.cls, f: (s) => { answer = c.v; s.close(); } })),
         onClose: () => resolve(answer),
       });
     });
@@ -267,5 +273,5 @@
     return message;
   }
 
-  Orvel.ui = { sheet, confirm, form, when, exportReport, wordFormat };
+  Orvel.ui = { sheet, confirm, choose, form, when, exportReport, wordFormat };
 })(globalThis.Orvel ??= {});

@@ -395,7 +395,18 @@
       }
     };
     inline(el.children, rp);
-    write(!hadNested);
+    write(!hadNested && showsLine(el, env));
+  }
+
+  // Whether the editor shows the block as a line of its own: a paragraph
+  // with nothing in it (not even a line break) has no height on screen, so
+  // it is no blank line in the Word file either. A list item shows its
+  // bullet, and a table cell needs its paragraph.
+  function showsLine(el, env) {
+    if (el.tag === 'li' || env.inCell) return true;
+    const holds = (node) => (node.text !== undefined ? H.decode(node.text) !== ''
+      : node.tag === 'br' || node.tag === 'img' || (node.children || []).some(holds));
+    return (el.children || []).some(holds);
   }
 
   function list(el, level, env, out, doc) {

@@ -19,6 +19,9 @@
   const DOCUMENT_PART = 'word/document.xml';
   const NOT_DOCX = 'This is not a Word .docx file';
   const NOT_STANDARD_DOCX = 'This Word file is saved in a variant of the .docx format that cannot be read; save it again as a standard Word document (.docx) and import that.';
+  const PASSWORD_PROTECTED = 'This Word file is protected by a password; save it without one and try again.';
+  const OLD_DOC = 'This is an older Word .doc file; save it as .docx first.';
+  const DAMAGED_ARCHIVE = 'This Word file is damaged and cannot be read.';
   const EMPTY_PARAGRAPH = '<p><br></p>';
   const PICTURE_TITLE = 'Picture. Tap it and press Delete to remove.';
   const DEFAULT_FONT = 'Times New Roman';
@@ -740,6 +743,40 @@
     }
   }
 
+  // Word files that are not zip archives are compound files (the format of
+  // the older Office files): an old binary .doc, or a .docx locked with a
+  // password, which Word wraps in a compound file holding the encrypted
+  // package. The storage names tell them apart.
+  const COMPOUND_FILE = [0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1];
+  const ZIP_SIGNATURE = [0x50, 0x4B];
+  const ENCRYPTED_STORAGE_NAMES = ['EncryptedPackage', 'EncryptionInfo'];
+
+  function startsWith(bytes, signature) {
+    return bytes.length >= signature.length && signature.every((b, i) => bytes[i] === b);
+  }
+
+  // Whether the bytes hold `name` as a compound file writes its storage
+  // names (UTF-16, low byte first).
+  function holdsName(bytes, name) {
+    const want = new Uint8Array(name.length * 2);
+    for (let i = 0; i < name.length; i++) want[2 * i] = name.charCodeAt(i);
+    const last = bytes.length - want.length;
+    outer: for (let at = 0; at <= last; at++) {
+      if (bytes[at] !== want[0]) continue;
+      for (let k = 1; k < want.length; k++) if (bytes[at + k] !== want[k]) continue outer;
+      return true;
+    }
+    return false;
+  }
+
+  // The sentence for a file the zip library could not open.
+  function unreadableArchive(bytes) {
+    if (startsWith(bytes, COMPOUND_FILE)) {
+      return ENCRYPTED_STORAGE_NAMES.some((name) => holdsName(bytes, name)) ? PASSWORD_PROTECTED : OLD_DOC;
+    }
+    return startsWith(bytes, ZIP_SIGNATURE) ? DAMAGED_ARCHIVE : NOT_DOCX;
+  }
+
   async function toBytes(input) {
     if (input instanceof Uint8Array || input instanceof ArrayBuffer) return input;
     if (input && typeof input.arrayBuffer === 'function') return new Uint8Array(await input.arrayBuffer());
@@ -748,12 +785,20 @@
 
   // A promise of { html, fmt } read from a .docx file (a Blob/File or its
   // bytes). Rejects with "This is not a Word .docx file" for an archive
-  // without a document, with the zip library's message for a file that is
-  // not an archive, and with a sentence naming the part for a damaged one.
+  // without a document or a file that is no archive, with a sentence saying
+  // so for a password-protected .docx or an old .doc, and with a sentence
+  // naming the part for a damaged one.
   async function docxToHtml(input) {
     const JSZip = globalThis.JSZip;
     if (typeof JSZip !== 'function') throw new Error('Word files cannot be read on this page: the zip library is missing.');
-    const zip = await JSZip.loadAsync(await toBytes(input));
+    const raw = await toBytes(input);
+    let zip;
+    try {
+      zip = await JSZip.loadAsync(raw);
+    } catch (e) {
+      const bytes = raw instanceof ArrayBuffer ? new Uint8Array(raw) : raw;
+      throw new Error(bytes instanceof Uint8Array ? unreadableArchive(bytes) : NOT_DOCX);
+    }
     const documentRoot = await readPart(zip, DOCUMENT_PART);
     if (!documentRoot) throw new Error(NOT_DOCX);
     // A document in another vocabulary (the "Strict" variant of the format

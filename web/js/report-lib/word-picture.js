@@ -114,6 +114,12 @@
   // The picture's size in pixels { width, height }; 200 x 80 when the bytes
   // do not tell.
   function naturalSize(bytes) {
+    return pixelSize(bytes) || { ...FALLBACK_SIZE };
+  }
+
+  // The picture's size in pixels { width, height } as its header gives it,
+  // or null when the bytes do not tell (a JPEG cut before its frame header).
+  function pixelSize(bytes) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     let size = null;
     switch (sniff(bytes)) {
@@ -123,7 +129,7 @@
       case 'bmp': size = bmpHeader(bytes, view); size = size && { width: size.width, height: size.height }; break;
       default: break;
     }
-    return size && size.width > 0 && size.height > 0 ? size : { ...FALLBACK_SIZE };
+    return size && size.width > 0 && size.height > 0 ? size : null;
   }
 
   // ---- BMP to PNG --------------------------------------------------------
@@ -335,5 +341,5 @@
     return out;
   }
 
-  Orvel.picture = { base64ToBytes, bytesToBase64, parseDataAddress, sniff, naturalSize, bmpToPng, crc32 };
+  Orvel.picture = { base64ToBytes, bytesToBase64, parseDataAddress, sniff, naturalSize, pixelSize, bmpToPng, crc32 };
 })(globalThis.Orvel ??= {});

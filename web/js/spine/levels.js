@@ -147,6 +147,9 @@
     for (let i = 1; i < sorted.length; i++) {
       const a = sorted[i - 1], b = sorted[i];
       if (seq.indexOf(b.name) !== seq.indexOf(a.name) + 1) continue;
+      // The atlas has no body and no disc below it: nothing to measure between C1 and C2,
+      // and the axis's height is never set against it.
+      if (a.name === 'C1') continue;
       const A = onPlane(a.P), B = onPlane(b.P);
       const L = len(sub(B, A));
       if (L < MIN_PAIR_MM) continue;

@@ -112,6 +112,11 @@
       return [(d[0] * U[0] + d[1] * U[1] + d[2] * U[2]) / this.su - 0.5, (d[0] * V[0] + d[1] * V[1] + d[2] * V[2]) / this.sv - 0.5];
     }
 
+    /** Whether the direction across the column d (on the image) runs mostly left to right in the patient. */
+    leftRight(d) {
+      return Math.abs(-d.y * this.U[0] + d.x * this.V[0]) > 0.7;
+    }
+
     /** Unit direction towards the feet on the image, or null when the image barely shows it (an axial). */
     caudal() {
       const x = -this.U[2], y = -this.V[2];
@@ -138,7 +143,13 @@
 
   /** The vertebral spacing (mm) along d through (x, y), from the autocorrelation of a profile. */
   function estPeriod(img, x, y, d, letter) {
-    const [lo, hi, typical] = RANGE[letter] || OTHER_RANGE;
+    const got = periodOf(img, x, y, d, letter);
+    return got.corr > PERIOD_MIN_CORR ? got.period : (RANGE[letter] || OTHER_RANGE)[2];
+  }
+
+  // The best lag of the autocorrelation within the letter's range: { period (mm), corr }.
+  function periodOf(img, x, y, d, letter) {
+    const [lo, hi] = RANGE[letter] || OTHER_RANGE;
     const s = img.smooth;
     const half = 2.4 * hi;
     const n = Math.round(2 * half / PERIOD_STEP) + 1;
@@ -180,7 +191,7 @@
       const corr = ab / den;
       if (corr > best) { best = corr; bestLag = lag; }
     }
-    return best > PERIOD_MIN_CORR ? bestLag * PERIOD_STEP : typical;
+    return { period: bestLag * PERIOD_STEP, corr: best };
   }
 
   // ---- Patches, correlation, contrast ----
@@ -310,6 +321,91 @@
     return out;
   }
 
+  const AXIS_BODY = 1.1;     // the axis's body against the body below it
+  const ATLAS_STEP = 1.3;    // from the axis's body to the atlas's arch, in periods
+
+  /**
+   * The centre of the body beyond the disc that follows `cur` along d: the disc is the thin
+   * band from 0.3 to 0.8 periods on (between the directions d0 and bd) that stands out most
+   * from both its sides; the body's centre lies along `bd` from the disc, `scale` times as
+   * far as `cur` lies before it.
+   */
+  function beyondDisc(img, cur, d0, bd, P, scale) {
+    // The disc lies on the way from the one direction to the other.
+    const ml = Math.hypot(d0.x + bd.x, d0.y + bd.y) || 1;
+    const d = { x: (d0.x + bd.x) / ml, y: (d0.y + bd.y) / ml };
+    const hb = Math.max(2.6, 0.25 * P), w = 0.5 * P, bt = Math.max(2.5, 0.2 * P);
+    let best = -1, bestT = 0.5 * P;
+    for (let t = 0.3 * P; t <= 0.8 * P + 1e-9; t += 0.5) {
+      const c = boxC(img, cur.x + d.x * t, cur.y + d.y * t, d, hb, w, bt);
+      if (c > best) { best = c; bestT = t; }
+    }
+    const disc = { x: cur.x + d.x * bestT, y: cur.y + d.y * bestT };
+    if (scale === AXIS_BODY) {
+      // Centred across too, between the body's front and back walls, as the neck curves:
+      // the two strongest edges of the profile across it that lie a body's depth apart.
+      const at = { x: disc.x + bd.x * bestT * scale, y: disc.y + bd.y * bestT * scale };
+      const mid = acrossWalls(img, at, bd, P, 0.6, 1.2, 0.8);
+      return mid || at;
+    }
+    return { x: disc.x + bd.x * bestT * scale, y: disc.y + bd.y * bestT * scale };
+  }
+
+  // The middle between the front and back walls (or the sides) of the body at `at`
+  // (direction d along the column), or null: on a profile across the column (each sample the
+  // mean along ±0.2 P, reaching `reach` periods either side) the strongest edge, and the
+  // strongest one lo to hi periods from it.
+  function acrossWalls(img, at, d, P, lo, hi, reach) {
+    const s = img.smooth;
+    const n = { x: -d.y, y: d.x };
+    const half = reach * P, stepMm = 0.5;
+    const count = Math.round(2 * half / stepMm) + 1;
+    const prof = new Float64Array(count);
+    for (let i = 0; i < count; i++) {
+      const o = -half + i * stepMm;
+      let sum = 0, k = 0;
+      for (let t = -0.2 * P; t <= 0.2 * P + 1e-9; t += 1) {
+        const v = samp(img, s, at.x + n.x * o + d.x * t, at.y + n.y * o + d.y * t);
+        if (v === v) { sum += v; k++; }
+      }
+      if (!k) return null;
+      prof[i] = sum / k;
+    }
+    const edge = new Float64Array(count);
+    for (let i = 1; i < count - 1; i++) edge[i] = Math.abs(prof[i + 1] - prof[i - 1]);
+    let e1 = 1;
+    for (let i = 1; i < count - 1; i++) if (edge[i] > edge[e1]) e1 = i;
+    let e2 = -1;
+    for (let i = 1; i < count - 1; i++) {
+      const gap = Math.abs(i - e1) * stepMm;
+      if (gap >= lo * P && gap <= hi * P && (e2 < 0 || edge[i] > edge[e2])) e2 = i;
+    }
+    if (e2 < 0 || !(edge[e2] > 0)) return null;
+    const o = -half + (e1 + e2) / 2 * stepMm;
+    return { x: at.x + n.x * o, y: at.y + n.y * o };
+  }
+
+  const NECK_STEP = 1.25;    // T1's spacing against C7's
+  const SEED_TURN = 60;      // the column at the seed may lean this far from head-to-feet
+
+  // The column's own direction at the seed on a coronal, nearest d: where a scoliosis leans
+  // the column, head-to-feet runs across the bodies. The direction along which the profile
+  // through the point repeats best (the strongest autocorrelation within the region's
+  // spacing), the smallest turn on a tie; d itself unless a turn repeats clearly better.
+  // (A sagittal's curves are gentle at any body; the tracker turns with them as it goes.)
+  function columnAt(img, x, y, d, letter) {
+    let best = periodOf(img, x, y, d, letter).corr, bestD = d;
+    const straight = best;
+    for (let a = 3; a <= SEED_TURN; a += 3) {
+      for (const sgn of [-1, 1]) {
+        const r = rotate(d, sgn * a);
+        const c = periodOf(img, x, y, r, letter).corr;
+        if (c > best + 1e-9) { best = c; bestD = r; }
+      }
+    }
+    return best > straight + 0.1 ? bestD : d;
+  }
+
   /**
    * Follows the column from the clicked pixel (column, row) of the seed vertebra, one step
    * (+1 down, -1 up) at a time. Returns {levels: [{name, c, r, score}], seed: {c, r}}; an
@@ -324,6 +420,7 @@
     let d = step < 0 ? { x: -caudal.x, y: -caudal.y } : caudal;
     const su = img.su, sv = img.sv;
     const S = img.smooth, G = img.grad;
+    if (img.leftRight(d)) d = columnAt(img, col * su, row * sv, d, seedName[0]);
     let P = estPeriod(img, col * su, row * sv, d, seedName[0]);
     let cur = refine(img, col * su, row * sv, d, P, 0.22);
     const seed = { c: cur.x / su, r: cur.y / sv };
@@ -334,7 +431,22 @@
     const levels = [];
     for (let i = i0 + step; i >= 0 && i < seq.length && levels.length < MAX_LEVELS; i += step) {
       const name = seq[i];
-      const px = cur.x + d.x * P, py = cur.y + d.y * P;
+      // From the chest into the neck the bodies shrink at once (T1's spacing is about a
+      // quarter more than C7's), faster than the running period follows: it follows by that
+      // ratio, and the step across is the mean of the two. (Going down, the search reaches
+      // the larger steps and the period grows with them; from the chest to the lumbar spine
+      // the bodies grow level by level.)
+      let stepLen = P;
+      const from = seq[i - step][0], to = name[0];
+      if (from === 'T' && to === 'C') {
+        const r = RANGE[to];
+        const nP = Math.min(r[1], Math.max(r[0], P / NECK_STEP));
+        stepLen = (P + nP) / 2;
+        P = nP;
+        tS = patch(img, S, cur.x, cur.y, d, P, h, null);
+        tG = patch(img, G, cur.x, cur.y, d, P, h, null);
+      }
+      const px = cur.x + d.x * stepLen, py = cur.y + d.y * stepLen;
       const turn = name === 'S1' ? 33 : 15;
       const sd = spread(img, px, py, d, P);
       const bw = 0.55 * P, bt = Math.max(2.5, 0.16 * P), bh = 0.74 * P;
@@ -370,8 +482,34 @@
         }
       }
       if (!scored || (best < MIN_SCORE && name !== 'S1')) break;
-      const at = refine(img, bx, by, bd, P, 0.3);
+      // The axis and the sacrum are not bodies like the others: the axis rises into its dens
+      // with no disc above it and the first sacral body runs on into the sacrum, so a box
+      // that stands out above and below fits their disc better than the body. They are
+      // placed from the disc they share with the last body instead, as far beyond it as
+      // that body's centre lies before it.
+      const anchored = (name === 'C2' && step < 0) || (name === 'S1' && step > 0);
+      let at = anchored ? beyondDisc(img, cur, d, name === 'C2' ? d : bd, P, name === 'C2' ? AXIS_BODY : 1) : refine(img, bx, by, bd, P, 0.3);
+      // A body seen from the front is the same on both sides: on a coronal it is centred
+      // between its sides, so the labels do not creep sideways round a curve. (Seen from the
+      // side it is not: the canal and the arch lie behind it.)
+      if (img.leftRight(bd)) {
+        const mid = acrossWalls(img, at, bd, P, 0.9, 1.9, 1.35);
+        // No body's sides within half a period: the match is poor here; the rest is left
+        // unlabelled rather than labelled wrong.
+        if (!mid || Math.hypot(mid.x - at.x, mid.y - at.y) > 0.5 * P) break;
+        at = mid;
+      }
+      // A step much longer or shorter than a vertebra has passed a body or stopped on a disc.
+      const stepped = Math.hypot(at.x - cur.x, at.y - cur.y);
+      if (stepped > 1.5 * stepLen || stepped < 0.55 * stepLen) break;
       levels.push({ name, c: at.x / su, r: at.y / sv, score: Math.round(best * 100) / 100 });
+      if (name === 'C2' && step < 0 && i > 0 && seq[i - 1] === 'C1') {
+        // The atlas has no body: its label goes level with its anterior arch, about the
+        // middle of the dens, above the axis's body.
+        const c1 = { x: at.x + d.x * ATLAS_STEP * P, y: at.y + d.y * ATLAS_STEP * P };
+        if (samp(img, S, c1.x, c1.y) === samp(img, S, c1.x, c1.y)) levels.push({ name: 'C1', c: c1.x / su, r: c1.y / sv, score: Math.round(best * 100) / 100 });
+        break;
+      }
       if (name === 'S1' || name === 'C1') break;
       const mx = at.x - cur.x, my = at.y - cur.y;
       const dist = Math.hypot(mx, my);

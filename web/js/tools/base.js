@@ -8,7 +8,7 @@
   'use strict';
 
   const TOAST_MS = 2800;
-  const NARROW_WINDOW = 820;
+  const NARROW_STAGE = 820;
   const PANEL_ROOM = 300;
 
   const ADDED = 'Added to the report';
@@ -128,9 +128,13 @@
 
   // ---- Panels ----
 
-  /** The right padding the stage needs: room for the panels on wide windows while one shows. */
-  function stageRoom(anyPanelShown, windowWidth) {
-    return anyPanelShown && windowWidth > NARROW_WINDOW ? PANEL_ROOM : 0;
+  /**
+   * The right padding the stage needs while a panel shows: room for the panels where the
+   * stage itself (not the window: the side list and the report panel take their share) is
+   * wide enough to spare it; elsewhere the panels float over the images, which keep their size.
+   */
+  function stageRoom(anyPanelShown, stageWidth) {
+    return anyPanelShown && stageWidth > NARROW_STAGE ? PANEL_ROOM : 0;
   }
 
   function dockOf(x, doc) {
@@ -143,12 +147,15 @@
     return dock;
   }
 
-  function updateRoom(doc, win) {
+  function updateRoom(doc) {
     const dock = doc.getElementById('zxDock');
     const shown = !!dock && [...dock.children].some((p) => !p.hidden);
-    const room = stageRoom(shown, win.innerWidth);
     const stage = doc.getElementById('stage');
-    if (stage) stage.style.paddingRight = room ? room + 'px' : '';
+    if (!stage) return;
+    // The stage's outer width, padding included, is its grid cell's: the room never feeds back.
+    const room = stageRoom(shown, stage.getBoundingClientRect().width);
+    const padding = room ? room + 'px' : '';
+    if (stage.style.paddingRight !== padding) stage.style.paddingRight = padding;
   }
 
   class Panel {
@@ -193,7 +200,7 @@
         this.el.classList.remove('min');
         this.el.parentNode.appendChild(this.el);
       }
-      updateRoom(this._doc, this._win);
+      updateRoom(this._doc);
       if (typeof this.onshow === 'function') {
         try { this.onshow(next); } catch (err) { console.warn('[viewer] extension', err); }
       }
@@ -342,7 +349,20 @@
     x.pictureToReport = (picture) => pictureToReport(x, win, picture);
     x.onPlane = (vp, si, N, P) => onPlane(x, vp, si, N, P);
     x.button = (id) => doc.getElementById(id);
-    win.addEventListener('resize', () => updateRoom(doc, win));
+    win.addEventListener('resize', () => updateRoom(doc));
+    // The stage also narrows without the window: the report panel or the side list opening.
+    // The padding changes in the next frame, outside the observer's own delivery.
+    const stage = doc.getElementById('stage');
+    if (stage && typeof win.ResizeObserver === 'function') {
+      new win.ResizeObserver(() => win.requestAnimationFrame(() => updateRoom(doc))).observe(stage, { box: 'border-box' });
+    }
+    // A new case starts with the panels closed: what they showed was the old case's.
+    if (Array.isArray(x.closed)) {
+      x.closed.push(() => {
+        const dock = doc.getElementById('zxDock');
+        for (const el of dock ? [...dock.children] : []) if (el.zxPanel && el.zxPanel.open) el.zxPanel.show(false);
+      });
+    }
   }
 
   Object.assign(tools, {

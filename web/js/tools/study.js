@@ -117,7 +117,14 @@
 
   function installStudy(x) {
     x.seriesOri = seriesOri;
-    x.studyType = () => studyTypeOf(x.meta, x.meta ? x.header(0) : null);
+    // The type of the study read now (the latest), not of a prior opened with it.
+    x.studyType = () => {
+      const meta = x.meta;
+      if (!meta) return studyTypeOf(null, null);
+      const current = meta.study && meta.study.uid;
+      const own = current ? meta.series.filter((s) => s.study === current) : [];
+      return studyTypeOf(own.length ? { ...meta, series: own } : meta, x.header(meta.default_series || 0));
+    };
     x.studyTypeName = studyTypeName;
     x.filmProtoName = studyTypeName;
   }

@@ -126,12 +126,13 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
       assert.deepEqual(meta.skipNotes, ['Series 1 (RTDOSE) not shown: its images store 32 bits per pixel, more than the viewer can show']);
       const ct = plans.find((p) => p.meta.dims[2] === 320);
       assert.deepEqual(ct.src.map((s) => s.file.T.sopUID + '#0'), byZ, `${form}: generated CT order`);
-      // The default series is the first of at least 5 slices; patient and study come from it.
-      const first5 = plans.findIndex((p) => p.meta.dims[2] >= 5);
+      // The default series is the latest study's first of at least 5 slices; patient and study come from it.
+      const latest = plans.map((p) => p.src[0].file.T.studyDate).sort().pop();
+      const first5 = plans.findIndex((p) => p.src[0].file.T.studyDate === latest && p.meta.dims[2] >= 5);
       assert.equal(meta.default_series, first5);
       const main = plans[first5].src[0].file.T;
       assert.deepEqual(meta.patient, { name: main.patName, id: main.patID, age: main.patAge, sex: main.patSex });
-      assert.deepEqual(meta.study, { description: main.studyDesc, date: main.studyDate });
+      assert.deepEqual(meta.study, { description: main.studyDesc, date: main.studyDate, uid: main.studyUID });
       // Three patients' studies and ours: every series of another study than the main one says
       // so (naming the zip only when it came from one), and one of another patient names them.
       const otherStudy = form.startsWith('a zip') ? 'from another study in this zip' : 'from another study';
@@ -379,6 +380,27 @@ test('the default series is the first of at least 5 slices, else the first', asy
   assert.equal(viewer.S.meta.patient.name, 'Other Name');
 });
 
+test('opened with its prior, the latest study is the case\'s study wherever it lies in the files', async () => {
+  const make = (date, slices, seriesNumber) => gen.makeCtSeries({
+    study: gen.makeStudy({ seed: 'open-latest-' + date, patientID: 'LAT-1', studyDate: date }),
+    rows: 16, cols: 16, slices, seriesNumber, richHeader: false, prefix: date + '/',
+  });
+  // The 2021 study comes first and has the longer series; a 2024 scout of 3 slices precedes its CT.
+  for (const files of [[...make('20210610', 40, 1), ...make('20240610', 3, 2), ...make('20240610', 12, 3)],
+    [...make('20240610', 12, 3), ...make('20210610', 40, 1)]]) {
+    const viewer = viewerStub(core);
+    await openCase(viewer, blobs(files));
+    const S = viewer.S.meta;
+    const shown = viewer.casePlans.plans[S.default_series].meta;
+    assert.equal(S.study.date, '20240610');
+    assert.equal(shown.dims[2], 12, 'the default series is the latest study\'s CT');
+    assert.equal(S.study.uid, shown.study);
+    for (const p of viewer.casePlans.plans) {
+      assert.equal(p.meta.notes.includes('from another study'), p.src[0].file.T.studyDate === '20210610', p.meta.label);
+    }
+  }
+});
+
 test('six readers share the queue and progress shows at most every 120 ms', async () => {
   const study = gen.makeStudy({ seed: 'open-readers' });
   const stats = {};
@@ -454,5 +476,53 @@ test('a zip made by Debian\'s zip with a nested zip opens every image in it', as
     assert.deepEqual(viewer.casePlans.plans.map((p) => [p.meta.label, p.meta.dims[2]]), [['Thorax Abdomen 2.5mm', 5], ['Inner', 7]]);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// One 4 x 4 frame of 8-bit RLE: one segment, one literal run of 16 bytes of value k.
+function rleFrame(k) {
+  const frame = new Uint8Array(64 + 1 + 16);
+  const view = new DataView(frame.buffer);
+  view.setUint32(0, 1, true);
+  view.setUint32(4, 64, true);
+  frame[64] = 15;
+  frame.fill(k, 65);
+  return frame;
+}
+
+test('a small file declaring a huge frame count opens only the frames it holds, or is refused with a sentence', async () => {
+  const bombs = [
+    // [name, file, what the case shows]
+    ['65535 x 65535 x 2e9 frames', gen.frameCountBomb({ rows: 65535, cols: 65535, frames: 2e9, declaredLength: 0xfffffff0 }),
+      { card: 'Series 1 (OT) not shown: it is too large for the memory the viewer may use' }],
+    ['512 x 512 x 2e9 frames', gen.frameCountBomb({ rows: 512, cols: 512, frames: 2e9, declaredLength: 0xfffffff0 }),
+      { slices: 1, note: 'the file holds 0 of the 2000000000 frames it declares', error: 'bomb.dcm is incomplete' }],
+    ['512 x 512 x 2e7 frames', gen.frameCountBomb({ rows: 512, cols: 512, frames: 2e7 }),
+      { slices: 1, note: 'the file holds 0 of the 20000000 frames it declares', error: 'bomb.dcm is incomplete' }],
+    ['8 x 8 x 2e6 frames, 7 present', gen.frameCountBomb({ rows: 8, cols: 8, frames: 2e6, present: 7 }),
+      { slices: 7, note: 'the file holds 7 of the 2000000 frames it declares' }],
+    // Encapsulated: a frame is one fragment at least.
+    ['RLE, 2e9 frames, 3 fragments', gen.writePart10([
+      [0x00080016, 'UI', '1.2.840.10008.5.1.4.1.1.7'], [0x00080060, 'CS', 'OT'], [0x0020000e, 'UI', '2.25.9'],
+      [0x00280002, 'US', 1], [0x00280004, 'CS', 'MONOCHROME2'], [0x00280008, 'IS', '2000000000'],
+      [0x00280010, 'US', 4], [0x00280011, 'US', 4], [0x00280100, 'US', 8], [0x00280101, 'US', 8],
+      [0x7fe00010, 'OB', { fragments: [1, 2, 3].map((k) => rleFrame(k)), offsets: null }],
+    ], { ts: '1.2.840.10008.1.2.5' }), { slices: 3, note: 'the file holds 3 of the 2000000000 frames it declares' }],
+  ];
+  for (const [name, bytes, want] of bombs) {
+    assert.ok(bytes.length < 1536, name);
+    const viewer = viewerStub(core);
+    await quiet(() => openCase(viewer, [fileOf(bytes, 'bomb.dcm')]));
+    if (want.card) {
+      assert.deepEqual(viewer.card && [viewer.card.title, viewer.card.text], ['Nothing to show', want.card], name);
+      continue;
+    }
+    const [plan] = viewer.casePlans.plans;
+    assert.equal(viewer.casePlans.plans.length, 1, name);
+    assert.equal(plan.src.length, want.slices, name);
+    assert.deepEqual(plan.meta.dims.slice(2), [want.slices], name);
+    assert.ok(plan.meta.notes.includes(want.note), name + ': ' + plan.meta.notes.join('; '));
+    const vol = await loaded(viewer.vps[0].vol);
+    assert.equal(vol.error, want.error ?? null, name);
   }
 });

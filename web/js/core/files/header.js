@@ -16,7 +16,7 @@
     bitsStored: 0x00280101, bitsAlloc: 0x00280100, pixRep: 0x00280103,
     slope: 0x00281053, intercept: 0x00281052, ww: 0x00281051, wc: 0x00281050,
     planar: 0x00280006,
-    patName: 0x00100010, patID: 0x00100020, patAge: 0x00101010, patSex: 0x00100040,
+    patName: 0x00100010, patID: 0x00100020, patAge: 0x00101010, patSex: 0x00100040, patBirth: 0x00100030,
     studyDesc: 0x00081030, studyDate: 0x00080020, bodyPart: 0x00180015,
     // PET
     units: 0x00541001, decay: 0x00541102, weight: 0x00101030, height: 0x00101020,
@@ -144,6 +144,7 @@
       patID: ds.str(T.patID),
       patAge: ds.str(T.patAge),
       patSex: ds.str(T.patSex),
+      patBirth: ds.str(T.patBirth),
       studyDesc: ds.str(T.studyDesc),
       studyDate: ds.str(T.studyDate),
       studyTime: ds.str(T.studyTime),
@@ -153,6 +154,33 @@
     if (h.modality === 'PT') h.pet = readPet(ds);
     applyFunctionalGroups(ds, h);
     return h;
+  }
+
+  // An encapsulated frame is at least one item: its 8-byte header.
+  const ITEM_HEADER_BYTES = 8;
+
+  /**
+   * How many frames the pixel data of a parsed file can hold, whatever its header declares:
+   * native frames whose every byte lies in the value and in the file (`total`: the file's
+   * bytes, counted as the parsed buffer counts them), or for an encapsulated value one
+   * frame per fragment found, and when the read stopped short one per 8 bytes left.
+   */
+  function framesHeld(T, parsed, total) {
+    const pixel = parsed && parsed.pixel;
+    if (!pixel) return 0;
+    if (Array.isArray(pixel.frags)) {
+      const seen = pixel.frags.length;
+      if (!pixel.short) return seen;
+      const walked = parsed.ds && parsed.ds.buf ? parsed.ds.buf.byteLength : 0;
+      return seen + Math.floor(Math.max(0, total - walked) / ITEM_HEADER_BYTES);
+    }
+    const pixels = T.rows * T.cols;
+    // 4:2:2 colour stores two bytes per pixel whatever its samples per pixel say.
+    const perPixel = T.photometric === 'YBR_FULL_422' ? 2 * (T.bitsAlloc / 8) : T.spp * (T.bitsAlloc / 8);
+    // Every frame takes a byte at least, whatever its header makes of its size.
+    const frameBytes = Math.max(1, Math.ceil(pixels * perPixel) || 0);
+    const available = Math.max(0, Math.min(pixel.len, total - pixel.off));
+    return Math.floor(available / frameBytes);
   }
 
   function readPaletteChannel(ds, descriptorTag, dataTag) {
@@ -186,5 +214,5 @@
     return { r: channels[0], g: channels[1], b: channels[2] };
   }
 
-  Object.assign(core, { readImageHeader, readPalette });
+  Object.assign(core, { readImageHeader, readPalette, framesHeld });
 })(globalThis.PexaCore ??= {});

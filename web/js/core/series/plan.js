@@ -18,6 +18,11 @@
   const CT_WINDOW = [400, 40];
   const SUV_WINDOW = [6, 3];
 
+  // What one slice costs beyond its voxels: its source record, recipe entries, load mark
+  // and the like. Counted with the voxels against the memory a series may take.
+  const SLICE_BOOKKEEPING_BYTES = 256;
+  const TOO_LARGE = 'it is too large for the memory the viewer may use';
+
   // Planning failures that mean "this series cannot be shown" carry this code.
   const UNSUPPORTED_SERIES = 'UNSUPPORTED_SERIES';
 
@@ -244,11 +249,23 @@
 
   // Returns the SeriesPlan of one group; throws (with code UNSUPPORTED_SERIES when the
   // series cannot be shown) so that the caller drops the series.
-  function planSeries(group, split) {
+  // `limit`: the bytes one series may take (none when not given); a series over it is
+  // refused before anything is made per slice.
+  function planSeries(group, split, limit) {
     const T = group.items[0].T;
     const modality = group.modality || T.modality || 'OT';
     const colour = isColour(T);
     const notes = [];
+    const sliceCount = group.frames > 1 ? group.frames : group.items.length;
+    const sliceBytes = group.rows * group.cols * (colour ? 5 : 2) + SLICE_BOOKKEEPING_BYTES;
+    if (limit > 0 && !(sliceCount * sliceBytes <= limit)) throw unsupported(TOO_LARGE);
+    for (const item of group.items) {
+      const claim = item.T.framesDeclared;
+      if (claim > item.T.frames) {
+        const note = 'the file holds ' + item.T.framesHeld + ' of the ' + claim + ' frames it declares';
+        if (!notes.includes(note)) notes.push(note);
+      }
+    }
 
     const ps = T.ps;
     const calibrated = Array.isArray(ps) && ps.length >= 2 && ps[0] > 0 && ps[1] > 0;
@@ -436,5 +453,5 @@
     else for (let i = 0; i < bytes; i++) colour[colourOffset + i] = rgb[i];
   }
 
-  Object.assign(core, { planSeries, mapValues, storeRgb, hasPosition, UNSUPPORTED_SERIES });
+  Object.assign(core, { planSeries, mapValues, storeRgb, hasPosition, UNSUPPORTED_SERIES, SLICE_BOOKKEEPING_BYTES });
 })(globalThis.PexaCore ??= {});

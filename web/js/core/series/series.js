@@ -200,7 +200,8 @@
 
   // Returns the SeriesPlan list of the case in display order. A group that cannot be
   // planned is dropped: the console gets a warning and `skipNotes`, when given, a sentence.
-  function groupSeries(items, skipNotes) {
+  // `limit`, when given, is the bytes one series may take (planSeries).
+  function groupSeries(items, skipNotes, limit) {
     const groups = Mt3(collectGroups(items));
     const count = new Map();
     for (const g of groups) {
@@ -210,7 +211,7 @@
     const plans = [];
     for (const g of groups) {
       try {
-        plans.push(core.planSeries(g, count.get(g.seriesUID) > 1));
+        plans.push(core.planSeries(g, count.get(g.seriesUID) > 1, limit));
       } catch (err) {
         console.warn('[viewer] skipped a series:', err);
         if (Array.isArray(skipNotes)) {

@@ -98,6 +98,20 @@
     return items;
   }
 
+  // A file's declared frame count is only a claim: the case takes the frames its pixel data
+  // holds (at least one, which its loader then finds complete or not), and keeps the claim
+  // for the series' note. Nothing is ever made per declared frame.
+  function capFrames(T, parsed, size) {
+    // A deflated file's offsets count in its inflated body, which was read whole.
+    const total = parsed.ts === core.TS_DEFLATED_LE ? parsed.ds.buf.byteLength : size;
+    const held = core.framesHeld(T, parsed, total);
+    if (held >= T.frames) return;
+    T.framesDeclared = T.frames;
+    T.framesHeld = held;
+    T.frames = Math.max(1, held);
+    if (Array.isArray(T.perFrame)) T.perFrame = T.perFrame.slice(0, T.frames);
+  }
+
   function baseName(name) {
     const s = String(name || '');
     return s.slice(s.lastIndexOf('/') + 1);
@@ -152,7 +166,8 @@
         this.notDicom++;
         return null;
       }
-      const parsed = await core.readEntry(head ? headFirst(entry, head) : entry, true);
+      const source = head ? headFirst(entry, head) : entry;
+      const parsed = await core.readEntry(source, true);
       head = null;
       const ds = parsed.ds;
       if (!ds || !(ds.has(TAG_SOP_CLASS) || ds.has(TAG_ROWS) || ds.has(TAG_SERIES_UID))) {
@@ -168,6 +183,7 @@
         this.bySyntax.set(parsed.ts, (this.bySyntax.get(parsed.ts) || 0) + 1);
         return null;
       }
+      capFrames(T, parsed, source.size);
       const file = { id: this.files.length + 1, ent: entry, T };
       this.files.push(file);
       this.entryIndex.set(file, index);
@@ -256,11 +272,25 @@
     await Promise.all(readers);
   }
 
-  // Index of the first series with at least 5 slices, else 0: the default series, whose
-  // first file's header (the main header) gives the case its patient and study.
+  // The current study: of the studies in the case, the latest (its date is the study date of
+  // its first series' header, compared as text, a missing date as empty text); among equal
+  // dates the first met. Opened together with its priors, the latest study is the one read.
+  function currentStudy(plans) {
+    const dates = new Map();
+    for (const p of plans) if (!dates.has(p.meta.study)) dates.set(p.meta.study, p.src[0].file.T.studyDate || '');
+    let best = null;
+    for (const [uid, date] of dates) if (best === null || date > dates.get(best)) best = uid;
+    return best;
+  }
+
+  // Index of the current study's first series with at least 5 slices, else of its first
+  // series: the default series, whose first file's header (the main header) gives the case
+  // its patient and study.
   function mainSeries(plans) {
-    const i = plans.findIndex((p) => p.meta.dims[2] >= MAIN_SERIES_MIN_SLICES);
-    return i < 0 ? 0 : i;
+    const study = currentStudy(plans);
+    const ofStudy = plans.map((p, i) => i).filter((i) => plans[i].meta.study === study);
+    const i = ofStudy.find((k) => plans[k].meta.dims[2] >= MAIN_SERIES_MIN_SLICES);
+    return i !== undefined ? i : ofStudy.length ? ofStudy[0] : 0;
   }
 
   function mainHeader(plans) {
@@ -272,7 +302,7 @@
     constructor(plans, skipNotes) {
       const T = mainHeader(plans);
       this.patient = { name: T.patName || '', id: T.patID || '', age: T.patAge || '', sex: T.patSex || '' };
-      this.study = { description: T.studyDesc || '', date: T.studyDate || '' };
+      this.study = { description: T.studyDesc || '', date: T.studyDate || '', uid: T.studyUID || '' };
       this.series = plans.map((p) => p.meta);
       this.skipNotes = skipNotes;
       this.default_series = mainSeries(plans);
@@ -371,7 +401,7 @@
     }
 
     const seriesNotes = [];
-    const plans = core.groupSeries(reading.itemsInEntryOrder(), seriesNotes);
+    const plans = core.groupSeries(reading.itemsInEntryOrder(), seriesNotes, core.seriesLimit(viewer));
     if (!plans.length) {
       viewer.say(NOTHING_TO_SHOW, nothingToShowText(reading, seriesNotes), openAnother(viewer));
       return;
@@ -416,5 +446,5 @@
     return openCase(viewer, [...(viewer.S.files || []), ...Array.from(files || [])]);
   }
 
-  Object.assign(core, { openCase, openMore, openAnotherButton: openAnother, CaseMeta, CasePlans, caseItemsOf });
+  Object.assign(core, { openCase, openMore, openAnotherButton: openAnother, CaseMeta, CasePlans, CaseReading, caseItemsOf });
 })(globalThis.PexaCore ??= {});

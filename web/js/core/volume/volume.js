@@ -85,6 +85,16 @@
     return BUDGET_SMALL;
   }
 
+  /**
+   * Bytes one series may take: the budget, and never less than a large device's. A series
+   * over the budget still opens where the memory can be had (the others are let go); one
+   * over this is refused before anything is made for it.
+   */
+  function seriesLimit(viewer) {
+    const budget = viewer && viewer.budget > 0 ? viewer.budget : memoryBudget();
+    return Math.max(budget, BUDGET_LARGE);
+  }
+
   function volumeBytes(vol) {
     return vol.data.byteLength + (vol.rgb ? vol.rgb.byteLength : 0);
   }
@@ -172,8 +182,10 @@
     }
   }
 
-  function allocate(meta) {
+  // Some engines hand out far more than a page can use and fail only as it is filled.
+  function allocate(meta, limit) {
     const voxels = meta.dims[0] * meta.dims[1] * meta.dims[2];
+    if (!(voxels * (meta.rgb ? 5 : 2) <= limit)) throw new RangeError('a series of ' + voxels + ' voxels is over the memory a series may take');
     const data = core.volumeVoxels(meta.dims);
     const rgb = meta.rgb ? new Uint8Array(3 * voxels) : null;
     return { data, rgb };
@@ -184,9 +196,10 @@
     const plan = viewer.casePlans && viewer.casePlans.plans[si];
     if (!plan) throw new Error('no series ' + si);
     const meta = plan.meta;
+    const limit = seriesLimit(viewer);
     let arrays;
     try {
-      arrays = allocate(meta);
+      arrays = allocate(meta, limit);
     } catch (err) {
       // Volumes nobody looks at are the first to go when memory runs short.
       const shown = new Set();
@@ -195,7 +208,7 @@
         if (vp && vp.si >= 0) shown.add(vp.si);
       }
       for (const vol of [...viewer.vols.values()]) if (!shown.has(vol.si)) letGo(viewer, vol);
-      arrays = allocate(meta);
+      arrays = allocate(meta, limit);
     }
     if (meta.pad) arrays.data.fill(meta.pad);
     return new Volume(si, meta, arrays.data, arrays.rgb);
@@ -237,7 +250,10 @@
     async function parse(file) {
       const parsed = await core.readEntry(file.ent, false);
       if (!parsed.ds || !parsed.pixel) throw new Error('no image data in ' + file.ent.name);
-      if (parsed.pixel.short) throw new Error(file.ent.name + ' is incomplete');
+      // A file that declares more frames than it holds was taken for the frames it holds.
+      const T = file.T;
+      const held = parsed.pixel.short && T && T.framesDeclared ? core.framesHeld(T, parsed, parsed.ds.buf.byteLength) : 0;
+      if (parsed.pixel.short && !(held >= T.frames)) throw new Error(file.ent.name + ' is incomplete');
       return { ds: parsed.ds, pixel: parsed.pixel, T: file.T, kept: file.T && file.T.frames > 1 };
     }
     return function read(file) {
@@ -534,7 +550,7 @@
   }
 
   Object.assign(core, {
-    Volume, memoryBudget, evictVolumes, dropVolumes, makeVolume, loadVolume, startLoading, chunkOrder,
+    Volume, memoryBudget, seriesLimit, evictVolumes, dropVolumes, makeVolume, loadVolume, startLoading, chunkOrder,
     autoWindow, openingMark, vox2mm, mm2vox, clampP, sToP, pToS, volumeBytes, protectedSeries,
   });
 })(globalThis.PexaCore ??= {});
