@@ -94,7 +94,7 @@ test('a retrieve that ends short opens what arrived and says what is missing', a
     OrvelPacs.dimse.find = async () => [row];
     OrvelPacs.dimse.get = async () => {
       const files = images.map((b, i) => ({ name: 'IM0000' + (i + 1) + '.dcm', bytes: Uint8Array.from(b) }));
-      files.outcome = { complete: false, received: 2, expected: 5, message: 'Only 2 images arrived (The PACS closed the connection.; expected 5).' };
+      files.outcome = { complete: false, received: 2, expected: 5, message: 'Only 2 of 5 images arrived (the PACS closed the connection).' };
       return files;
     };
   }, short);
@@ -109,7 +109,7 @@ test('a retrieve that ends short opens what arrived and says what is missing', a
     text: document.getElementById('cardP').textContent,
     images: Pexa_host.exportInfo().series.map((s) => s.n),
   }));
-  assert.deepEqual(card, { shown: true, title: 'Not every image arrived', text: 'Only 2 images arrived (The PACS closed the connection.; expected 5).', images: [2] });
+  assert.deepEqual(card, { shown: true, title: 'Not every image arrived', text: 'Only 2 of 5 images arrived (the PACS closed the connection).', images: [2] });
   await page.click('#cardB');
   assert.equal(await page.evaluate(() => document.getElementById('card').hidden), true);
   assert.deepEqual(page.errors, []);

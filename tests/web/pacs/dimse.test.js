@@ -311,3 +311,36 @@ test('a PACS that releases in the middle of a C-GET leaves a short retrieve, not
   assert.equal(files.outcome.complete, false);
   assert.equal(files.outcome.message, 'Only 1 image arrived (the PACS ended the retrieve without a final answer).');
 });
+
+test('a PACS that drops the connection mid C-GET: its own sentence, and a clean card sentence with the count', async () => {
+  const pacs = scriptedPacs({
+    onMessage: async (msg, p, request) => {
+      if (D.dsUS(msg.cmd, 0x00000100) !== 0x0010) return;
+      const ctx = request.contexts.find((c) => c.as === '1.2.840.10008.5.1.4.1.1.2');
+      await p.sendMessage(1, [[0x00000100, 0x8010], ...status(msg, 0xFF00, [[0x00001020, 3], [0x00001021, 0]])]);
+      // Gone before our answer: the host refuses the write before it reports the end.
+      pacs.opened[0].send = async () => { throw new Error('The connection is closed.'); };
+      await p.sendMessage(ctx.id, [[0x00000002, ctx.as], [0x00000100, 0x0001], [0x00000110, 7], [0x00000800, 0], [0x00001000, '1.9']], instance('1.2.1'));
+    },
+  });
+  const files = await dimse.get(pacs, SERVER, Q);
+  assert.equal(files.length, 1);
+  assert.equal(files.outcome.message, 'Only 1 of 3 images arrived (the PACS closed the connection).');
+});
+
+test('names leave out empty trailing component groups; filled ones stay', async () => {
+  const names = ['Yamada^Tarou=^=^', 'Yamada^Tarou==', 'Yamada^Tarou=山田^太郎=', 'Doe^^John'];
+  const pacs = scriptedPacs({
+    onMessage: async (msg, p) => {
+      for (const [i, name] of names.entries()) {
+        await p.sendMessage(1, withData([[0x00000100, 0x8020], ...status(msg, 0xFF00)]),
+          D.encodeDataset([[0x0020000D, '3.' + i], [0x00100010, name], [0x00080090, name]], true));
+      }
+      await p.sendMessage(1, [[0x00000100, 0x8020], ...status(msg, 0)]);
+    },
+  });
+  const rows = await dimse.find(pacs, SERVER, 'STUDY', {});
+  const want = ['Yamada Tarou', 'Yamada Tarou', 'Yamada Tarou=山田 太郎', 'Doe John'];
+  assert.deepEqual(rows.map((r) => r.patientName), want);
+  assert.deepEqual(rows.map((r) => r.referring), want);
+});

@@ -53,10 +53,17 @@
   // ---- C-FIND --------------------------------------------------------------
 
   const spaced = (name) => name.replace(/\^+/g, ' ').trim();
+  // "=" parts a name's alphabetic, ideographic and phonetic forms; empty
+  // trailing ones are left out, so "Yamada^Tarou=^=^" reads "Yamada Tarou".
+  function personName(value) {
+    const groups = value.split('=').map(spaced);
+    while (groups.length > 1 && !groups[groups.length - 1]) groups.pop();
+    return groups.join('=');
+  }
 
   function rowFrom(ds) {
     return {
-      patientName: spaced(dsStr(ds, 0x00100010)),
+      patientName: personName(dsStr(ds, 0x00100010)),
       patientId: dsStr(ds, 0x00100020),
       birthDate: dsStr(ds, 0x00100030),
       sex: dsStr(ds, 0x00100040),
@@ -64,7 +71,7 @@
       studyTime: dsStr(ds, 0x00080030),
       accession: dsStr(ds, 0x00080050),
       modalities: dsStr(ds, 0x00080061).split('\\').map((s) => s.trim()).filter(Boolean).join(', '),
-      referring: spaced(dsStr(ds, 0x00080090)),
+      referring: personName(dsStr(ds, 0x00080090)),
       studyDescription: dsStr(ds, 0x00081030),
       studyUID: dsUI(ds, STUDY_UID),
       nSeries: dsStr(ds, 0x00201206),

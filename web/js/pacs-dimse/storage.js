@@ -113,13 +113,14 @@
       const received = this.files.length;
       const expected = Math.max(this.total, this.counts.completed + this.counts.warning);
       const short = [];
-      if (failure) short.push(failure.message);
+      if (failure) short.push(clause(failure.message));
       else if (status === undefined) short.push('the PACS ended the retrieve without a final answer');
       if (status === SUB_OPS_FAILED || this.counts.failed) short.push(this.counts.failed + ' failed on the PACS');
       if (this.refused) short.push(this.refused + ' refused as not part of the study');
       if (this.late) short.push(this.late + ' arrived too late');
-      if (expected > received) short.push('expected ' + expected);
-      const complete = !short.length && status === 0;
+      const missing = expected > received;
+      const complete = !short.length && !missing && status === 0;
+      const count = received + (missing ? ' of ' + expected : '') + ' image' + (received === 1 && !missing ? '' : 's');
       const files = this.files.slice();
       files.outcome = {
         complete,
@@ -128,11 +129,15 @@
         failed: this.counts.failed,
         warning: this.counts.warning,
         status,
-        message: complete ? '' : 'Only ' + received + ' image' + (received === 1 ? '' : 's') + ' arrived (' + short.join('; ') + ').',
+        message: complete ? '' : 'Only ' + count + ' arrived' + (short.length ? ' (' + short.join('; ') + ')' : '') + '.',
       };
       return files;
     }
   }
+
+  // A sentence as a clause inside brackets: "The PACS closed the connection."
+  // reads "the PACS closed the connection".
+  const clause = (sentence) => String(sentence).replace(/\.$/, '').replace(/^[A-Z](?=[a-z])/, (c) => c.toLowerCase());
 
   async function storeReply(assoc, msg, answer) {
     const elements = [
