@@ -138,3 +138,46 @@ test('saving a new server leaves no rows of the old one and no stale hint', asyn
   assert.equal(await page.locator('#pacsWin .pl').textContent(), 'No studies to show. Search above.');
   assert.deepEqual(page.errors, []);
 });
+
+// A search belongs to the server it was sent to; a Search pressed while one runs starts it
+// again; a list the PACS had more rows for says so and how to narrow it.
+test('a server switch drops the running search; Search again restarts it; a cut list says so', async () => {
+  const page = await session.open('/');
+  await page.evaluate(() => {
+    localStorage.setItem('orvel_pacs_servers', JSON.stringify([
+      { id: 'sa', name: 'First PACS', kind: 'web', url: 'http://127.0.0.1:9/dicom-web' },
+      { id: 'sb', name: 'Second PACS', kind: 'web', url: 'http://127.0.0.1:10/dicom-web' }]));
+    localStorage.setItem('orvel_pacs_last', 'sa');
+    window.__answers = [];
+    OrvelPacs.web.findStudies = (server) => new Promise((resolve) => window.__answers.push({ server: server.id, resolve }));
+  });
+  const answer = (i, rows, cut) => page.evaluate(([i, rows, cut]) => {
+    const list = rows.map((name, k) => ({ patientName: name, patientId: 'P' + k, studyUID: '1.2.' + k, studyDate: '20240101', studyTime: '', modalities: 'CT', nImages: '1' }));
+    list.cut = cut;
+    window.__answers[i].resolve(list);
+  }, [i, rows, cut]);
+  const status = page.locator('#pacsWin .pst');
+  await page.click('#dPacs');
+  await page.locator('#pacsWin .ps select').nth(1).selectOption('any');
+  await page.locator('#pacsWin .ps input').first().press('Enter');
+  assert.equal(await status.textContent(), 'Searching First PACS…');
+  await page.locator('#pacsWin .ph select').selectOption('sb');
+  await answer(0, ['Row Of First'], false);
+  await page.waitForTimeout(50);
+  assert.equal(await page.locator('#pacsWin tr.st').count(), 0, 'the first server\'s rows are not shown under the second');
+  assert.equal(await status.textContent(), '');
+  assert.equal(await page.locator('#pacsWin .pl').textContent(), 'No studies to show. Search above.');
+
+  await page.locator('#pacsWin .ps input').first().press('Enter');
+  await page.locator('#pacsWin .ps input').first().press('Enter');
+  assert.equal(await status.textContent(), 'Searching Second PACS again…');
+  assert.deepEqual(await page.evaluate(() => window.__answers.map((a) => a.server)), ['sa', 'sb', 'sb']);
+  await answer(2, ['Row B', 'Row C'], true);
+  await page.waitForFunction(() => document.querySelectorAll('#pacsWin tr.st').length === 2);
+  assert.equal(await status.textContent(), '2 studies · click one to see its series. The list stops there and the PACS has more: ' +
+    'narrow the search by patient name, ID, accession, modality or date.');
+  await answer(1, ['Stale Row'], false);
+  await page.waitForTimeout(50);
+  assert.equal(await page.locator('#pacsWin tr.st').count(), 2, 'the restarted search\'s older answer is dropped');
+  assert.deepEqual(page.errors, []);
+});

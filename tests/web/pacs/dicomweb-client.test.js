@@ -45,7 +45,12 @@ test('a home page answering HTML is corrected to the first root that answers DIC
   assert.equal(server.fixed, true);
   assert.deepEqual(calls.map((c) => c.target.split('?')[0]),
     ['http://pacs:8042/studies', 'http://pacs:8042/dicom-web/studies', 'http://pacs:8042/dicomweb/studies']);
-  assert.match(calls[0].target, /\?PatientID=P1&limit=200&includefield=00081030&includefield=00080061/);
+  assert.match(calls[0].target, /\?PatientID=P1&limit=201&includefield=00081030&includefield=00080061/);
+  assert.equal(rows.cut, false);
+  // The row past the limit says the list was cut, and is not shown.
+  reset({ 'http://pacs:8042/dicomweb/studies': () => json([study('1.2'), study('1.3')]) });
+  const cut = await web.findStudies(server, {}, 1);
+  assert.deepEqual([cut.length, cut.cut], [1, true]);
 });
 
 test('an address that names its root is not retried elsewhere, and keeps the status with the hint', async () => {

@@ -154,7 +154,8 @@
             if (!key || !keys.has(key)) distinct++;
             if (key) keys.add(key);
           }
-          if (!cancelled && distinct >= limit) {
+          // One row past the limit proves the list is cut; then the PACS may stop.
+          if (!cancelled && distinct > limit) {
             cancelled = true;
             await assoc.sendMessage(1, [[COMMAND_FIELD, CMD.CANCEL], [0x00000120, id], [0x00000800, NO_DATA]]);
           }
@@ -163,7 +164,11 @@
         if (status === 0 || status === CANCELLED) break;
         throw new Error('The search failed (status 0x' + hex(status) + ').');
       }
-      return dedupe(rows, level).slice(0, limit);
+      const merged = dedupe(rows, level);
+      const list = merged.slice(0, limit);
+      // The PACS holds more than the list shows.
+      list.cut = merged.length > limit;
+      return list;
     } finally {
       await assoc.release();
     }
@@ -182,10 +187,36 @@
     await assoc.sendMessage(1, [[COMMAND_FIELD, CMD.CANCEL], [0x00000120, id], [0x00000800, NO_DATA]]).catch(() => {});
   }
 
+  // The compressed syntaxes the viewer decodes, each offered in a context of
+  // its own, and the storage classes that get them first (a study is mostly
+  // of these); an association holds at most 128 contexts.
+  const KEPT_AS_STORED = ['1.2.840.10008.1.2.4.90', '1.2.840.10008.1.2.4.91', '1.2.840.10008.1.2.4.70', '1.2.840.10008.1.2.4.57',
+    '1.2.840.10008.1.2.4.80', '1.2.840.10008.1.2.4.81', '1.2.840.10008.1.2.5', '1.2.840.10008.1.2.4.50'];
+  const COMMON_FIRST = ['2', '4', '1', '1.1', '1.2', '6.1', '3.1', '7', '12.1', '12.2', '20', '128', '2.1', '4.1']
+    .map((s) => '1.2.840.10008.5.1.4.1.1.' + s);
+  const MAX_CONTEXTS = 128;
+
+  // The contexts of a C-GET: per storage class one with every syntax the viewer
+  // reads, uncompressed first, which a PACS that may choose answers
+  // uncompressed; then one per compressed syntax, so that a PACS that cannot
+  // transcode sends an image kept compressed as it is.
+  function getContexts() {
+    const role = { scu: 0, scp: 1 };
+    const contexts = [{ id: 1, as: UID.GET, ts: TS_PAIR }];
+    const add = (as, ts) => contexts.push({ id: 1 + 2 * contexts.length, as, ts, role });
+    for (const uid of D.STORAGE) add(uid, D.STORE_TS);
+    const order = COMMON_FIRST.concat(D.STORAGE.filter((uid) => !COMMON_FIRST.includes(uid)));
+    for (const uid of order) {
+      for (const ts of KEPT_AS_STORED) {
+        if (contexts.length === MAX_CONTEXTS) return contexts;
+        add(uid, [ts]);
+      }
+    }
+    return contexts;
+  }
+
   async function get(transport, server, query, onProgress, options = {}) {
-    const contexts = [{ id: 1, as: UID.GET, ts: TS_PAIR }].concat(
-      D.STORAGE.map((uid, i) => ({ id: 3 + 2 * i, as: uid, ts: D.STORE_TS, role: { scu: 0, scp: 1 } })));
-    const assoc = await D.associate(transport, server, contexts);
+    const assoc = await D.associate(transport, server, getContexts());
     const col = new Collector(query, onProgress, options.budget);
     let status;
     let failure = null;
@@ -316,6 +347,6 @@
     part10: D.part10, parseDataset: D.parseDataset, encodeDataset: D.encodeDataset,
     UID: D.UID, STORAGE: D.STORAGE, STORE_TS: D.STORE_TS,
   };
-  Object.assign(D, { dedupe, rowFrom, findIdentifier, retrieveKeys });
+  Object.assign(D, { dedupe, rowFrom, findIdentifier, retrieveKeys, getContexts });
   if (typeof module === 'object' && module && module.exports) module.exports = P.dimse;
 })(globalThis.OrvelPacs ??= {}, globalThis.OrvelPacs._dimse);
