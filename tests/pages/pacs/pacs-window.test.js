@@ -15,6 +15,7 @@ const skip = !(has('Orthanc') && has('storescu') && fs.existsSync(DICOMWEB_PLUGI
 const session = pageSession();
 const EVIL = '<img src=x onerror="window.__pwned=1">';
 const study = gen.makeStudy({ seed: 'pacs-ui', patientID: 'UI-7', patientName: 'Markup^<b>Evil</b>', studyDescription: 'CT <b>bold</b>', studyDate: '20240612' });
+const bigStudy = gen.makeStudy({ seed: 'pacs-ui-big', patientID: 'UI-BIG', patientName: 'Large^Study', studyDate: '20240613' });
 let pacs, files;
 
 test.before(async () => {
@@ -23,6 +24,7 @@ test.before(async () => {
   files = writeTemp([
     ...gen.makeCtSeries({ study, slices: 8, rows: 64, cols: 64, seriesNumber: 2 }),
     ...gen.makeCtSeries({ study, slices: 3, rows: 64, cols: 64, seriesNumber: 5 }),
+    ...gen.makeCtSeries({ study: bigStudy, slices: 12, rows: 256, cols: 256, seriesNumber: 2 }),
   ]);
   pacs.store(files.paths);
 });
@@ -180,4 +182,26 @@ test('a server switch drops the running search; Search again restarts it; a cut 
   await page.waitForTimeout(50);
   assert.equal(await page.locator('#pacsWin tr.st').count(), 2, 'the restarted search\'s older answer is dropped');
   assert.deepEqual(page.errors, []);
+});
+
+// The search counted the study's images; once the first ones show they cannot all be kept,
+// the window says so instead of fetching the rest.
+test('a study that cannot fit the memory budget is refused before the rest is fetched', { skip }, async () => {
+  const page = await session.open('/');
+  await page.evaluate((url) => {
+    OrvelPacs._web.proxy = true;
+    OrvelPacs._web.budget = 600000;
+    localStorage.setItem('orvel_pacs_servers', JSON.stringify([{ id: 'so', name: 'Orthanc', kind: 'web', url }]));
+  }, `http://127.0.0.1:${pacs.httpPort}/dicom-web`);
+  await page.click('#dPacs');
+  await page.locator('#pacsWin .ps select').nth(1).selectOption('any');
+  await page.locator('#pacsWin .ps').getByLabel('Patient ID', { exact: true }).fill('UI-BIG');
+  await page.locator('#pacsWin .ps input').first().press('Enter');
+  await page.waitForFunction(() => document.querySelectorAll('#pacsWin tr.st').length === 1);
+  await page.locator('#pacsWin tr.st').getByRole('button', { name: 'Open study' }).click();
+  await page.waitForFunction(() => document.querySelector('#pacsWin .pst.err'));
+  assert.match(await page.locator('#pacsWin .pst').textContent(),
+    /^This study has 12 images, about 2 MB: more than the 1 MB this computer can keep in memory\. Retrieve one series at a time\.$/);
+  assert.equal(await page.evaluate(() => document.getElementById('pacsWin').hidden), false);
+  assert.deepEqual(page.errors.filter((e) => !/status of 400/.test(e)), []);
 });

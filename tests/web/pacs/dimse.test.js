@@ -248,17 +248,20 @@ test('the search limit counts merged rows and the cancel goes out once', async (
 });
 
 // A C-GET PACS that sends `files` (data sets of study `study`) then a final status.
-function getPacs({ datasets, final = 0, counts = [] }) {
+function getPacs({ datasets, final = 0, counts = [], pending = false }) {
   return scriptedPacs({
     onMessage: async (msg, p, request) => {
       if (D.dsUS(msg.cmd, 0x00000100) !== 0x0010) return;
       const ctx = request.contexts.find((c) => c.as === '1.2.840.10008.5.1.4.1.1.2');
+      getPacs.answers = [];
       for (const [i, ds] of datasets.entries()) {
         await p.sendMessage(ctx.id, [[0x00000002, ctx.as], [0x00000100, 0x0001], [0x00000110, 100 + i], [0x00000800, 0],
           [0x00001000, '1.9.' + i]], ds);
         const rsp = await p.nextMessage(1000);
         p.storeAnswers = (p.storeAnswers || []).concat(D.dsUS(rsp.cmd, 0x00000900));
         getPacs.answers = p.storeAnswers;
+        // With `pending`, the counts go out after each image, as a PACS reports its progress.
+        if (pending) await p.sendMessage(1, [[0x00000100, 0x8010], ...status(msg, 0xFF00, counts)]);
       }
       await p.sendMessage(1, [[0x00000100, 0x8010], ...status(msg, final, counts)]);
     },
@@ -380,4 +383,20 @@ test('C-GET offers each compressed syntax in a context of its own, and an image 
     '1.2.840.10008.1.2.4.70', '1.2.840.10008.1.2.4.80', '1.2.840.10008.1.2.4.81', J2K, '1.2.840.10008.1.2.4.91', '1.2.840.10008.1.2.5']);
   assert.equal(request.roles.filter((r) => r.uid === CT).length, 1, 'one role selection per class');
   assert.deepEqual(new Set(request.contexts.slice(1).map((c) => c.as)).size, 24, 'every storage class still offered');
+});
+
+test('a retrieve whose announced images will not fit stops after the first, before the PACS sends the rest', async () => {
+  const big = instance('1.2.1');
+  // The PACS announces 10 images with its first answer; 3 fit the budget.
+  const announced = await dimse.get(getPacs({ datasets: Array(10).fill(big), counts: [[0x00001020, 9], [0x00001021, 1]], pending: true }),
+    SERVER, Q, null, { budget: big.length * 3 }).catch((e) => e);
+  assert.equal(announced.message, 'This study has 10 images, about 0 MB: more than the 0 MB this computer can keep in memory. Retrieve one series at a time.');
+  assert.ok(getPacs.answers.length <= 2, 'the PACS sent ' + getPacs.answers.length + ' images');
+  // Counted by the search answer alone, for one series.
+  const counted = await dimse.get(getPacs({ datasets: Array(10).fill(big) }), SERVER, { studyUID: '1.2.1', seriesUID: '1.2.2' }, null,
+    { budget: big.length * 3, expected: 10 }).catch((e) => e);
+  assert.equal(counted.message, 'This series has 10 images, about 0 MB: more than the 0 MB this computer can keep in memory.');
+  assert.ok(getPacs.answers.length <= 2);
+  // What fits is fetched whole.
+  assert.equal((await dimse.get(getPacs({ datasets: Array(3).fill(big) }), SERVER, Q, null, { budget: big.length * 3, expected: 3 })).length, 3);
 });

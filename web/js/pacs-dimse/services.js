@@ -217,7 +217,7 @@
 
   async function get(transport, server, query, onProgress, options = {}) {
     const assoc = await D.associate(transport, server, getContexts());
-    const col = new Collector(query, onProgress, options.budget);
+    const col = new Collector(query, onProgress, options.budget, options.expected);
     let status;
     let failure = null;
     try {
@@ -233,18 +233,21 @@
         const field = dsUS(msg.cmd, COMMAND_FIELD);
         if (field === CMD.STORE_RQ) {
           await storeReply(assoc, msg, col.take(msg, assoc.ts.get(msg.pcid) || UID.EXPLICIT));
-          if (col.overBudget && !cancelled) {
-            cancelled = true;
-            await cancel(assoc, id);
-          }
         } else if (field === CMD.GET_RSP) {
           col.update(msg.cmd);
+          if (!col.overBudget && col.wontFit()) col.overBudget = true;
           status = dsUS(msg.cmd, STATUS);
-          if (status === PENDING || status === PENDING_WARNING) {
-            col.progress();
-            continue;
+          if (status !== PENDING && status !== PENDING_WARNING) break;
+          col.progress();
+        }
+        if (col.overBudget && !cancelled) {
+          cancelled = true;
+          await cancel(assoc, id);
+          // Known not to fit: nothing more is fetched.
+          if (col.projected) {
+            assoc.abort();
+            break;
           }
-          break;
         }
       }
     } catch (e) {
@@ -274,7 +277,7 @@
   async function move(transport, server, query, onProgress, options = {}) {
     const port = Number(server.myPort) || DEFAULT_MOVE_PORT;
     const destination = server.myAet || D.DEFAULT_AE;
-    const col = new Collector(query, onProgress, options.budget);
+    const col = new Collector(query, onProgress, options.budget, options.expected);
     let open = 0;
     let listener;
     try {
@@ -302,9 +305,15 @@
           if (dsUS(msg.cmd, COMMAND_FIELD) !== CMD.MOVE_RSP) continue;
           col.update(msg.cmd);
           status = dsUS(msg.cmd, STATUS);
+          if (!col.overBudget && col.wontFit()) col.overBudget = true;
           if (col.overBudget && !cancelled) {
             cancelled = true;
             await cancel(assoc, id);
+            // Known not to fit: nothing more is fetched.
+            if (col.projected) {
+              assoc.abort();
+              break;
+            }
           }
           if (status === PENDING || status === PENDING_WARNING) {
             col.progress();

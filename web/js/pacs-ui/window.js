@@ -378,9 +378,11 @@
     const q = { studyUID: row.studyUID, seriesUID: series ? series.seriesUID : '' };
     try {
       let files;
-      if (srv.kind === 'web') files = await P.web.retrieve(srv, q, onProgress);
-      else if (srv.kind === 'get') files = await P.dimse.get(global.OrvelMacSock, srv, q, onProgress);
-      else files = await P.dimse.move(global.OrvelMacSock, srv, q, onProgress);
+      // The search's count lets a retrieve that cannot fit stop before the rest is fetched.
+      const options = { expected };
+      if (srv.kind === 'web') files = await P.web.retrieve(srv, q, onProgress, options);
+      else if (srv.kind === 'get') files = await P.dimse.get(global.OrvelMacSock, srv, q, onProgress, options);
+      else files = await P.dimse.move(global.OrvelMacSock, srv, q, onProgress, options);
       if (!files.length) {
         say('The PACS sent no images.', true);
         return;
