@@ -71,11 +71,15 @@ function httpPeer() {
 const PAGE = {
   stream: (port) => `
     const t = performance.now();
+    // The time the page spends in the host's data calls (decoding the chunks).
+    const data = OrvelMacSock._data;
+    let inPage = 0;
+    OrvelMacSock._data = function (id, text) { const s = performance.now(); data.call(this, id, text); inPage += performance.now() - s; };
     const sock = await OrvelMacSock.connect('127.0.0.1', ${port});
     let n = 0;
     await new Promise((resolve) => { sock.onData = (c) => { n += c.length; }; sock.onClose = resolve; sock.send(new Uint8Array(1)); });
     if (n !== ${STREAM_BYTES}) throw new Error('got ' + n);
-    return performance.now() - t;`,
+    return { ms: performance.now() - t, inPage };`,
   lockstep: (port, size = ANSWER_BYTES) => `
     const t = performance.now();
     const sock = await OrvelMacSock.connect('127.0.0.1', ${port});
@@ -165,19 +169,23 @@ async function main() {
     ['bridge pingpong', 'pingpong', `${EXCHANGES} x (${REQUEST_BYTES} B, ${REQUEST_BYTES} B)`, 'Node'],
     ['proxy stream', 'proxy', `${STREAM_BYTES >> 20} MB answer`, 'curl'],
   ].filter((r) => !only || r[1] === only);
+  console.log(`load average ${require('node:os').loadavg()[0].toFixed(1)} on ${require('node:os').cpus().length} processors`);
   for (const [name, mode, what, ref] of rows) {
     const { server, port } = mode === 'proxy' ? await httpPeer() : await peer(mode);
     try {
       const ours = [];
       const theirs = [];
+      const inPage = [];
       for (let i = 0; i < RUNS; i++) {
         theirs.push(await NODE[mode](port));
-        ours.push(await inProgram(PAGE[mode](port)));
+        const r = await inProgram(PAGE[mode](port));
+        ours.push(typeof r === 'number' ? r : r.ms);
+        if (typeof r === 'object') inPage.push(r.inPage);
       }
       const a = median(ours);
       const b = median(theirs);
       console.log(`${name.padEnd(16)} ${what.padEnd(26)} program ${(a / 1000).toFixed(2)} s, ${ref} ${(b / 1000).toFixed(2)} s: ` +
-        `${(a / b).toFixed(2)} x ${ref}`);
+        `${(a / b).toFixed(2)} x ${ref}` + (inPage.length ? `; the page's own decoding ${(median(inPage) / 1000).toFixed(2)} s of it` : ''));
     } finally {
       server.close();
     }
