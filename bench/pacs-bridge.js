@@ -12,7 +12,7 @@
 const fs = require('node:fs');
 const http = require('node:http');
 const net = require('node:net');
-const { spawnSync } = require('node:child_process');
+const { spawn, spawnSync } = require('node:child_process');
 const { TESTHOOKS, tempDir, startBus, userEnv, launch } = require('../tests/app/lib/host');
 
 const STREAM_BYTES = 160 * 1024 * 1024;
@@ -130,11 +130,11 @@ const NODE = {
     });
   }),
   pingpong: (port) => NODE.lockstep(port, REQUEST_BYTES),
-  proxy: (port) => {
+  // curl runs beside this process's own server, so it is not waited for synchronously.
+  proxy: (port) => new Promise((resolve) => {
     const t = performance.now();
-    spawnSync('curl', ['-s', '-o', '/dev/null', `http://127.0.0.1:${port}/blob`]);
-    return performance.now() - t;
-  },
+    spawn('curl', ['-s', '-o', '/dev/null', `http://127.0.0.1:${port}/blob`]).on('close', () => resolve(performance.now() - t));
+  }),
 };
 
 async function inProgram(script) {
