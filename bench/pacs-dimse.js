@@ -59,17 +59,19 @@ async function main() {
     const key = ['-k', 'QueryRetrieveLevel=STUDY', '-k', `StudyInstanceUID=${study.studyUID}`];
     const peer = ['-aet', AE, '-aec', pacs.aet, '127.0.0.1', String(pacs.port)];
     const results = [];
+    // dcmtk leaves Nagle's algorithm on unless TCP_NODELAY=1 is set; the references run with it off, as our sockets do.
+    const nodelay = { env: { ...process.env, TCP_NODELAY: '1' } };
     const fresh = () => {
       fs.rmSync(outDir, { recursive: true, force: true });
       fs.mkdirSync(outDir);
     };
     fresh();
-    results.push(['getscu', await timed(() => run('getscu', [...key, '-od', outDir, ...peer]))]);
+    results.push(['getscu', await timed(() => run('getscu', [...key, '-od', outDir, ...peer], nodelay))]);
     fresh();
     // getscu offers 16 KiB PDUs unless told otherwise (at most 128 KiB); we offer 256 KiB.
-    results.push(['getscu -pdu 128K', await timed(() => run('getscu', ['-pdu', '131072', ...key, '-od', outDir, ...peer]))]);
+    results.push(['getscu -pdu 128K', await timed(() => run('getscu', ['-pdu', '131072', ...key, '-od', outDir, ...peer], nodelay))]);
     fresh();
-    results.push(['movescu', await timed(() => run('movescu', ['-aem', AE, '--port', String(receiverPort), ...key, '-od', outDir, ...peer]))]);
+    results.push(['movescu', await timed(() => run('movescu', ['-aem', AE, '--port', String(receiverPort), ...key, '-od', outDir, ...peer], nodelay))]);
     const { dimse } = loadPage(['js/pacs-dimse.js']).OrvelPacs;
     const q = { studyUID: study.studyUID, seriesUID: '' };
     results.push(['C-GET, Node', await timed(() => dimse.get(tcpTransport(), server, q))]);
@@ -84,11 +86,13 @@ async function main() {
       }
     }
     const ref = results[0][1].ms;
-    console.log(`${SLICES} images, ${mb.toFixed(1)} MB`);
+    const moveRef = results.find((r) => r[0] === 'movescu')[1].ms;
+    console.log(`${SLICES} images, ${mb.toFixed(1)} MB; load average ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} processors`);
     for (const [name, r] of results) {
       const n = Array.isArray(r.value) || (r.value && r.value.length !== undefined) ? ` (${r.value.length} files)` : '';
+      const move = /MOVE|movescu/.test(name);
       console.log(`${name.padEnd(18)} ${(r.ms / 1000).toFixed(2).padStart(6)} s  ${(mb / (r.ms / 1000)).toFixed(1).padStart(7)} MB/s  ` +
-        `throughput ${(ref / r.ms).toFixed(2)} x getscu${n}`);
+        `time ${(r.ms / (move ? moveRef : ref)).toFixed(2)} x ${move ? 'movescu' : 'getscu'}${n}`);
     }
   } finally {
     await pacs.stop();

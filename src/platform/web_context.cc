@@ -4,6 +4,7 @@
 #include <string>
 
 #include "main/bridge_script.h"
+#include "main/device_memory.h"
 #include "main/document_start_script.h"
 #include "main/spell_languages.h"
 #include "platform/folders.h"
@@ -79,6 +80,15 @@ GObjectPtr<WebKitUserContentManager> make_user_content() {
                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content.get(), guard);
   webkit_user_script_unref(guard);
+  // The web view has no device-memory hint of its own; the memory budgets of
+  // volumes and retrieves are set from it.
+  const std::string memory = device_memory_script(device_memory_gb(physical_memory_bytes()));
+  if (!memory.empty()) {
+    WebKitUserScript* hint = webkit_user_script_new(memory.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content.get(), hint);
+    webkit_user_script_unref(hint);
+  }
   // Top documents only: a frame (the report panel's pages) has no bridge of its own.
   WebKitUserScript* bridge = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -287,7 +287,13 @@
   // 32 KiB pieces keep String.fromCharCode within the engine's argument limits.
   const BASE64_PIECE = 32768;
 
+  // The engine's own Base64 codec where it has one (Uint8Array.fromBase64 and
+  // toBase64): a retrieve's every byte passes here, and a loop over a binary
+  // string costs several times as much.
+  const nativeBase64 = typeof Uint8Array.fromBase64 === 'function' && typeof Uint8Array.prototype.toBase64 === 'function';
+
   function bytesToBase64(bytes) {
+    if (nativeBase64) return bytes.toBase64();
     let binary = '';
     for (let at = 0; at < bytes.length; at += BASE64_PIECE)
       binary += String.fromCharCode.apply(null, bytes.subarray(at, at + BASE64_PIECE));
@@ -295,6 +301,7 @@
   }
 
   function base64ToBytes(text) {
+    if (nativeBase64) return Uint8Array.fromBase64(text);
     const binary = global.atob(text);
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);

@@ -15,6 +15,7 @@ const skip = !(has('Orthanc') && has('storescu') && fs.existsSync(DICOMWEB_PLUGI
 const session = pageSession();
 const EVIL = '<img src=x onerror="window.__pwned=1">';
 const study = gen.makeStudy({ seed: 'pacs-ui', patientID: 'UI-7', patientName: 'Markup^<b>Evil</b>', studyDescription: 'CT <b>bold</b>', studyDate: '20240612' });
+const bigStudy = gen.makeStudy({ seed: 'pacs-ui-big', patientID: 'UI-BIG', patientName: 'Large^Study', studyDate: '20240613' });
 let pacs, files;
 
 test.before(async () => {
@@ -23,6 +24,7 @@ test.before(async () => {
   files = writeTemp([
     ...gen.makeCtSeries({ study, slices: 8, rows: 64, cols: 64, seriesNumber: 2 }),
     ...gen.makeCtSeries({ study, slices: 3, rows: 64, cols: 64, seriesNumber: 5 }),
+    ...gen.makeCtSeries({ study: bigStudy, slices: 12, rows: 256, cols: 256, seriesNumber: 2 }),
   ]);
   pacs.store(files.paths);
 });
@@ -94,7 +96,7 @@ test('a retrieve that ends short opens what arrived and says what is missing', a
     OrvelPacs.dimse.find = async () => [row];
     OrvelPacs.dimse.get = async () => {
       const files = images.map((b, i) => ({ name: 'IM0000' + (i + 1) + '.dcm', bytes: Uint8Array.from(b) }));
-      files.outcome = { complete: false, received: 2, expected: 5, message: 'Only 2 images arrived (The PACS closed the connection.; expected 5).' };
+      files.outcome = { complete: false, received: 2, expected: 5, message: 'Only 2 of 5 images arrived (the PACS closed the connection).' };
       return files;
     };
   }, short);
@@ -109,7 +111,7 @@ test('a retrieve that ends short opens what arrived and says what is missing', a
     text: document.getElementById('cardP').textContent,
     images: Pexa_host.exportInfo().series.map((s) => s.n),
   }));
-  assert.deepEqual(card, { shown: true, title: 'Not every image arrived', text: 'Only 2 images arrived (The PACS closed the connection.; expected 5).', images: [2] });
+  assert.deepEqual(card, { shown: true, title: 'Not every image arrived', text: 'Only 2 of 5 images arrived (the PACS closed the connection).', images: [2] });
   await page.click('#cardB');
   assert.equal(await page.evaluate(() => document.getElementById('card').hidden), true);
   assert.deepEqual(page.errors, []);
@@ -137,4 +139,69 @@ test('saving a new server leaves no rows of the old one and no stale hint', asyn
   assert.equal(await page.locator('#pacsWin tr.st').count(), 0);
   assert.equal(await page.locator('#pacsWin .pl').textContent(), 'No studies to show. Search above.');
   assert.deepEqual(page.errors, []);
+});
+
+// A search belongs to the server it was sent to; a Search pressed while one runs starts it
+// again; a list the PACS had more rows for says so and how to narrow it.
+test('a server switch drops the running search; Search again restarts it; a cut list says so', async () => {
+  const page = await session.open('/');
+  await page.evaluate(() => {
+    localStorage.setItem('orvel_pacs_servers', JSON.stringify([
+      { id: 'sa', name: 'First PACS', kind: 'web', url: 'http://127.0.0.1:9/dicom-web' },
+      { id: 'sb', name: 'Second PACS', kind: 'web', url: 'http://127.0.0.1:10/dicom-web' }]));
+    localStorage.setItem('orvel_pacs_last', 'sa');
+    window.__answers = [];
+    OrvelPacs.web.findStudies = (server) => new Promise((resolve) => window.__answers.push({ server: server.id, resolve }));
+  });
+  const answer = (i, rows, cut) => page.evaluate(([i, rows, cut]) => {
+    const list = rows.map((name, k) => ({ patientName: name, patientId: 'P' + k, studyUID: '1.2.' + k, studyDate: '20240101', studyTime: '', modalities: 'CT', nImages: '1' }));
+    list.cut = cut;
+    window.__answers[i].resolve(list);
+  }, [i, rows, cut]);
+  const status = page.locator('#pacsWin .pst');
+  await page.click('#dPacs');
+  await page.locator('#pacsWin .ps select').nth(1).selectOption('any');
+  await page.locator('#pacsWin .ps input').first().press('Enter');
+  assert.equal(await status.textContent(), 'Searching First PACS…');
+  await page.locator('#pacsWin .ph select').selectOption('sb');
+  await answer(0, ['Row Of First'], false);
+  await page.waitForTimeout(50);
+  assert.equal(await page.locator('#pacsWin tr.st').count(), 0, 'the first server\'s rows are not shown under the second');
+  assert.equal(await status.textContent(), '');
+  assert.equal(await page.locator('#pacsWin .pl').textContent(), 'No studies to show. Search above.');
+
+  await page.locator('#pacsWin .ps input').first().press('Enter');
+  await page.locator('#pacsWin .ps input').first().press('Enter');
+  assert.equal(await status.textContent(), 'Searching Second PACS again…');
+  assert.deepEqual(await page.evaluate(() => window.__answers.map((a) => a.server)), ['sa', 'sb', 'sb']);
+  await answer(2, ['Row B', 'Row C'], true);
+  await page.waitForFunction(() => document.querySelectorAll('#pacsWin tr.st').length === 2);
+  assert.equal(await status.textContent(), '2 studies · click one to see its series. The list stops there and the PACS has more: ' +
+    'narrow the search by patient name, ID, accession, modality or date.');
+  await answer(1, ['Stale Row'], false);
+  await page.waitForTimeout(50);
+  assert.equal(await page.locator('#pacsWin tr.st').count(), 2, 'the restarted search\'s older answer is dropped');
+  assert.deepEqual(page.errors, []);
+});
+
+// The search counted the study's images; once the first ones show they cannot all be kept,
+// the window says so instead of fetching the rest.
+test('a study that cannot fit the memory budget is refused before the rest is fetched', { skip }, async () => {
+  const page = await session.open('/');
+  await page.evaluate((url) => {
+    OrvelPacs._web.proxy = true;
+    OrvelPacs._web.budget = 600000;
+    localStorage.setItem('orvel_pacs_servers', JSON.stringify([{ id: 'so', name: 'Orthanc', kind: 'web', url }]));
+  }, `http://127.0.0.1:${pacs.httpPort}/dicom-web`);
+  await page.click('#dPacs');
+  await page.locator('#pacsWin .ps select').nth(1).selectOption('any');
+  await page.locator('#pacsWin .ps').getByLabel('Patient ID', { exact: true }).fill('UI-BIG');
+  await page.locator('#pacsWin .ps input').first().press('Enter');
+  await page.waitForFunction(() => document.querySelectorAll('#pacsWin tr.st').length === 1);
+  await page.locator('#pacsWin tr.st').getByRole('button', { name: 'Open study' }).click();
+  await page.waitForFunction(() => document.querySelector('#pacsWin .pst.err'));
+  assert.match(await page.locator('#pacsWin .pst').textContent(),
+    /^This study has 12 images, about 2 MB: more than the 1 MB this computer can keep in memory\. Retrieve one series at a time\.$/);
+  assert.equal(await page.evaluate(() => document.getElementById('pacsWin').hidden), false);
+  assert.deepEqual(page.errors.filter((e) => !/status of 400/.test(e)), []);
 });

@@ -15,7 +15,14 @@ const g = loadPage(['js/pacs-web.js'], {
     const route = Object.keys(routes).find((k) => target.startsWith(k));
     const answer = route ? routes[route](target, accept) : { status: 404, body: 'Not found' };
     const bytes = typeof answer.body === 'string' ? new TextEncoder().encode(answer.body) : answer.body || new Uint8Array(0);
-    return new Response(answer.status === 204 ? null : bytes,
+    // A body in pieces of `answer.chunk` bytes streams as a server's would.
+    const body = answer.chunk ? new ReadableStream({
+      start(c) {
+        for (let at = 0; at < bytes.length; at += answer.chunk) c.enqueue(bytes.slice(at, at + answer.chunk));
+        c.close();
+      },
+    }) : bytes;
+    return new Response(answer.status === 204 ? null : body,
       { status: answer.status || 200, headers: answer.type ? { 'content-type': answer.type } : {} });
   },
 });
@@ -45,7 +52,12 @@ test('a home page answering HTML is corrected to the first root that answers DIC
   assert.equal(server.fixed, true);
   assert.deepEqual(calls.map((c) => c.target.split('?')[0]),
     ['http://pacs:8042/studies', 'http://pacs:8042/dicom-web/studies', 'http://pacs:8042/dicomweb/studies']);
-  assert.match(calls[0].target, /\?PatientID=P1&limit=200&includefield=00081030&includefield=00080061/);
+  assert.match(calls[0].target, /\?PatientID=P1&limit=201&includefield=00081030&includefield=00080061/);
+  assert.equal(rows.cut, false);
+  // The row past the limit says the list was cut, and is not shown.
+  reset({ 'http://pacs:8042/dicomweb/studies': () => json([study('1.2'), study('1.3')]) });
+  const cut = await web.findStudies(server, {}, 1);
+  assert.deepEqual([cut.length, cut.cut], [1, true]);
 });
 
 test('an address that names its root is not retried elsewhere, and keeps the status with the hint', async () => {
@@ -118,4 +130,31 @@ test('retrieve asks again without transfer-syntax=* on 406, fetches a study with
     'multipart/related; type="application/dicom"; transfer-syntax=*', 'multipart/related; type="application/dicom"']);
   assert.ok(reports.some((p) => p.bytes > 0 && p.nSeries === 0));
   assert.deepEqual(reports.at(-1), { received: 2, series: 1, nSeries: 0 });
+});
+
+test('a study whose announced images will not fit stops after the first ones, before the rest is fetched', async () => {
+  const file = new Uint8Array(1000).fill(7);
+  const series = (uid, n) => ({ '0020000E': { vr: 'UI', Value: [uid] }, '00201209': { vr: 'IS', Value: [n] } });
+  reset({
+    'http://pacs/dicom-web/studies/9/series?': () => json([series('9.1', 20)]),
+    'http://pacs/dicom-web/studies/9/series/9.1': () => ({ type: 'multipart/related; boundary=b', body: multipart('b', Array(20).fill(file)), chunk: 700 }),
+  });
+  const g2 = g.OrvelPacs._web;
+  g2.budget = 12000;
+  const seen = [];
+  try {
+    await assert.rejects(web.retrieve({ url: 'http://pacs/dicom-web' }, { studyUID: '9', seriesUID: '' }, (p) => seen.push(p.bytes || 0)),
+      { message: /^This study has 20 images, about 0 MB: more than the 0 MB this computer can keep in memory\. Retrieve one series at a time\.$/ });
+    assert.ok(Math.max(...seen) < 3000, 'stopped within the first images, at ' + Math.max(...seen) + ' bytes');
+    // Counted by the search answer when the series give no count; one that fits is fetched whole.
+    reset({
+      'http://pacs/dicom-web/studies/9/series?': () => json([]),
+      'http://pacs/dicom-web/studies/9': () => ({ type: 'multipart/related; boundary=b', body: multipart('b', Array(10).fill(file)), chunk: 700 }),
+    });
+    await assert.rejects(web.retrieve({ url: 'http://pacs/dicom-web' }, { studyUID: '9', seriesUID: '' }, null, { expected: 20 }),
+      { message: /^This study has 20 images/ });
+    assert.equal((await web.retrieve({ url: 'http://pacs/dicom-web' }, { studyUID: '9', seriesUID: '' }, null, { expected: 10 })).length, 10);
+  } finally {
+    g2.budget = 0;
+  }
 });

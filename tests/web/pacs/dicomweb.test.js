@@ -147,7 +147,7 @@ test('a retrieve larger than the memory budget stops with a sentence', { skip },
   g.OrvelPacs._web.budget = 20000;
   try {
     await assert.rejects(web.retrieve({ url: root(open) }, { studyUID: ct.studyUID, seriesUID: '' }),
-      /^Error: The images are too large to keep in memory \(more than 0 MB after 0 images\)\. Retrieve one series at a time\.$/);
+      /^Error: This study has 9 images, about 0 MB: more than the 0 MB this computer can keep in memory\. Retrieve one series at a time\.$/);
   } finally {
     g.OrvelPacs._web.budget = 0;
   }

@@ -236,22 +236,32 @@ test('the search limit counts merged rows and the cancel goes out once', async (
   });
   const rows = await dimse.find(pacs, SERVER, 'STUDY', { 0x00100010: 'Zoë*' }, 5);
   assert.equal(rows.length, 5);
+  assert.equal(rows.cut, true, 'the list says it was cut');
   await tick();
   assert.deepEqual(seen.filter((c) => c === 0x0FFF), [0x0FFF]);
+  // Exactly as many studies as the limit: nothing was cut, nothing cancelled.
+  seen.length = 0;
+  const all = await dimse.find(pacs, SERVER, 'STUDY', { 0x00100010: 'Zoë*' }, 6);
+  assert.deepEqual([all.length, all.cut], [6, false]);
+  await tick();
+  assert.deepEqual(seen.filter((c) => c === 0x0FFF), []);
 });
 
 // A C-GET PACS that sends `files` (data sets of study `study`) then a final status.
-function getPacs({ datasets, final = 0, counts = [] }) {
+function getPacs({ datasets, final = 0, counts = [], pending = false }) {
   return scriptedPacs({
     onMessage: async (msg, p, request) => {
       if (D.dsUS(msg.cmd, 0x00000100) !== 0x0010) return;
       const ctx = request.contexts.find((c) => c.as === '1.2.840.10008.5.1.4.1.1.2');
+      getPacs.answers = [];
       for (const [i, ds] of datasets.entries()) {
         await p.sendMessage(ctx.id, [[0x00000002, ctx.as], [0x00000100, 0x0001], [0x00000110, 100 + i], [0x00000800, 0],
           [0x00001000, '1.9.' + i]], ds);
         const rsp = await p.nextMessage(1000);
         p.storeAnswers = (p.storeAnswers || []).concat(D.dsUS(rsp.cmd, 0x00000900));
         getPacs.answers = p.storeAnswers;
+        // With `pending`, the counts go out after each image, as a PACS reports its progress.
+        if (pending) await p.sendMessage(1, [[0x00000100, 0x8010], ...status(msg, 0xFF00, counts)]);
       }
       await p.sendMessage(1, [[0x00000100, 0x8010], ...status(msg, final, counts)]);
     },
@@ -388,4 +398,83 @@ test('a PACS that releases in the middle of a C-GET leaves a short retrieve, not
   assert.equal(files.length, 1);
   assert.equal(files.outcome.complete, false);
   assert.equal(files.outcome.message, 'Only 1 image arrived (the PACS ended the retrieve without a final answer).');
+});
+
+test('a PACS that drops the connection mid C-GET: its own sentence, and a clean card sentence with the count', async () => {
+  const pacs = scriptedPacs({
+    onMessage: async (msg, p, request) => {
+      if (D.dsUS(msg.cmd, 0x00000100) !== 0x0010) return;
+      const ctx = request.contexts.find((c) => c.as === '1.2.840.10008.5.1.4.1.1.2');
+      await p.sendMessage(1, [[0x00000100, 0x8010], ...status(msg, 0xFF00, [[0x00001020, 3], [0x00001021, 0]])]);
+      // Gone before our answer: the host refuses the write before it reports the end.
+      pacs.opened[0].send = async () => { throw new Error('The connection is closed.'); };
+      await p.sendMessage(ctx.id, [[0x00000002, ctx.as], [0x00000100, 0x0001], [0x00000110, 7], [0x00000800, 0], [0x00001000, '1.9']], instance('1.2.1'));
+    },
+  });
+  const files = await dimse.get(pacs, SERVER, Q);
+  assert.equal(files.length, 1);
+  assert.equal(files.outcome.message, 'Only 1 of 3 images arrived (the PACS closed the connection).');
+});
+
+test('names leave out empty trailing component groups; filled ones stay', async () => {
+  const names = ['Yamada^Tarou=^=^', 'Yamada^Tarou==', 'Yamada^Tarou=山田^太郎=', 'Doe^^John'];
+  const pacs = scriptedPacs({
+    onMessage: async (msg, p) => {
+      for (const [i, name] of names.entries()) {
+        await p.sendMessage(1, withData([[0x00000100, 0x8020], ...status(msg, 0xFF00)]),
+          D.encodeDataset([[0x0020000D, '3.' + i], [0x00100010, name], [0x00080090, name]], true));
+      }
+      await p.sendMessage(1, [[0x00000100, 0x8020], ...status(msg, 0)]);
+    },
+  });
+  const rows = await dimse.find(pacs, SERVER, 'STUDY', {});
+  const want = ['Yamada Tarou', 'Yamada Tarou', 'Yamada Tarou=山田 太郎', 'Doe John'];
+  assert.deepEqual(rows.map((r) => r.patientName), want);
+  assert.deepEqual(rows.map((r) => r.referring), want);
+});
+
+test('C-GET offers each compressed syntax in a context of its own, and an image kept compressed arrives as it is', async () => {
+  const J2K = '1.2.840.10008.1.2.4.90';
+  const CT = '1.2.840.10008.5.1.4.1.1.2';
+  let request;
+  // A PACS that cannot transcode: it sends on the context whose one syntax is the image's own.
+  const pacs = scriptedPacs({
+    onMessage: async (msg, p, rq) => {
+      request = rq;
+      if (D.dsUS(msg.cmd, 0x00000100) !== 0x0010) return;
+      const ctx = rq.contexts.find((c) => c.as === CT && c.ts.length === 1 && c.ts[0] === J2K);
+      await p.sendMessage(ctx.id, [[0x00000002, CT], [0x00000100, 0x0001], [0x00000110, 7], [0x00000800, 0], [0x00001000, '1.9']],
+        D.encodeDataset([[0x0020000D, '1.2.1'], [0x0020000E, '1.2.2']], true));
+      await p.nextMessage(1000);
+      await p.sendMessage(1, [[0x00000100, 0x8010], ...status(msg, 0, [[0x00001021, 1]])]);
+    },
+  });
+  const files = await dimse.get(pacs, SERVER, Q);
+  const meta = D.parseDataset(files[0].bytes.subarray(132), true);
+  assert.equal(D.dsUI(meta, 0x00020010), J2K, 'kept in the syntax it came in');
+
+  const ids = request.contexts.map((c) => c.id);
+  assert.ok(ids.length <= 128 && ids.every((id) => id % 2 === 1) && new Set(ids).size === ids.length, 'at most 128 odd ids, each once');
+  const ofCt = request.contexts.filter((c) => c.as === CT);
+  assert.deepEqual(ofCt[0].ts.slice(0, 2), ['1.2.840.10008.1.2.1', '1.2.840.10008.1.2'], 'uncompressed first where the PACS may choose');
+  assert.deepEqual(ofCt.slice(1).map((c) => c.ts).flat().sort(), ['1.2.840.10008.1.2.4.50', '1.2.840.10008.1.2.4.57',
+    '1.2.840.10008.1.2.4.70', '1.2.840.10008.1.2.4.80', '1.2.840.10008.1.2.4.81', J2K, '1.2.840.10008.1.2.4.91', '1.2.840.10008.1.2.5']);
+  assert.equal(request.roles.filter((r) => r.uid === CT).length, 1, 'one role selection per class');
+  assert.deepEqual(new Set(request.contexts.slice(1).map((c) => c.as)).size, 24, 'every storage class still offered');
+});
+
+test('a retrieve whose announced images will not fit stops after the first, before the PACS sends the rest', async () => {
+  const big = instance('1.2.1');
+  // The PACS announces 10 images with its first answer; 3 fit the budget.
+  const announced = await dimse.get(getPacs({ datasets: Array(10).fill(big), counts: [[0x00001020, 9], [0x00001021, 1]], pending: true }),
+    SERVER, Q, null, { budget: big.length * 3 }).catch((e) => e);
+  assert.equal(announced.message, 'This study has 10 images, about 0 MB: more than the 0 MB this computer can keep in memory. Retrieve one series at a time.');
+  assert.ok(getPacs.answers.length <= 2, 'the PACS sent ' + getPacs.answers.length + ' images');
+  // Counted by the search answer alone, for one series.
+  const counted = await dimse.get(getPacs({ datasets: Array(10).fill(big) }), SERVER, { studyUID: '1.2.1', seriesUID: '1.2.2' }, null,
+    { budget: big.length * 3, expected: 10 }).catch((e) => e);
+  assert.equal(counted.message, 'This series has 10 images, about 0 MB: more than the 0 MB this computer can keep in memory.');
+  assert.ok(getPacs.answers.length <= 2);
+  // What fits is fetched whole.
+  assert.equal((await dimse.get(getPacs({ datasets: Array(3).fill(big) }), SERVER, Q, null, { budget: big.length * 3, expected: 3 })).length, 3);
 });

@@ -80,3 +80,25 @@ test('C-GET and C-MOVE bring the same instances as getscu and movescu', { skip }
     fs.rmSync(moveDir, { recursive: true, force: true });
   }
 });
+
+// Orthanc cannot turn JPEG 2000 into another syntax: a study it keeps so comes only on a
+// context offering JPEG 2000 itself, and arrives byte for byte as kept.
+test('C-GET of a study Orthanc keeps in JPEG 2000 arrives as it is kept', { skip: skip || (!has('gdcmconv') && 'gdcmconv is not installed') }, async () => {
+  const j2kStudy = gen.makeStudy({ seed: 'orthanc-j2k', patientID: 'OJ-3' });
+  const plain = writeTemp(gen.makeCtSeries({ study: j2kStudy, slices: 3, rows: 64, cols: 64, seriesNumber: 4 }));
+  try {
+    const j2k = plain.paths.map((p) => {
+      const out = p.replace(/\.dcm$/, '-j2k.dcm');
+      run('gdcmconv', ['--j2k', p, out]);
+      return out;
+    });
+    pacs.store(j2k, ['-xv']);
+    const got = await dimse.get(transport, server(), { studyUID: j2kStudy.studyUID, seriesUID: '' });
+    assert.equal(got.length, 3);
+    assert.equal(got.outcome.complete, true);
+    const tsOf = (bytes) => Buffer.from(dimse.parseDataset(bytes.subarray(132), true).get(0x00020010).v).toString('latin1').replace(/\0/g, '');
+    assert.deepEqual(got.map((f) => tsOf(f.bytes)), ['1.2.840.10008.1.2.4.90', '1.2.840.10008.1.2.4.90', '1.2.840.10008.1.2.4.90']);
+  } finally {
+    plain.remove();
+  }
+});

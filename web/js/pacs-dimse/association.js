@@ -7,6 +7,8 @@
   'use strict';
 
   const CLOSED = 'The PACS closed the connection.';
+  // The host's sentence for a write on a connection it no longer has.
+  const SOCKET_CLOSED = 'The connection is closed.';
   const TIMED_OUT = 'The PACS did not answer in time.';
   const ABORTED = 'The PACS aborted the connection.';
   const TOO_LARGE = 'The PACS sent a message larger than the agreed maximum, so the connection was ended.';
@@ -126,9 +128,13 @@
       return this.pdus.shift();
     }
 
+    // A write that finds the connection gone (the host has dropped it, its end
+    // not yet reported here) reads as the PACS having closed it.
     send(bytes) {
       if (this.closed) return Promise.reject(new Error(CLOSED));
-      return this.sock.send(bytes);
+      return this.sock.send(bytes).catch((e) => {
+        throw this.closed || messageOf(e) === SOCKET_CLOSED ? new Error(CLOSED) : e;
+      });
     }
 
     // Fragments follow the peer's maximum length, however small it is.

@@ -79,7 +79,8 @@
     for (const c of contexts) {
       const head = Uint8Array.of(c.id, 0, 0, 0);
       items.push(item(ITEM.PC_RQ, D.concat([head, uidItem(ITEM.ABSTRACT, c.as), ...c.ts.map((ts) => uidItem(ITEM.TRANSFER, ts))])));
-      if (c.role) roles.push({ uid: c.as, scu: c.role.scu, scp: c.role.scp });
+      // One role selection per SOP class, however many contexts it has.
+      if (c.role && !roles.some((r) => r.uid === c.as)) roles.push({ uid: c.as, scu: c.role.scu, scp: c.role.scp });
     }
     items.push(userInfo(roles));
     return associateHead(PDU.ASSOCIATE_RQ, called, calling, items);

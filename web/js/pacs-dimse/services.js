@@ -53,10 +53,17 @@
   // ---- C-FIND --------------------------------------------------------------
 
   const spaced = (name) => name.replace(/\^+/g, ' ').trim();
+  // "=" parts a name's alphabetic, ideographic and phonetic forms; empty
+  // trailing ones are left out, so "Yamada^Tarou=^=^" reads "Yamada Tarou".
+  function personName(value) {
+    const groups = value.split('=').map(spaced);
+    while (groups.length > 1 && !groups[groups.length - 1]) groups.pop();
+    return groups.join('=');
+  }
 
   function rowFrom(ds) {
     return {
-      patientName: spaced(dsStr(ds, 0x00100010)),
+      patientName: personName(dsStr(ds, 0x00100010)),
       patientId: dsStr(ds, 0x00100020),
       birthDate: dsStr(ds, 0x00100030),
       sex: dsStr(ds, 0x00100040),
@@ -64,7 +71,7 @@
       studyTime: dsStr(ds, 0x00080030),
       accession: dsStr(ds, 0x00080050),
       modalities: dsStr(ds, 0x00080061).split('\\').map((s) => s.trim()).filter(Boolean).join(', '),
-      referring: spaced(dsStr(ds, 0x00080090)),
+      referring: personName(dsStr(ds, 0x00080090)),
       studyDescription: dsStr(ds, 0x00081030),
       studyUID: dsUI(ds, STUDY_UID),
       nSeries: dsStr(ds, 0x00201206),
@@ -147,7 +154,8 @@
             if (!key || !keys.has(key)) distinct++;
             if (key) keys.add(key);
           }
-          if (!cancelled && distinct >= limit) {
+          // One row past the limit proves the list is cut; then the PACS may stop.
+          if (!cancelled && distinct > limit) {
             cancelled = true;
             await assoc.sendMessage(1, [[COMMAND_FIELD, CMD.CANCEL], [0x00000120, id], [0x00000800, NO_DATA]]);
           }
@@ -156,7 +164,11 @@
         if (status === 0 || status === CANCELLED) break;
         throw new Error('The search failed (status 0x' + hex(status) + ').');
       }
-      return dedupe(rows, level).slice(0, limit);
+      const merged = dedupe(rows, level);
+      const list = merged.slice(0, limit);
+      // The PACS holds more than the list shows.
+      list.cut = merged.length > limit;
+      return list;
     } finally {
       await assoc.release();
     }
@@ -175,11 +187,37 @@
     await assoc.sendMessage(1, [[COMMAND_FIELD, CMD.CANCEL], [0x00000120, id], [0x00000800, NO_DATA]]).catch(() => {});
   }
 
+  // The compressed syntaxes the viewer decodes, each offered in a context of
+  // its own, and the storage classes that get them first (a study is mostly
+  // of these); an association holds at most 128 contexts.
+  const KEPT_AS_STORED = ['1.2.840.10008.1.2.4.90', '1.2.840.10008.1.2.4.91', '1.2.840.10008.1.2.4.70', '1.2.840.10008.1.2.4.57',
+    '1.2.840.10008.1.2.4.80', '1.2.840.10008.1.2.4.81', '1.2.840.10008.1.2.5', '1.2.840.10008.1.2.4.50'];
+  const COMMON_FIRST = ['2', '4', '1', '1.1', '1.2', '6.1', '3.1', '7', '12.1', '12.2', '20', '128', '2.1', '4.1']
+    .map((s) => '1.2.840.10008.5.1.4.1.1.' + s);
+  const MAX_CONTEXTS = 128;
+
+  // The contexts of a C-GET: per storage class one with every syntax the viewer
+  // reads, uncompressed first, which a PACS that may choose answers
+  // uncompressed; then one per compressed syntax, so that a PACS that cannot
+  // transcode sends an image kept compressed as it is.
+  function getContexts() {
+    const role = { scu: 0, scp: 1 };
+    const contexts = [{ id: 1, as: UID.GET, ts: TS_PAIR }];
+    const add = (as, ts) => contexts.push({ id: 1 + 2 * contexts.length, as, ts, role });
+    for (const uid of D.STORAGE) add(uid, D.STORE_TS);
+    const order = COMMON_FIRST.concat(D.STORAGE.filter((uid) => !COMMON_FIRST.includes(uid)));
+    for (const uid of order) {
+      for (const ts of KEPT_AS_STORED) {
+        if (contexts.length === MAX_CONTEXTS) return contexts;
+        add(uid, [ts]);
+      }
+    }
+    return contexts;
+  }
+
   async function get(transport, server, query, onProgress, options = {}) {
-    const contexts = [{ id: 1, as: UID.GET, ts: TS_PAIR }].concat(
-      D.STORAGE.map((uid, i) => ({ id: 3 + 2 * i, as: uid, ts: D.STORE_TS, role: { scu: 0, scp: 1 } })));
-    const assoc = await D.associate(transport, server, contexts);
-    const col = new Collector(query, onProgress, options.budget);
+    const assoc = await D.associate(transport, server, getContexts());
+    const col = new Collector(query, onProgress, options.budget, options.expected);
     let status;
     let failure = null;
     try {
@@ -196,18 +234,21 @@
         const field = dsUS(msg.cmd, COMMAND_FIELD);
         if (field === CMD.STORE_RQ) {
           await storeReply(assoc, msg, col.take(msg, assoc.ts.get(msg.pcid) || UID.EXPLICIT));
-          if (col.overBudget && !cancelled) {
-            cancelled = true;
-            await cancel(assoc, id);
-          }
         } else if (field === CMD.GET_RSP) {
           col.update(msg.cmd);
+          if (!col.overBudget && col.wontFit()) col.overBudget = true;
           status = dsUS(msg.cmd, STATUS);
-          if (status === PENDING || status === PENDING_WARNING) {
-            col.progress();
-            continue;
+          if (status !== PENDING && status !== PENDING_WARNING) break;
+          col.progress();
+        }
+        if (col.overBudget && !cancelled) {
+          cancelled = true;
+          await cancel(assoc, id);
+          // Known not to fit: nothing more is fetched.
+          if (col.projected) {
+            assoc.abort();
+            break;
           }
-          break;
         }
       }
     } catch (e) {
@@ -238,7 +279,7 @@
   async function move(transport, server, query, onProgress, options = {}) {
     const port = Number(server.myPort) || DEFAULT_MOVE_PORT;
     const destination = server.myAet || D.DEFAULT_AE;
-    const col = new Collector(query, onProgress, options.budget);
+    const col = new Collector(query, onProgress, options.budget, options.expected);
     let open = 0;
     let listener;
     try {
@@ -273,9 +314,15 @@
           if (dsUS(msg.cmd, COMMAND_FIELD) !== CMD.MOVE_RSP) continue;
           col.update(msg.cmd);
           status = dsUS(msg.cmd, STATUS);
+          if (!col.overBudget && col.wontFit()) col.overBudget = true;
           if (col.overBudget && !cancelled) {
             cancelled = true;
             await cancel(assoc, id);
+            // Known not to fit: nothing more is fetched.
+            if (col.projected) {
+              assoc.abort();
+              break;
+            }
           }
           if (status === PENDING || status === PENDING_WARNING) {
             col.progress();
@@ -318,6 +365,6 @@
     part10: D.part10, parseDataset: D.parseDataset, encodeDataset: D.encodeDataset,
     UID: D.UID, STORAGE: D.STORAGE, STORE_TS: D.STORE_TS,
   };
-  Object.assign(D, { dedupe, rowFrom, findIdentifier, retrieveKeys });
+  Object.assign(D, { dedupe, rowFrom, findIdentifier, retrieveKeys, getContexts });
   if (typeof module === 'object' && module && module.exports) module.exports = P.dimse;
 })(globalThis.OrvelPacs ??= {}, globalThis.OrvelPacs._dimse);

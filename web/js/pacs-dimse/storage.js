@@ -52,10 +52,13 @@
   // Keeps the images of one retrieve: only those of the study and series asked
   // for, while the retrieve runs, within the memory budget.
   class Collector {
-    constructor(query, onProgress, budget) {
+    constructor(query, onProgress, budget, expected) {
       this.query = query;
       this.onProgress = typeof onProgress === 'function' ? onProgress : null;
       this.budget = budget || retrieveBudget();
+      // The images the search answer counted, until the PACS announces its own count.
+      this.expected = Number(expected) > 0 ? Number(expected) : 0;
+      this.projected = 0;
       this.files = [];
       this.bytes = 0;
       this.total = 0;
@@ -97,7 +100,21 @@
       this.bytes += msg.data.length;
       this.files.push({ name: 'IM' + String(this.files.length + 1).padStart(5, '0') + '.dcm', bytes });
       this.progress();
+      if (this.wontFit()) this.overBudget = true;
       return { status: STORE_OK };
+    }
+
+    // True when the images announced will not fit, judged by the size of those
+    // that came: the retrieve then stops before fetching the rest.
+    wontFit() {
+      const count = this.total || this.expected;
+      const received = this.files.length;
+      if (!received || count <= received) return false;
+      const projected = this.bytes + (this.bytes / received) * (count - received);
+      if (projected <= this.budget) return false;
+      this.projected = projected;
+      this.projectedCount = count;
+      return true;
     }
 
     update(cmd) {
@@ -116,6 +133,7 @@
     }
 
     tooLarge() {
+      if (this.projected) return new Error(tooLargeSentence(!!this.query.seriesUID, this.projectedCount, this.projected, this.budget));
       return new Error('The images are too large to keep in memory (more than ' + Math.round(this.budget / 1e6) +
         ' MB after ' + this.files.length + ' images). Retrieve one series at a time.');
     }
@@ -126,13 +144,14 @@
       const received = this.files.length;
       const expected = Math.max(this.total, this.counts.completed + this.counts.warning);
       const short = [];
-      if (failure) short.push(failure.message);
+      if (failure) short.push(clause(failure.message));
       else if (status === undefined) short.push('the PACS ended the retrieve without a final answer');
       if (status === SUB_OPS_FAILED || this.counts.failed) short.push(this.counts.failed + ' failed on the PACS');
       if (this.refused) short.push(this.refused + ' refused as not part of the study');
       if (this.late) short.push(this.late + ' arrived too late');
-      if (expected > received) short.push('expected ' + expected);
-      const complete = !short.length && status === 0;
+      const missing = expected > received;
+      const complete = !short.length && !missing && status === 0;
+      const count = received + (missing ? ' of ' + expected : '') + ' image' + (received === 1 && !missing ? '' : 's');
       const files = this.files.slice();
       files.outcome = {
         complete,
@@ -141,10 +160,22 @@
         failed: this.counts.failed,
         warning: this.counts.warning,
         status,
-        message: complete ? '' : 'Only ' + received + ' image' + (received === 1 ? '' : 's') + ' arrived (' + short.join('; ') + ').',
+        message: complete ? '' : 'Only ' + count + ' arrived' + (short.length ? ' (' + short.join('; ') + ')' : '') + '.',
       };
       return files;
     }
+  }
+
+  // A sentence as a clause inside brackets: "The PACS closed the connection."
+  // reads "the PACS closed the connection".
+  const clause = (sentence) => String(sentence).replace(/\.$/, '').replace(/^[A-Z](?=[a-z])/, (c) => c.toLowerCase());
+
+  const MB = (bytes) => Math.round(bytes / 1e6);
+
+  // A retrieve whose announced images will not fit the memory budget.
+  function tooLargeSentence(series, count, bytes, budget) {
+    return (series ? 'This series' : 'This study') + ' has ' + count + ' images, about ' + MB(bytes) + ' MB: more than the ' +
+      MB(budget) + ' MB this computer can keep in memory.' + (series ? '' : ' Retrieve one series at a time.');
   }
 
   async function storeReply(assoc, msg, answer) {
@@ -198,6 +229,11 @@
             assoc.abort();
             break;
           }
+          if (col.projected) {
+            // Known not to fit: the PACS need not send the rest.
+            assoc.abort();
+            break;
+          }
           await storeReply(assoc, msg, col.take(msg, assoc.ts.get(msg.pcid) || UID.EXPLICIT));
         } else if (field === CMD.ECHO_RQ) {
           await assoc.sendMessage(msg.pcid, [[0x00000002, UID.VERIFY], [COMMAND_FIELD, CMD.ECHO_RSP],
@@ -212,5 +248,5 @@
     }
   }
 
-  Object.assign(D, { STATUS, COMMAND_FIELD, SUB_OPS_FAILED, Collector, storeReply, serveStorage, retrieveBudget });
+  Object.assign(D, { STATUS, COMMAND_FIELD, SUB_OPS_FAILED, Collector, storeReply, serveStorage, retrieveBudget, tooLargeSentence });
 })((globalThis.OrvelPacs ??= {})._dimse ??= {});

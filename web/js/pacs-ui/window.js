@@ -44,8 +44,10 @@
 #pacsWin .btn{padding:5px 10px}
 #pacsWin .empty{color:var(--dim);padding:14px 0}`;
 
+  // `busy`: a retrieve runs. `search`: the number of the latest search; an
+  // answer that comes back under an older number is dropped.
   const ui = {
-    root: null, els: {}, srv: null, busy: false, rows: [], editing: null,
+    root: null, els: {}, srv: null, busy: false, rows: [], editing: null, search: 0, searching: false,
   };
 
   // ---- small DOM helpers -------------------------------------------------------
@@ -98,10 +100,18 @@
     sel.value = ui.srv ? ui.srv.id : '';
   }
 
+  // A search belongs to the server it was sent to: its answer no longer counts.
+  function forgetSearch() {
+    ui.search++;
+    ui.searching = false;
+    bar();
+  }
+
   function onChooseServer() {
     const list = S.load();
     ui.srv = list.find((r) => r.id === ui.els.server.value) || null;
     if (ui.srv) S.setLast(ui.srv.id);
+    forgetSearch();
     ui.rows = [];
     say('');
     drawList();
@@ -166,7 +176,10 @@
     const before = ui.srv && ui.srv.id;
     refreshChoice();
     // Rows found on another server would be retrieved from this one.
-    if (before !== r.id) ui.rows = [];
+    if (before !== r.id) {
+      forgetSearch();
+      ui.rows = [];
+    }
     hideForm();
     say('Saved ' + r.name + '.');
     drawList();
@@ -180,6 +193,7 @@
     S.store(list.filter((r) => r.id !== id));
     refreshChoice();
     hideForm();
+    forgetSearch();
     ui.rows = [];
     say('');
     drawList();
@@ -223,6 +237,9 @@
 
   const splitModalities = (text) => String(text || '').split(/[,\\\s]+/).filter(Boolean);
 
+  const NARROW = ' The list stops there and the PACS has more: narrow the search by patient name, ID, accession, modality or date.';
+
+  // A Search while one runs starts it again with the fields as they are now.
   async function search() {
     if (ui.busy) return;
     const srv = ui.srv;
@@ -232,32 +249,42 @@
     }
     const problem = S.check(srv);
     if (problem) return say(problem, true);
-    ui.busy = true;
-    say('Searching ' + S.displayName(srv) + '…');
+    const again = ui.searching;
+    const ticket = ++ui.search;
+    ui.searching = true;
+    say('Searching ' + S.displayName(srv) + (again ? ' again' : '') + '…');
     bar(0.3);
     ui.rows = [];
     drawList('Searching…');
     const q = query();
+    const current = () => ticket === ui.search && srv === ui.srv;
     try {
       let rows;
+      let cut = false;
       if (srv.kind === 'web') {
         rows = await P.web.findStudies(srv, { PatientName: q.name, PatientID: q.id, AccessionNumber: q.acc, ModalitiesInStudy: q.mod, StudyDate: q.date });
         keepCorrected(srv);
+        cut = !!rows.cut;
       } else {
         rows = await P.dimse.find(global.OrvelMacSock, srv, 'STUDY',
           { 0x00100010: q.name, 0x00100020: q.id, 0x00080050: q.acc, 0x00080061: q.mod, 0x00080020: q.date });
+        cut = !!rows.cut;
         if (q.mod) rows = rows.filter((r) => !r.modalities || splitModalities(r.modalities).includes(q.mod));
       }
+      if (!current()) return;
       const key = (r) => (r.studyDate || '') + (r.studyTime || '');
       rows.sort((a, b) => (key(a) < key(b) ? 1 : key(a) > key(b) ? -1 : 0));
       ui.rows = rows;
-      say(rows.length ? rows.length + (rows.length === 1 ? ' study' : ' studies') + ' · click one to see its series' : 'No study found.');
+      say(rows.length ? rows.length + (rows.length === 1 ? ' study' : ' studies') + ' · click one to see its series' +
+        (cut ? '.' + NARROW : '') : 'No study found.');
     } catch (e) {
-      say(e.message, true);
+      if (current()) say(e.message, true);
     } finally {
-      ui.busy = false;
-      bar();
-      drawList();
+      if (current()) {
+        ui.searching = false;
+        bar();
+        drawList();
+      }
     }
   }
 
@@ -279,19 +306,20 @@
     row._open = !row._open;
     drawList();
     if (!row._open || row._series) return;
+    const srv = ui.srv;
     try {
       let series;
-      if (ui.srv.kind === 'web') {
-        series = await P.web.findSeries(ui.srv, row.studyUID);
+      if (srv.kind === 'web') {
+        series = await P.web.findSeries(srv, row.studyUID);
       } else {
-        series = await P.dimse.find(global.OrvelMacSock, ui.srv, 'SERIES', { 0x0020000D: row.studyUID });
+        series = await P.dimse.find(global.OrvelMacSock, srv, 'SERIES', { 0x0020000D: row.studyUID });
         const n = (s) => Number(s.seriesNumber) || 0;
         series = series.map((s, i) => [s, i]).sort((a, b) => n(a[0]) - n(b[0]) || a[1] - b[1]).map((p) => p[0]);
       }
       row._series = series;
     } catch (e) {
       row._series = [];
-      say(e.message, true);
+      if (srv === ui.srv) say(e.message, true);
     }
     drawList();
   }
@@ -350,9 +378,11 @@
     const q = { studyUID: row.studyUID, seriesUID: series ? series.seriesUID : '' };
     try {
       let files;
-      if (srv.kind === 'web') files = await P.web.retrieve(srv, q, onProgress);
-      else if (srv.kind === 'get') files = await P.dimse.get(global.OrvelMacSock, srv, q, onProgress);
-      else files = await P.dimse.move(global.OrvelMacSock, srv, q, onProgress);
+      // The search's count lets a retrieve that cannot fit stop before the rest is fetched.
+      const options = { expected };
+      if (srv.kind === 'web') files = await P.web.retrieve(srv, q, onProgress, options);
+      else if (srv.kind === 'get') files = await P.dimse.get(global.OrvelMacSock, srv, q, onProgress, options);
+      else files = await P.dimse.move(global.OrvelMacSock, srv, q, onProgress, options);
       if (!files.length) {
         say('The PACS sent no images.', true);
         return;

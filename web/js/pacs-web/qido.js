@@ -111,10 +111,14 @@
   async function findStudies(server, match = {}, limit = 200) {
     const params = new URLSearchParams();
     for (const key of MATCH_KEYS) if (match[key]) params.append(key, match[key]);
-    params.append('limit', String(limit));
+    // One row past the limit tells whether the list is cut.
+    params.append('limit', String(limit + 1));
     for (const tag of STUDY_FIELDS) params.append('includefield', tag);
     const result = await request(server, '/studies?' + params.toString(), JSON_TYPE);
-    return rowsOf(result);
+    const rows = rowsOf(result);
+    const list = rows.slice(0, limit);
+    list.cut = rows.length > limit;
+    return list;
   }
 
   async function findSeries(server, studyUID) {

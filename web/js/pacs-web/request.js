@@ -71,12 +71,12 @@
     return fetch(address, { headers, cache: 'no-store', credentials: 'omit', mode: 'cors', signal });
   }
 
-  // Reads the body chunk by chunk, telling `onBytes` the running total; the
-  // chunks are joined once at the end. `onBytes` may throw to stop the read.
+  // Reads the body chunk by chunk, telling `onBytes` the running total and the
+  // chunk; the chunks are joined once at the end. `onBytes` may throw to stop the read.
   async function readBody(response, onBytes, controller) {
     if (!response.body || !response.body.getReader) {
       const whole = new Uint8Array(await response.arrayBuffer());
-      if (onBytes) onBytes(whole.length);
+      if (onBytes) onBytes(whole.length, whole);
       return whole;
     }
     const reader = response.body.getReader();
@@ -88,7 +88,7 @@
         if (done) break;
         chunks.push(value);
         total += value.length;
-        if (onBytes) onBytes(total);
+        if (onBytes) onBytes(total, value);
       }
     } catch (e) {
       if (controller) controller.abort();
@@ -108,7 +108,8 @@
 
   /**
    * One request: {status, bytes, type}. Fails with the sentence of the failure;
-   * an HTTP failure carries its status.
+   * an HTTP failure carries its status. `onBytes` (total, chunk, content type)
+   * follows the body as it streams.
    */
   async function requestAt(server, base, path, accept, onBytes) {
     const address = trimAddress(base) + path;
@@ -138,7 +139,7 @@
     const type = response.headers.get('content-type') || '';
     let bytes;
     try {
-      bytes = await readBody(response, onBytes, controller);
+      bytes = await readBody(response, onBytes && ((total, chunk) => onBytes(total, chunk, type)), controller);
     } catch (e) {
       if (e && e.overBudget) throw e;
       throw fail('The answer of ' + address + ' broke off before its end.');

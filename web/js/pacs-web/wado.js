@@ -76,18 +76,79 @@
     return error;
   }
 
-  /** Retrieves a study (series by series) or one series: a list of {name, bytes}. */
-  async function retrieve(server, query, onProgress) {
+  // The same sentence as the DICOM client's for a retrieve known not to fit.
+  function wontFit(series, count, bytes, limit) {
+    const MB = (n) => Math.round(n / 1e6);
+    const error = fail((series ? 'This series' : 'This study') + ' has ' + count + ' images, about ' + MB(bytes) + ' MB: more than the ' +
+      MB(limit) + ' MB this computer can keep in memory.' + (series ? '' : ' Retrieve one series at a time.'));
+    error.overBudget = true;
+    return error;
+  }
+
+  // Follows a multipart body as it streams: how many delimiters came so far (a
+  // delimiter cut between two chunks included) and where the latest began.
+  function partCounter() {
+    let delimiter = null;
+    let tail = new Uint8Array(0);
+    let offset = 0; // stream position of tail[0]
+    const state = { seen: 0, lastAt: 0 };
+    return (chunk, contentType) => {
+      if (delimiter === null) {
+        const m = /boundary=(?:"([^"]*)"|([^;]*))/i.exec(contentType || '');
+        const boundary = m ? (m[1] !== undefined ? m[1] : m[2].trim()) : '';
+        delimiter = boundary ? ascii('--' + boundary) : new Uint8Array(0);
+      }
+      if (!delimiter.length) return state;
+      const joined = new Uint8Array(tail.length + chunk.length);
+      joined.set(tail);
+      joined.set(chunk, tail.length);
+      for (let at = indexOf(joined, delimiter, 0); at !== -1; at = indexOf(joined, delimiter, at + delimiter.length)) {
+        state.seen++;
+        state.lastAt = offset + at;
+      }
+      const keep = Math.min(joined.length, delimiter.length - 1);
+      offset += joined.length - keep;
+      tail = joined.slice(joined.length - keep);
+      return state;
+    };
+  }
+
+  // The images the retrieve brings as the PACS counted them: each series' own
+  // count, else the count the caller knows (the search answer's), else none.
+  function announced(list, known) {
+    const counts = list.map((s) => Number(s.nSeriesImages));
+    if (list.length && counts.every((n) => n > 0)) return counts.reduce((a, b) => a + b, 0);
+    return Number(known) > 0 ? Number(known) : 0;
+  }
+
+  /**
+   * Retrieves a study (series by series) or one series: a list of {name, bytes}.
+   * `options.expected`: the images the search answer counted. When the images
+   * announced will not fit the memory budget, judged by the size of the first
+   * ones, the retrieve stops before fetching the rest.
+   */
+  async function retrieve(server, query, onProgress, options = {}) {
     const report = (p) => { if (onProgress) onProgress(p); };
     const limit = budget();
     const list = query.seriesUID ? [{ seriesUID: query.seriesUID }] : await findSeries(server, query.studyUID);
     const runs = list.length ? list.map((s) => s.seriesUID) : [''];
     const nSeries = list.length;
+    const expected = announced(query.seriesUID ? [] : list, options.expected);
     const files = [];
     let held = 0;
     for (let i = 0; i < runs.length; i++) {
       const series = i + 1;
-      const parts = await retrieveSeries(server, query.studyUID, runs[i], (bytes) => {
+      const follow = partCounter();
+      const parts = await retrieveSeries(server, query.studyUID, runs[i], (bytes, chunk, type) => {
+        if (expected && chunk) {
+          // Every delimiter but the latest closes a whole part; they came in lastAt bytes.
+          const { seen, lastAt } = follow(chunk, type);
+          const done = seen - 1;
+          if (done > 0 && files.length + done < expected) {
+            const projected = held + (lastAt / done) * (expected - files.length);
+            if (projected > limit) throw wontFit(!!query.seriesUID, expected, projected, limit);
+          }
+        }
         if (held + bytes > limit) throw tooLarge(limit, files.length);
         report({ received: files.length, bytes, series, nSeries });
       });
