@@ -101,7 +101,7 @@ def listed(v):
 
 def person_name(ds):
     """The patient name as pydicom decodes its bytes under the declared
-    character set, carets collapsed to spaces."""
+    character set, carets collapsed to spaces, empty trailing "=" groups left out."""
     pn = ds.get("PatientName")
     raw = getattr(pn, "original_string", None)
     if not isinstance(raw, bytes):
@@ -110,7 +110,10 @@ def person_name(ds):
         from pydicom.charset import convert_encodings, decode_bytes
         charset = ds.get("SpecificCharacterSet") or "ISO_IR 6"
         text = decode_bytes(raw, convert_encodings(charset), set())
-    return re.sub(r"\^+", " ", text.rstrip("\0 ")).strip()
+    groups = [re.sub(r"\s+", " ", re.sub(r"\^+", " ", g)).strip() for g in text.rstrip("\0 ").split("=")]
+    while len(groups) > 1 and not groups[-1]:
+        groups.pop()
+    return "=".join(groups)
 
 
 def header(ds):

@@ -113,9 +113,7 @@
 
   // ---- the cleaned record -------------------------------------------------
 
-  // Carets part the name's components; "=" parts its alphabetic, ideographic
-  // and phonetic forms, of which trailing empty ones are left out.
-  const personName = (s) => s.replace(/\^+/g, ' ').replace(/\s+/g, ' ').replace(/[\s=]+$/, '').trim();
+  const personName = (s) => globalThis.PexaCore.personNameText(s);
 
   function ageText(raw, dob, date) {
     if (raw) {

@@ -81,6 +81,11 @@ test('value rules: first window values, caret names, rounded frames, zero fallba
   assert.deepEqual([h.wc, h.ww, h.patName, h.frames, h.spp, h.bitsStored, h.modality, h.ps, h.photometric],
     [40, 400, 'Doe John', 1, 1, 8, 'MR', [0.2, 0.3], 'MONOCHROME2']);
   assert.equal(core.readImageHeader(parse([[0x00280008, 'IS', '2.6']])).frames, 3);
+  // A name's empty trailing forms are left out; its other forms stay.
+  for (const [raw, want] of [['Yamada^Tarou=^=^', 'Yamada Tarou'], ['Doe^John=', 'Doe John'], ['=^=', ''],
+    ['Yamada^Tarou=山田^太郎', 'Yamada Tarou=山田 太郎'], ['=山田^太郎', '=山田 太郎']]) {
+    assert.equal(core.readImageHeader(parse([[0x00100010, 'PN', raw]])).patName, want, raw);
+  }
 });
 
 test('a generated CT series reads back its known geometry in every transfer syntax', async (t) => {

@@ -139,7 +139,7 @@
       ww: ds.num(T.ww),
       wc: ds.num(T.wc),
       planar: ds.num(T.planar, 0),
-      patName: ds.str(T.patName).replace(/\^+/g, ' ').trim(),
+      patName: core.personNameText(ds.str(T.patName)),
       patNameRaw: ds.str(T.patName),
       patID: ds.str(T.patID),
       patAge: ds.str(T.patAge),
