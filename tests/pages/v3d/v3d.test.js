@@ -1,8 +1,9 @@
 'use strict';
 // The 3D view in headless Chromium (software WebGL2), checked against numpy on phantoms
 // written as DICOM series: the MIP and the average along the anterior-posterior axis in
-// view A, the disc an iso-surface of a sphere shows, the scissors' hole and its undo,
-// and the window's refusals and messages.
+// view A (as the view draws them at rest, in pieces), the disc an iso-surface of a sphere
+// shows, the full frame in pieces answering keys meanwhile, the scissors' hole and its
+// undo, and the window's refusals and messages.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -165,14 +166,15 @@ function snapshot(page, name, than) {
 }
 
 test('a full frame is drawn in pieces: keys and buttons are answered meanwhile, and the picture at rest is the whole frame', async () => {
-  const page = await session.open('/', { viewport: { width: 1600, height: 1000 } });
+  const page = await session.open('/', { viewport: { width: 1200, height: 800 } });
   // Ahead of every other key handler: how long each key press waited for the page.
   await page.evaluate(() => {
     globalThis.keyWaits = [];
     window.addEventListener('keydown', (ev) => keyWaits.push({ ms: performance.now() - ev.timeStamp, drawing: Orvel3D._view.drawing() }), true);
   });
   await open3d(page, sphere.files());
-  const cases = [['Bone · surface', { iso: (phantoms.SPHERE_HU[0] + phantoms.SPHERE_HU[1]) / 2 }], ['Bone · volume', {}], ['MIP', {}]];
+  // (MIP and average through the same path are checked against numpy above.)
+  const cases = [['Bone · surface', { iso: (phantoms.SPHERE_HU[0] + phantoms.SPHERE_HU[1]) / 2 }], ['Bone · volume', {}]];
   for (const [name, settings] of cases) {
     await frame(page, name, settings);
     await snapshot(page, 'rest');

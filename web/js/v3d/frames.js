@@ -83,7 +83,7 @@
   function learn(kind, ms, pixels, step) {
     if (!(pixels > 0) || !(ms >= 0)) return;
     const key = kind + presetKey();
-    const k = Math.max(ms, 0.5) * step / pixels;
+    const k = Math.max(ms, 0.1) * step / pixels;
     const old = costs().get(key);
     costs().set(key, old === undefined ? k : 0.3 * old + 0.7 * k);
   }
@@ -116,12 +116,48 @@
     if (!r) return;
     V.win.renderer.finish();
     const ms = now() - t;
-    learn('fast', ms, r.W * r.H, q.step);
+    learn('fast', Math.max(0, ms - syncMs), r.W * r.H, q.step);
     stale = false;
     Object.assign(stats, { fastMs: ms, fastScale: q.scale, fastStep: q.step });
   }
 
   // ---- the full frame in bands
+
+  // A piece of a full frame is one band of rows, sized by the dearest rows seen lately
+  // (twice the fast frames' mean before any) and growing at most twofold: rows of
+  // background cost next to nothing, rows through the body a hundred times more. Each
+  // piece waits for its band once; what waiting itself costs (a round trip to the
+  // graphics process) is measured apart and taken off every frame's and band's time.
+  let syncMs = 0;
+
+  function measureSync() {
+    const t = now();
+    V.win.renderer.finish();
+    const ms = now() - t;
+    syncMs = ms < syncMs || !syncMs ? ms : 0.8 * syncMs + 0.2 * ms;
+  }
+
+  function bandCost() {
+    const key = presetKey();
+    const fast = costs().get('fast' + key);
+    return costs().get('peak' + key) ?? (fast === undefined ? undefined : 2 * fast);
+  }
+
+  function rowsFor(job, ms, last) {
+    const k = bandCost();
+    if (k === undefined) return FIRST_BAND_ROWS;
+    const rows = Math.floor(ms / (k * job.W / lib.FULL_STEP));
+    return Math.max(1, Math.min(rows, Math.max(FIRST_BAND_ROWS, 2 * last)));
+  }
+
+  function learnBand(ms, pixels) {
+    const work = Math.max(0, ms - syncMs);
+    learn('full', work, pixels, lib.FULL_STEP);
+    if (work < syncMs + 1) return; // mostly waiting: says nothing of the rows
+    // The dearest rows lately: a band the machine was busy elsewhere during fades out.
+    const key = 'peak' + presetKey();
+    costs().set(key, Math.max(0.9 * (costs().get(key) || 0), work * lib.FULL_STEP / pixels));
+  }
 
   function cancelBands() {
     if (!bands) return;
@@ -135,30 +171,9 @@
     // The dearest band of the frame before counts less: the camera may have moved off it.
     const peak = 'peak' + presetKey();
     if (costs().has(peak)) costs().set(peak, 0.7 * costs().get(peak));
+    measureSync();
     bands = { job: V.win.renderer.beginBands(), raf: 0, st: V.cur, pieces: 0, longest: 0, t0: now(), rows: 0 };
     bands.raf = requestAnimationFrame(bandStep);
-  }
-
-  // Bands are sized by the dearest band seen yet (twice the fast frames' mean before
-  // that) and grow at most twofold: rows of background cost next to nothing, rows through
-  // the body a hundred times more, and a band too many costs little.
-  function bandCost() {
-    const key = presetKey();
-    const fast = costs().get('fast' + key);
-    return Math.max(costs().get('peak' + key) || 0, fast === undefined ? 0 : 2 * fast) || undefined;
-  }
-
-  function rowsFor(job, ms, last) {
-    const k = bandCost();
-    if (k === undefined) return FIRST_BAND_ROWS;
-    const rows = Math.floor(ms / (k * job.W / lib.FULL_STEP));
-    return Math.max(1, Math.min(rows, Math.max(FIRST_BAND_ROWS, 2 * last)));
-  }
-
-  function learnBand(ms, pixels) {
-    learn('full', ms, pixels, lib.FULL_STEP);
-    const key = 'peak' + presetKey();
-    costs().set(key, Math.max(costs().get(key) || 0, Math.max(ms, 0.5) * lib.FULL_STEP / pixels));
   }
 
   function bandStep() {
@@ -167,22 +182,14 @@
     b.raf = 0;
     if (!ready() || V.cur !== b.st) { bands = null; return; }
     const r = V.win.renderer;
-    const t0 = now();
-    let done = false;
-    let rows = rowsFor(b.job, BAND_MS, b.rows);
-    for (;;) {
-      const t = now();
-      const from = b.job.row;
-      done = r.drawBand(b.job, viewOf(false), rows);
-      b.rows = b.job.row - from;
-      learnBand(now() - t, b.job.W * b.rows);
-      if (done) break;
-      const left = BAND_MS - (now() - t0);
-      rows = rowsFor(b.job, left, b.rows);
-      if (rows * b.job.W * bandCost() / lib.FULL_STEP > left) break;
-    }
+    const t = now();
+    const from = b.job.row;
+    const done = r.drawBand(b.job, viewOf(false), rowsFor(b.job, BAND_MS, b.rows));
+    const ms = now() - t;
+    b.rows = b.job.row - from;
+    learnBand(ms, b.job.W * b.rows);
     b.pieces++;
-    b.longest = Math.max(b.longest, now() - t0);
+    b.longest = Math.max(b.longest, ms);
     if (!done) { b.raf = requestAnimationFrame(bandStep); return; }
     bands = null;
     r.showBands(b.job);
