@@ -3,7 +3,7 @@
 // turning, zooming or panning, and a full-quality frame 180 ms after the last change.
 // On a slow graphics processor (software rendering) neither may freeze the page: a fast
 // frame chooses its resolution and sampling from the measured cost of the frames before
-// it, so that it stays near FAST_GOAL_MS; a full frame is drawn in bands of rows, a few
+// it, so that it stays near FAST_GOAL_MS; a full frame is drawn in bands of rows, one
 // per animation frame (about BAND_MS of graphics work each), into a picture of its own
 // that replaces the canvas at once when complete; any new request drops the bands still
 // to draw.
