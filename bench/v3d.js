@@ -5,7 +5,14 @@
 //       (r1) a plain copy of the volume's bytes in the same page;
 //   (b) full-quality and interactive frames at 512 x 512 and 1024 x 768 in each mode,
 //       beside (r2) clearing the frame and reading all its pixels back (the web view's
-//       clock has a resolution of 1 ms, so r2 is the mean of 20).
+//       clock has a resolution of 1 ms, so r2 is the mean of 20);
+//   (c) for the 512 x 512 x 300 CT at 1024 x 768, bone surface, soft-tissue volume and
+//       MIP as the view draws them: the frame while turning (16 turns, one an animation
+//       frame; the median and the longest of the last 10, once the view has measured
+//       itself), and after letting go the full frame drawn in pieces: the longest time the
+//       page did not answer (gaps in a chain of zero-delay timers), its longest piece, and
+//       the time from letting go to the full frame shown; beside (r3) the same full frame
+//       drawn at once, which holds the page for all of it, and the MIP's drag frame.
 // Medians of a few frames; printed, never asserted. Starts its own Xvfb and session bus
 // when there is no display.
 const { spawnSync } = require('node:child_process');
@@ -19,6 +26,8 @@ if (!process.env.DISPLAY && !process.env.ORVEL_BENCH_XVFB) {
 const { TESTHOOKS, runScriptOnce } = require('../tests/app/lib/host');
 
 const FRAMES = Number(process.env.FRAMES) || 3;
+// LIVE_ONLY=1: only (c), on the 512 x 512 x 300 CT.
+const LIVE_ONLY = !!process.env.LIVE_ONLY;
 
 // Runs in the viewer page. Every frame ends with a one-pixel read back, so the time
 // includes the graphics work, not only handing it over.
@@ -41,8 +50,57 @@ const SCRIPT = `
     return { si: 0, n, sp, dir: [[1, 0, 0], [0, 1, 0], [0, 0, 1]], data, slope: 1, icpt: -1024, ct: true,
       oriented: true, stack: null, rgb: null, nLoaded: nz, label: 'bench', loaded: new Uint8Array(nz).fill(1) };
   }
+  const nextFrame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  // The longest gap between zero-delay timers until the returned function is called.
+  function watchGaps() {
+    let last = performance.now(), worst = 0, on = true;
+    const tick = () => { const t = performance.now(); worst = Math.max(worst, t - last); last = t; if (on) setTimeout(tick, 0); };
+    setTimeout(tick, 0);
+    return () => { on = false; return Math.max(worst, performance.now() - last); };
+  }
+  async function fullFrameAfter(start, before) {
+    const stop = watchGaps();
+    while (Orvel3D._view.frameStats().full === before) await new Promise((r) => setTimeout(r, 5));
+    const gap = stop();
+    return { gapMs: gap, toFullMs: performance.now() - start, s: Orvel3D._view.frameStats() };
+  }
+  async function live(root, view, st) {
+    const W = 1024, H = 768;
+    Object.assign(root.style, { position: 'fixed', left: '0', top: '0', right: 'auto', bottom: 'auto', width: W + 'px' });
+    Object.assign(view.style, { flex: 'none', height: H + 'px' });
+    const lib = Orvel3D.lib, set = Orvel3D._view.settings;
+    const rows = [];
+    for (const id of ['bone', 'soft', 'mip']) {
+      const preset = st.presets.find((p) => p.id === id);
+      if (!preset) continue;
+      const menu = root.querySelector('select');
+      let before = Orvel3D._view.frameStats().full;
+      menu.selectedIndex = st.presets.indexOf(preset);
+      menu.dispatchEvent(new Event('change'));
+      const first = await fullFrameAfter(performance.now(), before);
+      const t = performance.now();
+      Orvel3D._view.render(false);
+      Orvel3D._view.current() && root.querySelector('canvas.v3canvas').getContext('webgl2').readPixels(0, 0, 1, 1, 0x1908, 0x1401, new Uint8Array(4));
+      const onceMs = performance.now() - t;
+      const drag = [];
+      for (let i = 0; i < 16; i++) {
+        set.R = lib.turn(set.R, 6, 2);
+        Orvel3D._view.draw(true);
+        await nextFrame();
+        drag.push(Orvel3D._view.frameStats().fastMs);
+      }
+      const q = Orvel3D._view.frameStats();
+      before = q.full;
+      const after = await fullFrameAfter(performance.now(), before);
+      const tail = drag.slice(-10);
+      rows.push({ id, first: drag[0], dragMs: median(tail), dragMax: Math.max(...tail), scale: q.fastScale, step: q.fastStep,
+        gapMs: after.gapMs, pieceMs: after.s.longestPieceMs, pieces: after.s.pieces, toFullMs: after.toFullMs, fullMs: after.s.fullMs, onceMs, firstGapMs: first.gapMs });
+    }
+    return rows;
+  }
   const out = { renderer: '', volumes: [] };
-  for (const [n, sp] of [[[256, 256, 256], [1.2, 1.2, 1.2]], [[512, 512, 300], [0.7, 0.7, 1]]]) {
+  const LIVE_ONLY = ${LIVE_ONLY};
+  for (const [n, sp] of [[[256, 256, 256], [1.2, 1.2, 1.2]], [[512, 512, 300], [0.7, 0.7, 1]]].slice(LIVE_ONLY ? 1 : 0)) {
     const vol = volume(n, sp);
     const copyTimes = [];
     for (let i = 0; i < 3; i++) { const t = performance.now(); new Int16Array(vol.data); copyTimes.push(performance.now() - t); }
@@ -60,7 +118,7 @@ const SCRIPT = `
     const one = new Uint8Array(4);
     const sync = () => gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, one);
     const rec = { n: n.join('x'), grid: st.m.join('x'), uploadMs: upload, copyMs: median(copyTimes), frames: [] };
-    for (const [W, H] of [[512, 512], [1024, 768]]) {
+    for (const [W, H] of LIVE_ONLY ? [] : [[512, 512], [1024, 768]]) {
       Object.assign(root.style, { position: 'fixed', left: '0', top: '0', right: 'auto', bottom: 'auto', width: W + 'px' });
       Object.assign(view.style, { flex: 'none', height: H + 'px' });
       Orvel3D._view.render(false);
@@ -90,6 +148,7 @@ const SCRIPT = `
         rec.frames.push({ size: W + 'x' + H, preset: preset.id, fullMs: median(times.full), fastMs: median(times.fast), emptyMs });
       }
     }
+    if (n[2] === 300) rec.live = await live(root, view, st);
     Orvel3D.close();
     out.volumes.push(rec);
   }
@@ -106,6 +165,16 @@ const SCRIPT = `
     for (const f of v.frames) {
       console.log(`  ${f.size.padEnd(10)} ${f.preset.padEnd(7)} ${f.fullMs.toFixed(1).padStart(7)}  ${f.fastMs.toFixed(1).padStart(14)}` +
         `  (${f.emptyMs.toFixed(2)}; ${(f.fullMs / f.emptyMs).toFixed(0)}, ${(f.fastMs / f.emptyMs).toFixed(0)})`);
+    }
+    if (!v.live) continue;
+    const mip = v.live.find((x) => x.id === 'mip');
+    console.log('\n  as the view draws them at 1024x768 (goals: page answers within 50 ms, drag frame under 100 ms)');
+    console.log('  preset  drag ms (first, median, max; scale, step)   page held ms (longest piece, pieces)   to full ms (drawing)   r3 at once ms   drag/r3(MIP drag)');
+    for (const x of v.live) {
+      console.log(`  ${x.id.padEnd(7)} ${x.first.toFixed(0).padStart(5)} ${x.dragMs.toFixed(0).padStart(5)} ${x.dragMax.toFixed(0).padStart(5)}` +
+        ` (${x.scale.toFixed(2)}, ${x.step.toFixed(2)})        ${x.gapMs.toFixed(0).padStart(5)} (${x.pieceMs.toFixed(0)}, ${x.pieces})` +
+        `              ${x.toFullMs.toFixed(0).padStart(6)} (${x.fullMs.toFixed(0)})        ${x.onceMs.toFixed(0).padStart(6)}` +
+        `          ${mip ? (x.dragMs / mip.dragMs).toFixed(1) : '-'}`);
     }
   }
 })().catch((e) => { console.error(e.message); process.exitCode = 1; });

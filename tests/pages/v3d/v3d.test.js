@@ -1,8 +1,9 @@
 'use strict';
 // The 3D view in headless Chromium (software WebGL2), checked against numpy on phantoms
 // written as DICOM series: the MIP and the average along the anterior-posterior axis in
-// view A, the disc an iso-surface of a sphere shows, the scissors' hole and its undo,
-// and the window's refusals and messages.
+// view A (as the view draws them at rest, in pieces), the disc an iso-surface of a sphere
+// shows, the full frame in pieces answering keys meanwhile, the scissors' hole and its
+// undo, and the window's refusals and messages.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -42,19 +43,23 @@ async function open3d(page, files) {
   await page.waitForFunction(() => { const c = Orvel3D._view.current(); return c && c.ready; }, null, { timeout: 60000 });
 }
 
-// Chooses a preset by name, sets settings, draws a full-quality frame now (after any
-// interactive frames have run out, so that nothing redraws before the pixels are read).
+// Chooses a preset by name, sets settings and waits for the full-quality frame the view
+// draws at rest (in pieces over several animation frames), after any interactive frames.
 async function frame(page, presetName, settings = {}) {
   await page.waitForTimeout(250);
-  return page.evaluate(([name, s]) => {
+  const done = await page.evaluate(([name, s]) => {
     const menu = document.querySelector('#v3d select');
     menu.selectedIndex = [...menu.options].findIndex((o) => o.textContent === name);
     menu.dispatchEvent(new Event('change'));
     Object.assign(Orvel3D._view.settings, s);
-    Orvel3D._view.render(false);
+    Orvel3D._view.draw(false);
+    return Orvel3D._view.frameStats().full;
+  }, [presetName, settings]);
+  await page.waitForFunction((n) => Orvel3D._view.frameStats().full > n && !Orvel3D._view.drawing(), done, { timeout: 60000 });
+  return page.evaluate(() => {
     const c = document.querySelector('#v3d canvas.v3canvas');
     return { W: c.width, H: c.height, cssW: c.clientWidth, cssH: c.clientHeight };
-  }, [presetName, settings]);
+  });
 }
 
 // Grey levels (red channel) of the 3D canvas at integer pixel positions.
@@ -139,6 +144,70 @@ test('an iso-surface of a sphere shows a disc of its radius', async () => {
   const want = phantoms.SPHERE_RADIUS * s;
   assert.ok(Math.abs(extent(row) - want) <= 1, `horizontal radius ${extent(row)} px vs ${want.toFixed(2)}`);
   assert.ok(Math.abs(extent(col) - want) <= 1, `vertical radius ${extent(col)} px vs ${want.toFixed(2)}`);
+  assert.deepEqual(page.errors, []);
+});
+
+// Keeps every byte of the 3D canvas as the page composites it under `name`; with `than`,
+// answers how many bytes differ from the picture kept under that name.
+function snapshot(page, name, than) {
+  return page.evaluate(([n, t]) => {
+    const c = document.querySelector('#v3d canvas.v3canvas');
+    const ctx = Object.assign(document.createElement('canvas'), { width: c.width, height: c.height }).getContext('2d');
+    ctx.drawImage(c, 0, 0);
+    const kept = (globalThis.kept ??= {});
+    kept[n] = ctx.getImageData(0, 0, c.width, c.height).data;
+    if (!t) return 0;
+    const a = kept[n], b = kept[t];
+    if (a.length !== b.length) return -1;
+    let differ = 0;
+    for (let i = 0; i < a.length; i++) differ += a[i] !== b[i];
+    return differ;
+  }, [name, than]);
+}
+
+test('a full frame is drawn in pieces: keys and buttons are answered meanwhile, and the picture at rest is the whole frame', async () => {
+  const page = await session.open('/', { viewport: { width: 1200, height: 800 } });
+  // Ahead of every other key handler: how long each key press waited for the page.
+  await page.evaluate(() => {
+    globalThis.keyWaits = [];
+    window.addEventListener('keydown', (ev) => keyWaits.push({ ms: performance.now() - ev.timeStamp, drawing: Orvel3D._view.drawing() }), true);
+  });
+  await open3d(page, sphere.files());
+  // (MIP and average through the same path are checked against numpy above.)
+  const cases = [['Bone · surface', { iso: (phantoms.SPHERE_HU[0] + phantoms.SPHERE_HU[1]) / 2 }], ['Bone · volume', {}]];
+  for (const [name, settings] of cases) {
+    await frame(page, name, settings);
+    await snapshot(page, 'rest');
+    await page.evaluate(() => Orvel3D._view.render(false));
+    assert.equal(await snapshot(page, 'once', 'rest'), 0, `${name}: the picture drawn in pieces is the frame drawn at once`);
+  }
+  // A view button during the full frame of the volume rendering; a key press while it is drawn.
+  await frame(page, 'Bone · volume');
+  const before = await page.evaluate(() => Orvel3D._view.frameStats().full);
+  await page.click('#v3d .v3views button:text-is("P")');
+  await page.waitForFunction(() => Orvel3D._view.drawing());
+  await page.keyboard.press('x');
+  await page.waitForFunction((n) => Orvel3D._view.frameStats().full > n, before, { timeout: 60000 });
+  const { stats, waits } = await page.evaluate(() => ({ stats: Orvel3D._view.frameStats(), waits: keyWaits }));
+  assert.ok(stats.pieces >= 2, `the full frame took ${stats.pieces} piece(s)`);
+  assert.equal(waits.length, 1);
+  assert.ok(waits[0].drawing, 'the key came while the full frame was being drawn');
+  assert.ok(waits[0].ms < 100, `the key press waited ${waits[0].ms.toFixed(0)} ms`);
+  // A new request drops what was left of the frame before it: one full frame comes, of view L.
+  const cancelled = await page.evaluate(async () => {
+    const v = Orvel3D._view;
+    const n = v.frameStats().full;
+    const nextFrame = () => new Promise((r) => requestAnimationFrame(r));
+    v.resetView('P');
+    await nextFrame();
+    await nextFrame();
+    const midway = v.drawing();
+    v.resetView('L');
+    while (v.frameStats().full === n) await nextFrame();
+    await nextFrame();
+    return { midway, added: v.frameStats().full - n, right: document.querySelector('#v3d .v3r').textContent };
+  });
+  assert.deepEqual(cancelled, { midway: true, added: 1, right: 'P' });
   assert.deepEqual(page.errors, []);
 });
 

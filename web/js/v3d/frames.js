@@ -1,38 +1,233 @@
 // The shared state of the 3D view (its settings, the built window, the current opening
-// and the scissors), the message line, and drawing: one frame per animation frame,
-// fast while the user is turning, zooming or panning and at full quality 180 ms after.
+// and the scissors), the message line, and drawing: fast frames while the user is
+// turning, zooming or panning, and a full-quality frame 180 ms after the last change.
+// On a slow graphics processor (software rendering) neither may freeze the page: a fast
+// frame chooses its resolution and sampling from the measured cost of the frames before
+// it, so that it stays near FAST_GOAL_MS; a full frame is drawn in bands of rows, one
+// per animation frame (about BAND_MS of graphics work each), into a picture of its own
+// that replaces the canvas at once when complete; any new request drops the bands still
+// to draw.
 (function (lib) {
   'use strict';
 
   const FAST_MS = 180;
+  const FAST_GOAL_MS = 60;
+  const BAND_MS = 30;
+  const FIRST_BAND_ROWS = 4;
+  const MIN_FAST_SCALE = 0.1;
+  const MAX_FAST_STEP = 3;
+  // Before anything is measured: an eighth of the usual fast frame's work.
+  const UNKNOWN = { scale: lib.FAST_SCALE / 2, step: lib.FAST_STEP * 2 };
 
   const V = lib.view = { set: lib.initialSettings(), win: null, cur: null, scissors: null };
   let fastTimer = 0;
   let frameAsked = false;
   let frameFast = false;
+  let stale = true; // the canvas does not show the current settings yet
+  let bands = null; // the full frame being drawn: {job, raf, st, pieces}
+  // What the last frames cost (tests and benchmarks): full frames completed, the last
+  // one's pieces, its longest piece and its time from start to shown; the last fast frame.
+  const stats = { full: 0, pieces: 0, longestPieceMs: 0, fullMs: 0, fastMs: 0, fastScale: 0, fastStep: 0 };
+  let satisfied = false; // a frame drawn now stands for the full frame asked for
+
+  const now = () => performance.now();
 
   function say(text) {
     if (V.win) V.win.msg.textContent = text || '';
   }
 
-  function render(fast) {
-    if (!V.win || !V.cur || !V.cur.ready || V.win.renderer.lost) return;
-    const r = V.win.renderer.render({ vol: V.cur.vol, m: V.cur.m, lo: V.cur.lo, hi: V.cur.hi, set: V.set, preset: V.cur.preset, fast });
+  function ready() {
+    return !!(V.win && V.cur && V.cur.ready && !V.win.renderer.lost);
+  }
+
+  function viewOf(fast, extra) {
+    return Object.assign({ vol: V.cur.vol, m: V.cur.m, lo: V.cur.lo, hi: V.cur.hi, set: V.set, preset: V.cur.preset, fast }, extra);
+  }
+
+  function showLetters() {
     const letters = lib.edgeLetters(V.set.R);
     for (const edge of ['left', 'right', 'top', 'bottom']) V.win.ori[edge].textContent = letters[edge];
+  }
+
+  function paint(fast, extra) {
+    if (!ready()) return;
+    const r = V.win.renderer.render(viewOf(fast, extra));
+    showLetters();
     return r;
+  }
+
+  /**
+   * Draws one frame now, holding the page for the whole frame (a picture to save); a full
+   * one stands for the full frame asked for, if any.
+   */
+  function render(fast) {
+    const r = paint(fast);
+    if (r && !fast) {
+      cancelBands();
+      stale = false;
+      satisfied = true;
+    }
+    return r;
+  }
+
+  // ---- the measured cost: milliseconds per (pixel / voxels between samples), per preset
+
+  function costs() {
+    return (V.cur.cost ??= new Map());
+  }
+
+  // Fast and full frames are measured apart (their memory traffic differs); each stands
+  // in for the other until it has been measured itself.
+  const presetKey = () => (V.cur.preset ? V.cur.preset.id : '');
+
+  function learn(kind, ms, pixels, step) {
+    if (!(pixels > 0) || !(ms >= 0)) return;
+    const key = kind + presetKey();
+    const k = Math.max(ms, 0.1) * step / pixels;
+    const old = costs().get(key);
+    costs().set(key, old === undefined ? k : 0.3 * old + 0.7 * k);
+  }
+
+  function costNow(kind) {
+    const other = kind === 'fast' ? 'full' : 'fast';
+    return costs().get(kind + presetKey()) ?? costs().get(other + presetKey());
+  }
+
+  /** Scale and sampling step of the next fast frame: the usual ones when they fit the goal. */
+  function fastQuality() {
+    const k = costNow('fast');
+    if (k === undefined) return UNKNOWN;
+    const c = V.win.canvas;
+    const full = Math.max(1, (c.clientWidth || c.width) * (c.clientHeight || c.height) * Math.min(2, globalThis.devicePixelRatio || 1) ** 2);
+    const budget = FAST_GOAL_MS / k; // pixels / step
+    const usual = full * lib.FAST_SCALE ** 2 / lib.FAST_STEP;
+    if (budget >= usual) return { scale: lib.FAST_SCALE, step: lib.FAST_STEP };
+    // Lose as much in resolution as in sampling; each has its floor.
+    const f = Math.cbrt(budget / usual);
+    const step = Math.min(MAX_FAST_STEP, lib.FAST_STEP / f);
+    const scale = Math.max(MIN_FAST_SCALE, Math.min(lib.FAST_SCALE, Math.sqrt(budget * step / full)));
+    return { scale, step };
+  }
+
+  function fastFrame() {
+    const q = fastQuality();
+    const t = now();
+    const r = paint(true, q);
+    if (!r) return;
+    V.win.renderer.finish();
+    const ms = now() - t;
+    learn('fast', Math.max(0, ms - syncMs), r.W * r.H, q.step);
+    stale = false;
+    Object.assign(stats, { fastMs: ms, fastScale: q.scale, fastStep: q.step });
+  }
+
+  // ---- the full frame in bands
+
+  // A piece of a full frame is one band of rows, sized by the dearest rows seen lately
+  // (twice the fast frames' mean before any) and growing at most twofold: rows of
+  // background cost next to nothing, rows through the body a hundred times more. Each
+  // piece waits for its band once; what waiting itself costs (a round trip to the
+  // graphics process) is measured apart and taken off every frame's and band's time.
+  let syncMs = 0;
+
+  function measureSync() {
+    const t = now();
+    V.win.renderer.finish();
+    const ms = now() - t;
+    syncMs = ms < syncMs || !syncMs ? ms : 0.8 * syncMs + 0.2 * ms;
+  }
+
+  function bandCost() {
+    const key = presetKey();
+    const fast = costs().get('fast' + key);
+    return costs().get('peak' + key) ?? (fast === undefined ? undefined : 2 * fast);
+  }
+
+  function rowsFor(job, ms, last) {
+    const k = bandCost();
+    if (k === undefined) return FIRST_BAND_ROWS;
+    const rows = Math.floor(ms / (k * job.W / lib.FULL_STEP));
+    return Math.max(1, Math.min(rows, Math.max(FIRST_BAND_ROWS, 2 * last)));
+  }
+
+  function learnBand(ms, pixels) {
+    const work = Math.max(0, ms - syncMs);
+    learn('full', work, pixels, lib.FULL_STEP);
+    if (work < syncMs + 1) return; // mostly waiting: says nothing of the rows
+    // The dearest rows lately: a band the machine was busy elsewhere during fades out.
+    const key = 'peak' + presetKey();
+    costs().set(key, Math.max(0.9 * (costs().get(key) || 0), work * lib.FULL_STEP / pixels));
+  }
+
+  function cancelBands() {
+    if (!bands) return;
+    if (bands.raf) cancelAnimationFrame(bands.raf);
+    bands = null;
+  }
+
+  function startBands() {
+    cancelBands();
+    if (!ready()) return;
+    // The dearest band of the frame before counts less: the camera may have moved off it.
+    const peak = 'peak' + presetKey();
+    if (costs().has(peak)) costs().set(peak, 0.7 * costs().get(peak));
+    measureSync();
+    bands = { job: V.win.renderer.beginBands(), raf: 0, st: V.cur, pieces: 0, longest: 0, t0: now(), rows: 0 };
+    bands.raf = requestAnimationFrame(bandStep);
+  }
+
+  function bandStep() {
+    const b = bands;
+    if (!b) return;
+    b.raf = 0;
+    if (!ready() || V.cur !== b.st) { bands = null; return; }
+    const r = V.win.renderer;
+    const t = now();
+    const from = b.job.row;
+    const done = r.drawBand(b.job, viewOf(false), rowsFor(b.job, BAND_MS, b.rows));
+    const ms = now() - t;
+    b.rows = b.job.row - from;
+    learnBand(ms, b.job.W * b.rows);
+    b.pieces++;
+    b.longest = Math.max(b.longest, ms);
+    if (!done) { b.raf = requestAnimationFrame(bandStep); return; }
+    bands = null;
+    r.showBands(b.job);
+    showLetters();
+    stats.full++;
+    Object.assign(stats, { pieces: b.pieces, longestPieceMs: b.longest, fullMs: now() - b.t0 });
+  }
+
+  // ---- asking for frames
+
+  function frame() {
+    frameAsked = false;
+    if (!ready()) return;
+    if (frameFast) { fastFrame(); return; }
+    if (satisfied) { satisfied = false; return; }
+    // Something changed without a fast frame (a preset, a view button, a cut): a quick
+    // picture first, then the full one.
+    if (stale) fastFrame();
+    startBands();
+  }
+
+  function ask() {
+    if (frameAsked) return;
+    frameAsked = true;
+    requestAnimationFrame(frame);
   }
 
   /** Asks for one frame at the next animation frame; interactive frames are fast until 180 ms after the last. */
   function draw(interactive) {
+    cancelBands();
+    stale = true;
+    satisfied = false;
     if (interactive) {
       frameFast = true;
       clearTimeout(fastTimer);
-      fastTimer = setTimeout(() => { frameFast = false; draw(false); }, FAST_MS);
+      fastTimer = setTimeout(() => { frameFast = false; satisfied = false; cancelBands(); ask(); }, FAST_MS);
     }
-    if (frameAsked) return;
-    frameAsked = true;
-    requestAnimationFrame(() => { frameAsked = false; render(frameFast); });
+    ask();
   }
 
   function resetView(letter = 'A') {
@@ -54,11 +249,18 @@
     V.win.restore.disabled = !any;
   }
 
-  /** Ends the fast frames (3D closed). */
+  /** Ends the fast frames and any full frame being drawn (3D closed). */
   function stopFast() {
     clearTimeout(fastTimer);
     frameFast = false;
+    cancelBands();
+    stale = true;
   }
 
-  Object.assign(V, { say, render, draw, resetView, markView, refreshCutButtons, stopFast });
+  /** True while a full frame is being drawn in bands. */
+  function drawing() {
+    return !!bands;
+  }
+
+  Object.assign(V, { say, render, draw, resetView, markView, refreshCutButtons, stopFast, drawing, frameStats: () => ({ ...stats }) });
 })((globalThis.Orvel3D ??= {}).lib ??= {});

@@ -8,6 +8,7 @@
   const UNIT_VOLUME = 0;
   const UNIT_TF = 1;
   const UNIT_MASK = 2;
+  const UNIT_STORE = 3; // the banded frame's own picture, bound only while it is made
   const FULL_STEP = 0.6; // voxels between samples
   const FAST_STEP = 1.4;
   const FULL_MAX_STEPS = 4000;
@@ -111,6 +112,8 @@
       if (r.volume) gl.deleteTexture(r.volume);
       if (r.mask) gl.deleteTexture(r.mask);
       r.volume = r.mask = null;
+      if (store) { gl.deleteFramebuffer(store.fb); gl.deleteTexture(store.tex); }
+      store = null;
     };
 
     /** Replaces the volume texture with half-float bits on grid m. */
@@ -127,16 +130,8 @@
       r.mask = texture3d(gl, UNIT_MASK, gl.R8, gl.RED, gl.UNSIGNED_BYTE, m, mask);
     };
 
-    /**
-     * Draws one frame. `view`: {vol, m, lo, hi, set, preset, fast}; returns the frame's
-     * CSS size and the geometry used.
-     */
-    r.render = (view) => {
-      const cssW = canvas.clientWidth || canvas.width, cssH = canvas.clientHeight || canvas.height;
-      const scale = Math.min(DPR_CAP, globalThis.devicePixelRatio || 1) * (view.fast ? FAST_SCALE : 1);
-      const W = Math.max(1, Math.round(cssW * scale)), H = Math.max(1, Math.round(cssH * scale));
-      if (canvas.width !== W) canvas.width = W;
-      if (canvas.height !== H) canvas.height = H;
+    // Sets the program, textures and inputs of one frame of W x H into the bound framebuffer.
+    function prepare(view, W, H, step, maxSteps) {
       const { vol, m, lo, hi, set, preset } = view;
       const geo = lib.frameGeometry(vol, set, W, H);
       const norm = (x) => (x - lo) / (hi - lo);
@@ -164,17 +159,98 @@
       gl.uniform1f(loc.uIso, norm(set.iso));
       if (mode === lib.MODE.volume) gl.uniform2f(loc.uRange, norm(set.lo), norm(set.lo + (set.hi - set.lo0)));
       else gl.uniform2f(loc.uRange, norm(set.wc - set.ww / 2), norm(set.wc + set.ww / 2));
-      gl.uniform1f(loc.uStep, (view.fast ? FAST_STEP : FULL_STEP) * Math.min(1 / m[0], 1 / m[1], 1 / m[2]));
-      gl.uniform1i(loc.uMaxSteps, view.fast ? FAST_MAX_STEPS : FULL_MAX_STEPS);
+      gl.uniform1f(loc.uStep, step * Math.min(1 / m[0], 1 / m[1], 1 / m[2]));
+      gl.uniform1i(loc.uMaxSteps, maxSteps);
       gl.uniform1f(loc.uClip, set.clip);
       const color = preset && preset.color ? preset.color : [1, 1, 1];
       gl.uniform3f(loc.uColor, color[0], color[1], color[2]);
       gl.uniform1f(loc.uOpac, set.op);
+      return geo;
+    }
+
+    // The drawing-buffer size of a frame at `scale` x the CSS size.
+    function frameSize(scale) {
+      const cssW = canvas.clientWidth || canvas.width, cssH = canvas.clientHeight || canvas.height;
+      const s = Math.min(DPR_CAP, globalThis.devicePixelRatio || 1) * scale;
+      return [Math.max(1, Math.round(cssW * s)), Math.max(1, Math.round(cssH * s))];
+    }
+
+    // Waits until the graphics work handed over so far is done (one pixel read back), so
+    // that a frame's measured time is its real cost.
+    const one = new Uint8Array(4);
+    r.finish = () => gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, one);
+
+    /**
+     * Draws one frame now. `view`: {vol, m, lo, hi, set, preset, fast}; a fast frame may
+     * name its own `scale` (of the full resolution) and `step` (voxels between samples).
+     * Returns the frame's size and the geometry used.
+     */
+    r.render = (view) => {
+      const step = view.fast ? view.step || FAST_STEP : FULL_STEP;
+      const [W, H] = frameSize(view.fast ? view.scale || FAST_SCALE : 1);
+      if (canvas.width !== W) canvas.width = W;
+      if (canvas.height !== H) canvas.height = H;
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      const geo = prepare(view, W, H, step, view.fast ? Math.round(FAST_MAX_STEPS * FAST_STEP / step) : FULL_MAX_STEPS);
       gl.drawArrays(gl.TRIANGLES, 0, 3);
       return { W, H, geo };
     };
+
+    // A full-quality frame drawn in bands of rows into a frame of its own, shown at once
+    // when the last band is in: the canvas keeps the previous picture meanwhile.
+    let store = null; // {tex, fb, W, H}
+    function storeOf(W, H) {
+      if (store && store.W === W && store.H === H) return store;
+      if (store) { gl.deleteFramebuffer(store.fb); gl.deleteTexture(store.tex); }
+      const tex = gl.createTexture();
+      gl.activeTexture(gl.TEXTURE0 + UNIT_STORE);
+      gl.bindTexture(gl.TEXTURE_2D, tex);
+      gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGBA8, W, H);
+      const fb = gl.createFramebuffer();
+      gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      store = { tex, fb, W, H };
+      return store;
+    }
+
+    /** Starts a full-quality frame in bands: {W, H, geo, row} (rows drawn so far). */
+    r.beginBands = () => {
+      const [W, H] = frameSize(1);
+      return { W, H, geo: null, row: 0 };
+    };
+
+    /** Draws rows row .. row + rows - 1 (from the bottom) of the banded frame; true when it is complete. */
+    r.drawBand = (job, view, rows) => {
+      const s = storeOf(job.W, job.H);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, s.fb);
+      job.geo = prepare(view, job.W, job.H, FULL_STEP, FULL_MAX_STEPS);
+      const n = Math.max(1, Math.min(rows, job.H - job.row));
+      gl.enable(gl.SCISSOR_TEST);
+      gl.scissor(0, job.row, job.W, n);
+      gl.drawArrays(gl.TRIANGLES, 0, 3);
+      gl.disable(gl.SCISSOR_TEST);
+      // Waits for the band (a pixel of it read back), so that its time is its real cost.
+      gl.readPixels(0, job.row, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, one);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      job.row += n;
+      return job.row >= job.H;
+    };
+
+    /** Puts the finished banded frame on the canvas. */
+    r.showBands = (job) => {
+      const s = storeOf(job.W, job.H);
+      if (canvas.width !== job.W) canvas.width = job.W;
+      if (canvas.height !== job.H) canvas.height = job.H;
+      gl.bindFramebuffer(gl.READ_FRAMEBUFFER, s.fb);
+      gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, null);
+      gl.blitFramebuffer(0, 0, job.W, job.H, 0, 0, job.W, job.H, gl.COLOR_BUFFER_BIT, gl.NEAREST);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      return { W: job.W, H: job.H, geo: job.geo };
+    };
+
     return r;
   }
 
-  Object.assign(lib, { createRenderer, NO_WEBGL2 });
+  Object.assign(lib, { createRenderer, NO_WEBGL2, FULL_STEP, FAST_STEP, FAST_SCALE });
 })((globalThis.Orvel3D ??= {}).lib ??= {});

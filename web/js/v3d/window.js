@@ -334,6 +334,7 @@
     _view: {
       settings: V.set, current: () => V.cur, render: V.render, draw: V.draw, resetView: V.resetView,
       addCut: V.addCut, undoCut: V.undoCut, restoreAll: V.restoreAll, savePicture: V.savePicture, upload, queue: V.queue,
+      drawing: V.drawing, frameStats: V.frameStats,
     },
   });
 })(globalThis.Orvel3D ??= {});
