@@ -3,8 +3,8 @@
 // turning, zooming or panning, and a full-quality frame 180 ms after the last change.
 // On a slow graphics processor (software rendering) neither may freeze the page: a fast
 // frame chooses its resolution and sampling from the measured cost of the frames before
-// it, so that it stays near FAST_GOAL_MS; a full frame is drawn in bands of rows, one
-// per animation frame (about BAND_MS of graphics work each), into a picture of its own
+// it, so that it stays near FAST_GOAL_MS; a full frame is drawn in bands of rows, about
+// BAND_MS of graphics work in each animation frame, into a picture of its own
 // that replaces the canvas at once when complete; any new request drops the bands still
 // to draw.
 (function (lib) {
@@ -183,11 +183,18 @@
     if (!ready() || V.cur !== b.st) { bands = null; return; }
     const r = V.win.renderer;
     const t = now();
-    const from = b.job.row;
-    const done = r.drawBand(b.job, viewOf(false), rowsFor(b.job, BAND_MS, b.rows));
+    // Bands follow one another within the animation frame while half its time is left:
+    // waiting for the next frame after every band of a row or two would make the whole
+    // frame take several times its drawing.
+    let done = false;
+    do {
+      const t1 = now();
+      const from = b.job.row;
+      done = r.drawBand(b.job, viewOf(false), rowsFor(b.job, BAND_MS - (t1 - t), b.rows));
+      b.rows = b.job.row - from;
+      learnBand(now() - t1, b.job.W * b.rows);
+    } while (!done && now() - t < BAND_MS / 2);
     const ms = now() - t;
-    b.rows = b.job.row - from;
-    learnBand(ms, b.job.W * b.rows);
     b.pieces++;
     b.longest = Math.max(b.longest, ms);
     if (!done) { b.raf = requestAnimationFrame(bandStep); return; }
