@@ -207,12 +207,4 @@ async function main() {
   }
 }
 
-if (!process.env.DISPLAY && !process.env.ORVEL_BENCH_DISPLAY) {
-  // bench/run.sh runs every script bare: the programs need a display and a session bus.
-  const { spawnSync } = require('node:child_process');
-  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1600x1000x24', process.execPath, __filename,
-    ...process.argv.slice(2)], { stdio: ['ignore', 'inherit', 'ignore'], env: { ...process.env, ORVEL_BENCH_DISPLAY: '1' } });
-  process.exit(r.status ?? 1);
-} else {
-  main().catch((err) => { console.error(err); process.exit(1); });
-}
+require('./lib/with-display').withDisplay(main, __filename);

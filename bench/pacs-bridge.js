@@ -13,7 +13,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const net = require('node:net');
 const { spawn, spawnSync } = require('node:child_process');
-const { TESTHOOKS, tempDir, startBus, userEnv, launch } = require('../tests/app/lib/host');
+const { TESTHOOKS, runScriptOnce } = require('../tests/app/lib/host');
 
 const STREAM_BYTES = 160 * 1024 * 1024;
 const EXCHANGES = 300;
@@ -137,21 +137,8 @@ const NODE = {
   }),
 };
 
-async function inProgram(script) {
-  const home = tempDir('orvel-bench-home-');
-  const bus = await startBus();
-  const host = launch(TESTHOOKS, { cwd: home, env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: script }) });
-  try {
-    return await Promise.race([
-      host.waitFor('script-result', () => true, 600000),
-      host.waitFor('script-error', () => true, 600000).then((e) => { throw new Error(e); }),
-    ]);
-  } finally {
-    await host.stop();
-    bus.stop();
-    fs.rmSync(home, { recursive: true, force: true });
-  }
-}
+// The page script's result in a program of its own.
+const inProgram = (script) => runScriptOnce(TESTHOOKS, { script, timeoutMs: 600000 });
 
 const median = (list) => list.slice().sort((a, b) => a - b)[Math.floor(list.length / 2)];
 

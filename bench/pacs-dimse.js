@@ -13,7 +13,7 @@ const gen = require('../tools/dicomgen');
 const { loadPage } = require('../tests/web/lib/page');
 const { tcpTransport, freePort } = require('../tests/web/pacs/tcp-transport');
 const { has, run, startOrthanc, writeTemp } = require('../tests/web/pacs/peers');
-const { TESTHOOKS, tempDir, startBus, userEnv, launch } = require('../tests/app/lib/host');
+const { TESTHOOKS, runScriptOnce } = require('../tests/app/lib/host');
 
 const SLICES = 300;
 const AE = 'ORVELBENCH';
@@ -24,21 +24,8 @@ async function timed(fn) {
   return { ms: Number(process.hrtime.bigint() - start) / 1e6, value };
 }
 
-async function inProgram(script) {
-  const home = tempDir('orvel-bench-home-');
-  const bus = await startBus();
-  const host = launch(TESTHOOKS, { cwd: home, env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: script }) });
-  try {
-    return await Promise.race([
-      host.waitFor('script-result', () => true, 600000),
-      host.waitFor('script-error', () => true, 600000).then((e) => { throw new Error(e); }),
-    ]);
-  } finally {
-    await host.stop();
-    bus.stop();
-    fs.rmSync(home, { recursive: true, force: true });
-  }
-}
+// The page script's result in a program of its own.
+const inProgram = (script) => runScriptOnce(TESTHOOKS, { script, timeoutMs: 600000 });
 
 async function main() {
   if (!has('Orthanc') || !has('getscu')) return console.log('skipped: needs orthanc and dcmtk');
