@@ -183,9 +183,8 @@
     if (!ready() || V.cur !== b.st) { bands = null; return; }
     const r = V.win.renderer;
     const t = now();
-    // Bands follow one another within the animation frame while half its time is left:
-    // waiting for the next frame after every band of a row or two would make the whole
-    // frame take several times its drawing.
+    // Bands follow one another within the animation frame while its time lasts, so that
+    // rows of background, which cost next to nothing, are not spread over many frames.
     let done = false;
     do {
       const t1 = now();
@@ -193,7 +192,7 @@
       done = r.drawBand(b.job, viewOf(false), rowsFor(b.job, BAND_MS - (t1 - t), b.rows));
       b.rows = b.job.row - from;
       learnBand(now() - t1, b.job.W * b.rows);
-    } while (!done && now() - t < BAND_MS / 2);
+    } while (!done && now() - t < BAND_MS);
     const ms = now() - t;
     b.pieces++;
     b.longest = Math.max(b.longest, ms);
