@@ -182,9 +182,19 @@
     return D.encodeDataset(elements, explicit);
   }
 
-
   async function cancel(assoc, id) {
     await assoc.sendMessage(1, [[COMMAND_FIELD, CMD.CANCEL], [0x00000120, id], [0x00000800, NO_DATA]]).catch(() => {});
+  }
+
+  // A retrieve over its budget asks the PACS to stop, once; one known not to fit from the
+  // images announced also ends its association, so nothing more is fetched. True to stop reading.
+  async function stopOverBudget(col, assoc, id, asked) {
+    if (!col.overBudget || asked.cancelled) return false;
+    asked.cancelled = true;
+    await cancel(assoc, id);
+    if (!col.projected) return false;
+    assoc.abort();
+    return true;
   }
 
   // The compressed syntaxes the viewer decodes, each offered in a context of
@@ -227,7 +237,7 @@
       const id = D.nextId();
       await assoc.sendMessage(1, [[0x00000002, UID.GET], [COMMAND_FIELD, CMD.GET_RQ], [0x00000110, id], [0x00000700, 0], [0x00000800, 0]],
         retrieveKeys(query, explicit));
-      let cancelled = false;
+      const asked = { cancelled: false };
       while (true) {
         const msg = await assoc.nextMessage(T.get);
         if (msg.release) break;
@@ -241,15 +251,7 @@
           if (status !== PENDING && status !== PENDING_WARNING) break;
           col.progress();
         }
-        if (col.overBudget && !cancelled) {
-          cancelled = true;
-          await cancel(assoc, id);
-          // Known not to fit: nothing more is fetched.
-          if (col.projected) {
-            assoc.abort();
-            break;
-          }
-        }
+        if (await stopOverBudget(col, assoc, id, asked)) break;
       }
     } catch (e) {
       if (e && e.code === D.OVER_ROOM) col.overrun();
@@ -300,7 +302,7 @@
         const id = D.nextId();
         await assoc.sendMessage(1, [[0x00000002, UID.MOVE], [COMMAND_FIELD, CMD.MOVE_RQ], [0x00000110, id],
           [0x00000600, destination], [0x00000700, 0], [0x00000800, 0]], retrieveKeys(query, explicit));
-        let cancelled = false;
+        const asked = { cancelled: false };
         while (true) {
           // An image outgrowing the budget on the receiver ends the retrieve at once:
           // the PACS is told to stop, and this association ends too.
@@ -315,15 +317,7 @@
           col.update(msg.cmd);
           status = dsUS(msg.cmd, STATUS);
           if (!col.overBudget && col.wontFit()) col.overBudget = true;
-          if (col.overBudget && !cancelled) {
-            cancelled = true;
-            await cancel(assoc, id);
-            // Known not to fit: nothing more is fetched.
-            if (col.projected) {
-              assoc.abort();
-              break;
-            }
-          }
+          if (await stopOverBudget(col, assoc, id, asked)) break;
           if (status === PENDING || status === PENDING_WARNING) {
             col.progress();
             continue;
