@@ -30,30 +30,7 @@ const RUNS = Number(option('runs', 3));
 const QUIET_MS = Number(option('quiet', 3000));
 const EXE = path.join(path.resolve(option('build', BUILD)), 'OrvelDicomViewer-testhooks');
 
-// Resident memory (MB) of a process and everything it started.
-function treeRssMB(rootPid) {
-  const children = new Map();
-  const rss = new Map();
-  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-    try {
-      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
-      const ppid = Number(/^PPid:\s+(\d+)/m.exec(status)[1]);
-      const kb = /^VmRSS:\s+(\d+)/m.exec(status);
-      rss.set(Number(pid), kb ? Number(kb[1]) : 0);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(pid));
-    } catch (e) {
-      // the process ended meanwhile
-    }
-  }
-  let total = 0;
-  const walk = (pid) => {
-    total += rss.get(pid) || 0;
-    for (const c of children.get(pid) || []) walk(c);
-  };
-  walk(rootPid);
-  return total / 1024;
-}
+const { treeRssMB } = require('./lib/tree-rss');
 
 const screenHash = () => crypto.createHash('md5')
   .update(execFileSync('import', ['-silent', '-window', 'root', '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 28 })).digest('hex');
