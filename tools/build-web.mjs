@@ -61,6 +61,16 @@ const PATCHES = [
     '      const outBytes = this.xDim * this.yDim * this.numBytes * this.numComp;\n' +
     '      const lent = this.lend ? this.lend(outBytes).fill(0, 0, outBytes) : new Uint8Array(outBytes);\n' +
     '      this.outputData = this.numBytes === 1 ? lent.subarray(0, outBytes) : new Uint16Array(lent.buffer, lent.byteOffset, outBytes >> 1);\n', 1],
+  // Memory: OpenJPEG's and CharLS's decoders hand a decoded frame over as a new
+  // Uint8ClampedArray copied out of the module's memory, which the caller then
+  // copies again: half a megabyte per CT slice that the web view's collector gave
+  // back only long after (a 300-slice JPEG 2000 series still held 150 MB of such
+  // copies a second after it had loaded). The constructor the decoder asks for by
+  // name keeps the module's own view instead; codecDecode copies it into the
+  // loader's array before the decoder is deleted, as it did with the copy.
+  ...['codecs/openjpegwasm_decode.js', 'codecs/charlswasm_decode.js'].map((file) => [file, 'decoded frame kept in place',
+    'return Emval.toHandle(emval_get_global()[name])',
+    'return Emval.toHandle(name === "Uint8ClampedArray" ? function (v) { return ArrayBuffer.isView(v) ? v : new Uint8ClampedArray(v); } : emval_get_global()[name])', 1]),
 ];
 
 function applyPatches(to, text) {
@@ -93,6 +103,7 @@ function vendor() {
     if (!fs.existsSync(src)) throw new Error(`missing ${from}: run npm ci`);
     let data = fs.readFileSync(src);
     if (how && how.startsWith('cjs:')) data = wrapCommonJs(applyPatches(to, data.toString('utf8')), how.slice(4));
+    else if (PATCHES.some(([file]) => file === to)) data = applyPatches(to, data.toString('utf8'));
     writeIfChanged(path.join(web, to), data);
   }
 }

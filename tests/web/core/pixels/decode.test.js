@@ -88,6 +88,25 @@ test('a released decoder starts again from its compiled code: a heap of its own,
   assert.deepEqual(fetched.slice(before), []);
 });
 
+test('a decoded frame is handed over where its module wrote it, not as a new array per frame', async () => {
+  // A new array per frame is half a megabyte for a CT slice, left for the collector.
+  for (const [key, cls, file] of [['openjpeg', 'J2KDecoder', 'MR_small_jp2klossless.dcm'], ['charls', 'JpegLSDecoder', 'MR_small_jpeg_ls_lossless.dcm']]) {
+    const source = await sourceOf(`${PYDICOM_FILES}/${file}`);
+    const bytes = core.frameBytes(source.ds.buf, source.pixel, 1, 0);
+    const codec = await core.loadCodec(key);
+    const decoder = new codec[cls]();
+    try {
+      decoder.getEncodedBuffer(bytes.length).set(bytes);
+      decoder.decode();
+      const decoded = decoder.getDecodedBuffer();
+      assert.equal(decoded.length, 64 * 64 * 2, key);
+      assert.ok(decoded.buffer === codec.HEAPU8.buffer, `${key}: the samples stay in the module's memory`);
+    } finally {
+      decoder.delete();
+    }
+  }
+});
+
 test('a codec that fails on a damaged frame gives a sentence, not a bare number', async () => {
   const junk = new Uint8Array([0xff, 0xd8, 0xff, 0xf7, 0, 5, 1, 2, 3, 4, 5, 6, 7, 8]);
   const source = { ds: ds(junk, '1.2.840.10008.1.2.4.80'), pixel: { frags: [{ off: 0, len: junk.length }], bot: [] }, T: header() };

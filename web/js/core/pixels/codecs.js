@@ -142,6 +142,8 @@
       const info = decoder.getFrameInfo();
       const comps = info.componentCount;
       const planar = decoderClass === 'JpegLSDecoder' && comps > 1 && decoder.getInterleaveMode() === 0;
+      // A view of the module's memory (tools/build-web.mjs keeps OpenJPEG's and CharLS's
+      // from being copied into a new array first), valid until the decoder is deleted.
       const decoded = decoder.getDecodedBuffer();
       let out;
       if (into) {
