@@ -1,7 +1,8 @@
 'use strict';
 // The WebAssembly decoders in the real web view: /js/core.js and the codecs
 // come through the application scheme, and one JPEG 2000 frame and one
-// JPEG-LS frame decode to exactly the samples the same code gives in Node; the colouring
+// JPEG-LS frame decode (in the page's decode workers) to exactly the samples the same
+// code gives in Node (on its own thread); the colouring
 // kernel gives the table entry of every stored value there as well.
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -83,11 +84,20 @@ test('JPEG 2000 and JPEG-LS frames decode in the web view exactly as in Node', {
       }
       PexaCore.setCodecBase('/codecs/');
       const decoded = await (${DECODE})(PexaCore, ${JSON.stringify(files)});
+      const junk = new Uint8Array([0xff, 0xd8, 0xff, 0xf7, 0, 5, 1, 2, 3, 4, 5, 6, 7, 8]);
+      const refused = await PexaCore.codecDecode('charls', 'JpegLSDecoder', junk).then(() => 'decoded', (e) => e.message);
+      const workers = PexaCore.decodeWorkers();
+      PexaCore.releaseCodecs();
+      const released = PexaCore.decodeWorkers();
       const inUse = await PexaCore.loadColourKernel('/wasm/colour.wasm');
-      return { decoded, kernel: { inUse, ...(${COLOUR_CHECK})(PexaCore) } };`;
+      return { decoded, refused, workers, released, kernel: { inUse, ...(${COLOUR_CHECK})(PexaCore) } };`;
     const { host, value } = await runScript(TESTHOOKS, { home, bus, script });
     try {
       assert.deepEqual(value.decoded, want);
+      // The frames were decoded in a worker, which ends once the decoders are let go.
+      assert.ok(value.workers.started >= 1 && value.workers.running >= 1, JSON.stringify(value.workers));
+      assert.equal(value.released.running, 0);
+      assert.equal(value.refused, 'The image decoder (charls) could not read this image.', 'a damaged frame gives the same sentence from a worker');
       assert.deepEqual(value.kernel, { inUse: true, ...COLOUR_CHECK_WANT },
         'the colouring kernel runs in WebKitGTK, exactly');
       const wasm = host.requests((r) => r.target.endsWith('.wasm'));

@@ -74,17 +74,32 @@
       entry.module ? fetchCodecFile(entry.module, 'bytes') : null,
     ]);
     const factory = evaluateCodecScript(text, entry.factory);
-    return { factory, module: wasmBinary ? await WebAssembly.compile(wasmBinary) : null };
+    return { factory, text, module: wasmBinary ? await WebAssembly.compile(wasmBinary) : null };
   }
 
-  async function startCodec(key, entry) {
+  function compiledCodec(key, entry) {
     let ready = compiled.get(key);
     if (!ready) {
       ready = compileCodec(entry);
       compiled.set(key, ready);
       ready.catch(() => { if (compiled.get(key) === ready) compiled.delete(key); });
     }
-    const { factory, module } = await ready;
+    return ready;
+  }
+
+  /**
+   * The script text, factory name and compiled module of WebAssembly codec `key`, for a
+   * decode worker to start its own instance from; rejects when it cannot be fetched.
+   */
+  async function codecSource(key) {
+    const entry = Object.prototype.hasOwnProperty.call(CODECS, key) ? CODECS[key] : null;
+    if (!entry || !entry.module) throw new Error('unknown codec');
+    const { text, module } = await compiledCodec(key, entry);
+    return { text, factory: entry.factory, module };
+  }
+
+  async function startCodec(key, entry) {
+    const { factory, module } = await compiledCodec(key, entry);
     if (!module) return factory;
     const discard = () => {};
     let fail;
@@ -99,9 +114,13 @@
     })]);
   }
 
-  /** Lets go of the started WebAssembly decoders (their heaps); the compiled code stays for the next frame. */
+  /**
+   * Lets go of the started WebAssembly decoders (their heaps) and ends the decode workers;
+   * the compiled code stays for the next frame.
+   */
   function releaseCodecs() {
     for (const [key, entry] of Object.entries(CODECS)) if (entry.module) loading.delete(key);
+    if (core.endDecodeWorkers) core.endDecodeWorkers();
   }
 
   /** Resolves to the started codec module of `key`; rejects with the loading sentence and forgets the failure. */
@@ -127,6 +146,9 @@
    * rather than into a new one per frame.
    */
   async function codecDecode(key, decoderClass, bytes, into) {
+    // In a decode worker where the page can have one (decode-worker.js), else here.
+    const done = core.decodeInWorker ? await core.decodeInWorker(key, decoderClass, bytes, into) : null;
+    if (done) return done;
     const codec = await loadCodec(key);
     const decoder = new codec[decoderClass]();
     try {
@@ -137,27 +159,28 @@
         // A C++ exception of the module arrives as a bare number, which would
         // reach the user as "undefined"; real errors pass through as they are.
         if (err instanceof Error) throw err;
-        throw decodeError('CODEC_FAILED', 'The image decoder (' + key + ') could not read this image.');
+        throw codecFailed(key);
       }
       const info = decoder.getFrameInfo();
-      const comps = info.componentCount;
-      const planar = decoderClass === 'JpegLSDecoder' && comps > 1 && decoder.getInterleaveMode() === 0;
+      const planar = decoderClass === 'JpegLSDecoder' && info.componentCount > 1 && decoder.getInterleaveMode() === 0;
       // A view of the module's memory (tools/build-web.mjs keeps OpenJPEG's and CharLS's
       // from being copied into a new array first), valid until the decoder is deleted.
       const decoded = decoder.getDecodedBuffer();
-      let out;
-      if (into) {
-        out = into(decoded.length).subarray(0, decoded.length);
-        out.set(decoded);
-      } else {
-        out = decoded.slice();
-      }
-      const data = info.bitsPerSample > 8 ? new Uint16Array(out.buffer, out.byteOffset, out.length >> 1) : out;
-      return { w: info.width, h: info.height, comps, data, planar };
+      return codecFrame(info, decoded, decoded.length, planar, into);
     } finally {
       decoder.delete();
     }
   }
 
-  Object.assign(core, { CODECS, setCodecBase, loadCodec, releaseCodecs, codecDecode, decodeError });
+  /** A decoded frame as codecDecode gives it: the `length` bytes of `samples` copied into a new or lent array. */
+  function codecFrame(info, samples, length, planar, into) {
+    const out = into ? into(length).subarray(0, length) : new Uint8Array(length);
+    out.set(samples.length === length ? samples : samples.subarray(0, length));
+    const data = info.bitsPerSample > 8 ? new Uint16Array(out.buffer, out.byteOffset, out.length >> 1) : out;
+    return { w: info.width, h: info.height, comps: info.componentCount, data, planar };
+  }
+
+  const codecFailed = (key) => decodeError('CODEC_FAILED', 'The image decoder (' + key + ') could not read this image.');
+
+  Object.assign(core, { CODECS, setCodecBase, loadCodec, releaseCodecs, codecDecode, codecSource, codecFrame, codecFailed, decodeError });
 })(globalThis.PexaCore ??= {});
