@@ -156,16 +156,17 @@
    */
   async function decodeInWorker(key, decoderClass, bytes, into) {
     if (!workersPossible()) return null;
-    let source;
-    try {
-      source = await core.codecSource(key);
-    } catch (err) {
-      return null; // the page's own loading gives the sentence
-    }
+    // The worker starts while the codec is fetched and compiled.
     const slot = await freeSlot();
     if (!slot) return null;
     let answer;
+    let source = null;
     try {
+      try {
+        source = await core.codecSource(key);
+      } catch (err) {
+        return null; // the page's own loading gives the sentence
+      }
       if (slot.input.byteLength < bytes.length) slot.input = new ArrayBuffer(bytes.length);
       new Uint8Array(slot.input, 0, bytes.length).set(bytes);
       const job = { id: ++lastId, key, cls: decoderClass, length: bytes.length, input: slot.input, output: slot.output,
@@ -185,11 +186,11 @@
       if (answer) {
         slot.input = answer.input;
         slot.output = answer.output;
+        if (answer.unavailable) slot.sent.delete(key); // sent again with the next frame
       }
     } finally {
       slot.taken = false;
-      if (!answer) dropSlot(slot);
-      if (slot.ending) dropSlot(slot);
+      if ((source && !answer) || slot.ending) dropSlot(slot);
       handOn();
     }
     if (!answer || answer.unavailable) return null;
