@@ -1,0 +1,82 @@
+'use strict';
+// The decode workers' pool and the worker's own body, run here in-process: a stand-in
+// Worker evaluates the page's worker source (from its blob) with its own `self` and
+// answers asynchronously, as a worker would. The web view's real workers are in
+// tests/app/codecs.test.js.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const { resolveObjectURL } = require('node:buffer');
+const { codecFetch } = require('../viewer-stub');
+const { loadPage } = require('../../lib/page');
+
+const g = loadPage(['js/core.js'], { fetch: codecFetch });
+const core = g.PexaCore;
+core.setCodecBase('/codecs/');
+
+const PYDICOM_FILES = '/usr/lib/python3/dist-packages/pydicom/data/test_files';
+
+class InProcessWorker {
+  constructor(url) {
+    InProcessWorker.made++;
+    const self = { postMessage: (data) => setImmediate(() => this.onmessage && this.onmessage({ data })) };
+    this.self = self;
+    this.ready = resolveObjectURL(url).text().then((text) => new Function('self', text)(self));
+  }
+
+  postMessage(data) {
+    if (InProcessWorker.failing) {
+      setImmediate(() => this.onerror && this.onerror({ message: 'worker failed' }));
+      return;
+    }
+    this.ready.then(() => this.self.onmessage({ data }));
+  }
+
+  terminate() { InProcessWorker.ended++; }
+}
+
+async function sourceOf(name) {
+  const bytes = new Uint8Array(fs.readFileSync(`${PYDICOM_FILES}/${name}`));
+  const parsed = await core.readEntry({ name, size: bytes.length, read: async (limit) => (limit ? bytes.subarray(0, limit) : bytes) }, false);
+  return { ds: parsed.ds, pixel: parsed.pixel, T: core.readImageHeader(parsed.ds) };
+}
+
+const FILES = ['MR_small_jp2klossless.dcm', 'MR_small_jpeg_ls_lossless.dcm', 'GDCMJ2K_TextGBR.dcm'];
+
+test('frames decoded in workers, several at once, are the page\'s samples; a failing worker hands its frame back', async (t) => {
+  const sources = await Promise.all(FILES.map(sourceOf));
+  const want = [];
+  for (const s of sources) want.push(await core.decodeFrame(s, 0)); // no Worker here: on the page
+  const lent = () => { let a = null; return (n) => (a && a.length >= n ? a : (a = new Uint8Array(n + (n & 1)))); };
+  const same = (got, w, name) => {
+    const kind = w.grey ? 'grey' : 'rgb';
+    assert.ok(got[kind], `${name}: ${kind}`);
+    assert.equal(got[kind].constructor, w[kind].constructor, name);
+    assert.deepEqual(Array.from(got[kind]), Array.from(w[kind]), name);
+  };
+
+  g.Worker = InProcessWorker;
+  Object.assign(InProcessWorker, { made: 0, ended: 0, failing: false });
+  t.after(() => { delete g.Worker; core.releaseCodecs(); });
+
+  // Five frames of each file at once, each task with its own lent array, as the loader asks.
+  await Promise.all(sources.map(async (s, i) => {
+    const into = lent();
+    for (let k = 0; k < 5; k++) same(await core.decodeFrame(s, 0, into), want[i], FILES[i]);
+  }));
+  assert.deepEqual(core.decodeWorkers().running, 3, 'as many workers as frames asked for at once, no more');
+  assert.equal(InProcessWorker.made, 3);
+
+  // A damaged frame gives the page's sentence from the worker.
+  const junk = new Uint8Array([0xff, 0xd8, 0xff, 0xf7, 0, 5, 1, 2, 3, 4, 5, 6, 7, 8]);
+  await assert.rejects(core.codecDecode('charls', 'JpegLSDecoder', junk), { message: 'The image decoder (charls) could not read this image.' });
+
+  core.releaseCodecs();
+  assert.equal(core.decodeWorkers().running, 0, 'the workers end with the decoders');
+  assert.equal(InProcessWorker.ended, 3);
+
+  // Workers that fail: every frame is decoded on the page instead, with the same samples.
+  InProcessWorker.failing = true;
+  for (let i = 0; i < sources.length; i++) same(await core.decodeFrame(sources[i], 0, lent()), want[i], FILES[i] + ' (worker failed)');
+  assert.equal(core.decodeWorkers().running, 0, 'a failed worker is let go');
+});
