@@ -4,6 +4,8 @@
 // its own (50 MB reserved, what its frames touched resident) that WebAssembly
 // cannot shrink: once no volume is loading its instances are let go
 // (`releaseCodecs`) and the next frame starts a new one from the compiled code.
+// Where the page can have workers, frames are decoded there from the same compiled
+// code (decode-worker.js), and letting go ends the workers.
 (function (core) {
   'use strict';
 

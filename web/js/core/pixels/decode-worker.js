@@ -81,7 +81,9 @@
 
   let workerUrl = null;
   let usable = true; // false once the page has been found unable to run them
-  let slots = []; // { worker, job (the pending job's resolve) or null, sent (codec keys), input, output }
+  // { worker, job (the pending frame's resolve) or null, taken (by a decode, also before its
+  // frame is sent), ending (to end once free), sent (codec keys it was given), input, output }
+  let slots = [];
   const waiting = []; // resolves of decodes waiting for a free worker
   let lastId = 0;
   let started = 0;
