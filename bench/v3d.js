@@ -14,15 +14,17 @@
 //       the time from letting go to the full frame shown; beside (r3) the same full frame
 //       drawn at once, which holds the page for all of it, and the MIP's drag frame.
 // Medians of a few frames; printed, never asserted. Starts its own Xvfb and session bus
-// when there is no display.
+// when there is no display. `--build DIR` (repeatable) measures the program built in DIR
+// in place of ./build, each in turn: two builds side by side in one run.
 const { spawnSync } = require('node:child_process');
 
 if (!process.env.DISPLAY && !process.env.ORVEL_BENCH_XVFB) {
-  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1600x1000x24', process.execPath, __filename],
+  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1600x1000x24', process.execPath, __filename, ...process.argv.slice(2)],
     { stdio: 'inherit', env: { ...process.env, ORVEL_BENCH_XVFB: '1' } });
   process.exit(r.status === null ? 1 : r.status);
 }
 
+const path = require('node:path');
 const { TESTHOOKS, runScriptOnce } = require('../tests/app/lib/host');
 
 const FRAMES = Number(process.env.FRAMES) || 3;
@@ -154,10 +156,19 @@ const SCRIPT = `
   }
   return out;`;
 
+const args = process.argv.slice(2);
+const builds = args.flatMap((a, i) => (a === '--build' && args[i + 1] ? [path.resolve(args[i + 1])] : []));
+
 (async () => {
-  const r = await runScriptOnce(TESTHOOKS, { script: SCRIPT, timeoutMs: 600000 });
-  if (r.error) throw new Error(r.error);
-  console.log(`3D view in WebKitGTK on ${r.renderer} (${FRAMES} frames each, medians)`);
+  for (const dir of builds.length ? builds : [null]) {
+    const r = await runScriptOnce(dir ? path.join(dir, path.basename(TESTHOOKS)) : TESTHOOKS, { script: SCRIPT, timeoutMs: 600000 });
+    if (r.error) throw new Error(r.error);
+    print(r, dir);
+  }
+})().catch((e) => { console.error(e.message); process.exitCode = 1; });
+
+function print(r, dir) {
+  console.log(`\n3D view in WebKitGTK on ${r.renderer} (${FRAMES} frames each, medians)${dir ? ', built in ' + dir : ''}`);
   for (const v of r.volumes) {
     console.log(`\nvolume ${v.n} -> grid ${v.grid}: upload ${v.uploadMs.toFixed(0)} ms` +
       ` (r1 byte copy ${v.copyMs.toFixed(1)} ms, ratio ${(v.uploadMs / v.copyMs).toFixed(1)})`);
@@ -177,4 +188,4 @@ const SCRIPT = `
         `          ${mip ? (x.dragMs / mip.dragMs).toFixed(1) : '-'}`);
     }
   }
-})().catch((e) => { console.error(e.message); process.exitCode = 1; });
+}

@@ -8,7 +8,7 @@
   const UNIT_VOLUME = 0;
   const UNIT_TF = 1;
   const UNIT_MASK = 2;
-  const UNIT_STORE = 3; // the banded frame's own picture, bound only while it is made
+  const UNIT_STORE = 3; // pictures off the canvas, bound only while they are made
   const FULL_STEP = 0.6; // voxels between samples
   const FAST_STEP = 1.4;
   const FULL_MAX_STEPS = 4000;
@@ -112,8 +112,9 @@
       if (r.volume) gl.deleteTexture(r.volume);
       if (r.mask) gl.deleteTexture(r.mask);
       r.volume = r.mask = null;
-      if (store) { gl.deleteFramebuffer(store.fb); gl.deleteTexture(store.tex); }
-      store = null;
+      dropPicture(store);
+      dropPicture(quick);
+      store = quick = null;
     };
 
     /** Replaces the volume texture with half-float bits on grid m. */
@@ -186,22 +187,34 @@
      * Returns the frame's size and the geometry used.
      */
     r.render = (view) => {
-      const step = view.fast ? view.step || FAST_STEP : FULL_STEP;
-      const [W, H] = frameSize(view.fast ? view.scale || FAST_SCALE : 1);
+      const [W, H] = frameSize(1);
       if (canvas.width !== W) canvas.width = W;
       if (canvas.height !== H) canvas.height = H;
-      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-      const geo = prepare(view, W, H, step, view.fast ? Math.round(FAST_MAX_STEPS * FAST_STEP / step) : FULL_MAX_STEPS);
+      if (!view.fast) {
+        gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+        const geo = prepare(view, W, H, FULL_STEP, FULL_MAX_STEPS);
+        gl.drawArrays(gl.TRIANGLES, 0, 3);
+        return { W, H, geo };
+      }
+      // A fast frame is drawn small in the corner of a picture of its own and stretched
+      // over the canvas, which keeps its full size: a canvas changing size costs the page
+      // far more than the stretching.
+      const step = view.step || FAST_STEP;
+      const [w, h] = frameSize(view.scale || FAST_SCALE);
+      const q = quick = offscreen(quick, W, H);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, q.fb);
+      const geo = prepare(view, w, h, step, Math.round(FAST_MAX_STEPS * FAST_STEP / step));
       gl.drawArrays(gl.TRIANGLES, 0, 3);
-      return { W, H, geo };
+      gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, null);
+      gl.blitFramebuffer(0, 0, w, h, 0, 0, W, H, gl.COLOR_BUFFER_BIT, gl.LINEAR);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      return { W: w, H: h, geo };
     };
 
-    // A full-quality frame drawn in bands of rows into a frame of its own, shown at once
-    // when the last band is in: the canvas keeps the previous picture meanwhile.
-    let store = null; // {tex, fb, W, H}
-    function storeOf(W, H) {
-      if (store && store.W === W && store.H === H) return store;
-      if (store) { gl.deleteFramebuffer(store.fb); gl.deleteTexture(store.tex); }
+    // A picture of W x H off the canvas ({tex, fb, W, H}): `old` when it has that size.
+    function offscreen(old, W, H) {
+      if (old && old.W === W && old.H === H) return old;
+      dropPicture(old);
       const tex = gl.createTexture();
       gl.activeTexture(gl.TEXTURE0 + UNIT_STORE);
       gl.bindTexture(gl.TEXTURE_2D, tex);
@@ -210,8 +223,20 @@
       gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
       gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
       gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-      store = { tex, fb, W, H };
-      return store;
+      return { tex, fb, W, H };
+    }
+
+    function dropPicture(p) {
+      if (p) { gl.deleteFramebuffer(p.fb); gl.deleteTexture(p.tex); }
+    }
+
+    let quick = null; // the fast frames' picture
+
+    // A full-quality frame drawn in bands of rows into a frame of its own, shown at once
+    // when the last band is in: the canvas keeps the previous picture meanwhile.
+    let store = null; // {tex, fb, W, H}
+    function storeOf(W, H) {
+      return (store = offscreen(store, W, H));
     }
 
     /** Starts a full-quality frame in bands: {W, H, geo, row} (rows drawn so far). */
@@ -230,12 +255,24 @@
       gl.scissor(0, job.row, job.W, n);
       gl.drawArrays(gl.TRIANGLES, 0, 3);
       gl.disable(gl.SCISSOR_TEST);
-      // Waits for the band (a pixel of it read back), so that its time is its real cost.
-      gl.readPixels(0, job.row, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, one);
       gl.bindFramebuffer(gl.FRAMEBUFFER, null);
       job.row += n;
       return job.row >= job.H;
     };
+
+    /**
+     * Hands the graphics work asked for so far over without waiting for it, and returns a
+     * mark that `passed` once that work is done: the page stays free meanwhile (a software
+     * rasteriser draws on threads of its own).
+     */
+    r.mark = () => {
+      const sync = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
+      gl.flush();
+      return sync;
+    };
+    /** True once the work before `mark` is done, or when it can no longer be told (a lost context). */
+    r.passed = (mark) => !mark || gl.getSyncParameter(mark, gl.SYNC_STATUS) !== gl.UNSIGNALED;
+    r.dropMark = (mark) => { if (mark) gl.deleteSync(mark); };
 
     /** Puts the finished banded frame on the canvas. */
     r.showBands = (job) => {
