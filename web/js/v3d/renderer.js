@@ -15,6 +15,7 @@
   const FAST_MAX_STEPS = 900;
   const DPR_CAP = 2;
   const FAST_SCALE = 0.5;
+  const TILE = 64;
 
   const UNIFORMS = ['uVol', 'uTF', 'uMask', 'uCamToTex', 'uNrm', 'uHalf', 'uPan', 'uDepth', 'uRad', 'uTexel',
     'uMode', 'uIso', 'uRange', 'uStep', 'uMaxSteps', 'uClip', 'uColor', 'uOpac'];
@@ -114,7 +115,8 @@
       r.volume = r.mask = null;
       dropPicture(store);
       dropPicture(quick);
-      store = quick = null;
+      dropPicture(gathered);
+      store = quick = gathered = null;
     };
 
     /** Replaces the volume texture with half-float bits on grid m. */
@@ -196,15 +198,32 @@
         gl.drawArrays(gl.TRIANGLES, 0, 3);
         return { W, H, geo };
       }
-      // A fast frame is drawn small in the corner of a picture of its own and stretched
-      // over the canvas, which keeps its full size: a canvas changing size costs the page
-      // far more than the stretching.
+      // A fast frame is drawn small in a picture of its own and stretched over the canvas,
+      // which keeps its full size: a canvas changing size costs the page far more than
+      // the stretching. A software rasteriser shares a frame among its threads by squares
+      // of TILE pixels, and a small frame covers only a few: its strips of rows are drawn
+      // one to a row of squares, then gathered.
       const step = view.step || FAST_STEP;
       const [w, h] = frameSize(view.scale || FAST_SCALE);
-      const q = quick = offscreen(quick, W, H);
-      gl.bindFramebuffer(gl.FRAMEBUFFER, q.fb);
+      const spread = quick = offscreen(quick, W, H);
+      const whole = gathered = offscreen(gathered, W, H);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, spread.fb);
       const geo = prepare(view, w, h, step, Math.round(FAST_MAX_STEPS * FAST_STEP / step));
-      gl.drawArrays(gl.TRIANGLES, 0, 3);
+      const strip = Math.min(TILE, Math.ceil(h / Math.max(1, Math.floor(H / TILE)) / 4) * 4);
+      const strips = Math.ceil(h / strip);
+      gl.enable(gl.SCISSOR_TEST);
+      for (let i = 0; i < strips; i++) {
+        gl.viewport(0, i * TILE - i * strip, w, h);
+        gl.scissor(0, i * TILE, w, Math.min(strip, h - i * strip));
+        gl.drawArrays(gl.TRIANGLES, 0, 3);
+      }
+      gl.disable(gl.SCISSOR_TEST);
+      gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, whole.fb);
+      for (let i = 0; i < strips; i++) {
+        const y = i * strip, n = Math.min(strip, h - y);
+        gl.blitFramebuffer(0, i * TILE, w, i * TILE + n, 0, y, w, y + n, gl.COLOR_BUFFER_BIT, gl.NEAREST);
+      }
+      gl.bindFramebuffer(gl.READ_FRAMEBUFFER, whole.fb);
       gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, null);
       gl.blitFramebuffer(0, 0, w, h, 0, 0, W, H, gl.COLOR_BUFFER_BIT, gl.LINEAR);
       gl.bindFramebuffer(gl.FRAMEBUFFER, null);
@@ -230,7 +249,8 @@
       if (p) { gl.deleteFramebuffer(p.fb); gl.deleteTexture(p.tex); }
     }
 
-    let quick = null; // the fast frames' picture
+    let quick = null; // the fast frame's strips
+    let gathered = null; // the fast frame, whole
 
     // A full-quality frame drawn in bands of rows into a frame of its own, shown at once
     // when the last band is in: the canvas keeps the previous picture meanwhile.
