@@ -9,7 +9,8 @@
 //   (c) for the 512 x 512 x 300 CT at 1024 x 768, bone surface, soft-tissue volume and
 //       MIP as the view draws them: the frame while turning (16 turns, one an animation
 //       frame; the median and the longest of the last 10, once the view has measured
-//       itself), and after letting go the full frame drawn in pieces: the longest time the
+//       itself, and how often a turned frame came, the page's compositing included),
+//       and after letting go the full frame drawn in pieces: the longest time the
 //       page did not answer (gaps in a chain of zero-delay timers), its longest piece, and
 //       the time from letting go to the full frame shown; beside (r3) the same full frame
 //       drawn at once, which holds the page for all of it, and the MIP's drag frame.
@@ -84,18 +85,20 @@ const SCRIPT = `
       Orvel3D._view.render(false);
       Orvel3D._view.current() && root.querySelector('canvas.v3canvas').getContext('webgl2').readPixels(0, 0, 1, 1, 0x1908, 0x1401, new Uint8Array(4));
       const onceMs = performance.now() - t;
-      const drag = [];
+      const drag = [], gaps = [];
+      let tFrame = performance.now();
       for (let i = 0; i < 16; i++) {
         set.R = lib.turn(set.R, 6, 2);
         Orvel3D._view.draw(true);
         await nextFrame();
         drag.push(Orvel3D._view.frameStats().fastMs);
+        gaps.push(-tFrame + (tFrame = performance.now()));
       }
       const q = Orvel3D._view.frameStats();
       before = q.full;
       const after = await fullFrameAfter(performance.now(), before);
       const tail = drag.slice(-10);
-      rows.push({ id, first: drag[0], dragMs: median(tail), dragMax: Math.max(...tail), scale: q.fastScale, step: q.fastStep,
+      rows.push({ id, first: drag[0], dragMs: median(tail), dragMax: Math.max(...tail), everyMs: median(gaps.slice(-10)), scale: q.fastScale, step: q.fastStep,
         gapMs: after.gapMs, pieceMs: after.s.longestPieceMs, pieces: after.s.pieces, toFullMs: after.toFullMs, fullMs: after.s.fullMs, onceMs, firstGapMs: first.gapMs });
     }
     return rows;
@@ -180,10 +183,10 @@ function print(r, dir) {
     if (!v.live) continue;
     const mip = v.live.find((x) => x.id === 'mip');
     console.log('\n  as the view draws them at 1024x768 (goals: page answers within 50 ms, drag frame under 100 ms)');
-    console.log('  preset  drag ms (first, median, max; scale, step)   page held ms (longest piece, pieces)   to full ms (drawing)   r3 at once ms   drag/r3(MIP drag)');
+    console.log('  preset  drag ms (first, median, max; scale, step; one every)   page held ms (longest piece, pieces)   to full ms (drawing)   r3 at once ms   drag/r3(MIP drag)');
     for (const x of v.live) {
       console.log(`  ${x.id.padEnd(7)} ${x.first.toFixed(0).padStart(5)} ${x.dragMs.toFixed(0).padStart(5)} ${x.dragMax.toFixed(0).padStart(5)}` +
-        ` (${x.scale.toFixed(2)}, ${x.step.toFixed(2)})        ${x.gapMs.toFixed(0).padStart(5)} (${x.pieceMs.toFixed(0)}, ${x.pieces})` +
+        ` (${x.scale.toFixed(2)}, ${x.step.toFixed(2)}; ${x.everyMs.toFixed(0)})        ${x.gapMs.toFixed(0).padStart(5)} (${x.pieceMs.toFixed(0)}, ${x.pieces})` +
         `              ${x.toFullMs.toFixed(0).padStart(6)} (${x.fullMs.toFixed(0)})        ${x.onceMs.toFixed(0).padStart(6)}` +
         `          ${mip ? (x.dragMs / mip.dragMs).toFixed(1) : '-'}`);
     }
