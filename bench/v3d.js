@@ -9,20 +9,23 @@
 //   (c) for the 512 x 512 x 300 CT at 1024 x 768, bone surface, soft-tissue volume and
 //       MIP as the view draws them: the frame while turning (16 turns, one an animation
 //       frame; the median and the longest of the last 10, once the view has measured
-//       itself), and after letting go the full frame drawn in pieces: the longest time the
+//       itself, and how often a turned frame came, the page's compositing included),
+//       and after letting go the full frame drawn in pieces: the longest time the
 //       page did not answer (gaps in a chain of zero-delay timers), its longest piece, and
 //       the time from letting go to the full frame shown; beside (r3) the same full frame
 //       drawn at once, which holds the page for all of it, and the MIP's drag frame.
 // Medians of a few frames; printed, never asserted. Starts its own Xvfb and session bus
-// when there is no display.
+// when there is no display. `--build DIR` (repeatable) measures the program built in DIR
+// in place of ./build, each in turn: two builds side by side in one run.
 const { spawnSync } = require('node:child_process');
 
 if (!process.env.DISPLAY && !process.env.ORVEL_BENCH_XVFB) {
-  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1600x1000x24', process.execPath, __filename],
+  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1600x1000x24', process.execPath, __filename, ...process.argv.slice(2)],
     { stdio: 'inherit', env: { ...process.env, ORVEL_BENCH_XVFB: '1' } });
   process.exit(r.status === null ? 1 : r.status);
 }
 
+const path = require('node:path');
 const { TESTHOOKS, runScriptOnce } = require('../tests/app/lib/host');
 
 const FRAMES = Number(process.env.FRAMES) || 3;
@@ -82,18 +85,20 @@ const SCRIPT = `
       Orvel3D._view.render(false);
       Orvel3D._view.current() && root.querySelector('canvas.v3canvas').getContext('webgl2').readPixels(0, 0, 1, 1, 0x1908, 0x1401, new Uint8Array(4));
       const onceMs = performance.now() - t;
-      const drag = [];
+      const drag = [], gaps = [];
+      let tFrame = performance.now();
       for (let i = 0; i < 16; i++) {
         set.R = lib.turn(set.R, 6, 2);
         Orvel3D._view.draw(true);
         await nextFrame();
         drag.push(Orvel3D._view.frameStats().fastMs);
+        gaps.push(-tFrame + (tFrame = performance.now()));
       }
       const q = Orvel3D._view.frameStats();
       before = q.full;
       const after = await fullFrameAfter(performance.now(), before);
       const tail = drag.slice(-10);
-      rows.push({ id, first: drag[0], dragMs: median(tail), dragMax: Math.max(...tail), scale: q.fastScale, step: q.fastStep,
+      rows.push({ id, first: drag[0], dragMs: median(tail), dragMax: Math.max(...tail), everyMs: median(gaps.slice(-10)), scale: q.fastScale, step: q.fastStep,
         gapMs: after.gapMs, pieceMs: after.s.longestPieceMs, pieces: after.s.pieces, toFullMs: after.toFullMs, fullMs: after.s.fullMs, onceMs, firstGapMs: first.gapMs });
     }
     return rows;
@@ -154,10 +159,19 @@ const SCRIPT = `
   }
   return out;`;
 
+const args = process.argv.slice(2);
+const builds = args.flatMap((a, i) => (a === '--build' && args[i + 1] ? [path.resolve(args[i + 1])] : []));
+
 (async () => {
-  const r = await runScriptOnce(TESTHOOKS, { script: SCRIPT, timeoutMs: 600000 });
-  if (r.error) throw new Error(r.error);
-  console.log(`3D view in WebKitGTK on ${r.renderer} (${FRAMES} frames each, medians)`);
+  for (const dir of builds.length ? builds : [null]) {
+    const r = await runScriptOnce(dir ? path.join(dir, path.basename(TESTHOOKS)) : TESTHOOKS, { script: SCRIPT, timeoutMs: 600000 });
+    if (r.error) throw new Error(r.error);
+    print(r, dir);
+  }
+})().catch((e) => { console.error(e.message); process.exitCode = 1; });
+
+function print(r, dir) {
+  console.log(`\n3D view in WebKitGTK on ${r.renderer} (${FRAMES} frames each, medians)${dir ? ', built in ' + dir : ''}`);
   for (const v of r.volumes) {
     console.log(`\nvolume ${v.n} -> grid ${v.grid}: upload ${v.uploadMs.toFixed(0)} ms` +
       ` (r1 byte copy ${v.copyMs.toFixed(1)} ms, ratio ${(v.uploadMs / v.copyMs).toFixed(1)})`);
@@ -169,12 +183,12 @@ const SCRIPT = `
     if (!v.live) continue;
     const mip = v.live.find((x) => x.id === 'mip');
     console.log('\n  as the view draws them at 1024x768 (goals: page answers within 50 ms, drag frame under 100 ms)');
-    console.log('  preset  drag ms (first, median, max; scale, step)   page held ms (longest piece, pieces)   to full ms (drawing)   r3 at once ms   drag/r3(MIP drag)');
+    console.log('  preset  drag ms (first, median, max; scale, step; one every)   page held ms (longest piece, pieces)   to full ms (drawing)   r3 at once ms   drag/r3(MIP drag)');
     for (const x of v.live) {
       console.log(`  ${x.id.padEnd(7)} ${x.first.toFixed(0).padStart(5)} ${x.dragMs.toFixed(0).padStart(5)} ${x.dragMax.toFixed(0).padStart(5)}` +
-        ` (${x.scale.toFixed(2)}, ${x.step.toFixed(2)})        ${x.gapMs.toFixed(0).padStart(5)} (${x.pieceMs.toFixed(0)}, ${x.pieces})` +
+        ` (${x.scale.toFixed(2)}, ${x.step.toFixed(2)}; ${x.everyMs.toFixed(0)})        ${x.gapMs.toFixed(0).padStart(5)} (${x.pieceMs.toFixed(0)}, ${x.pieces})` +
         `              ${x.toFullMs.toFixed(0).padStart(6)} (${x.fullMs.toFixed(0)})        ${x.onceMs.toFixed(0).padStart(6)}` +
         `          ${mip ? (x.dragMs / mip.dragMs).toFixed(1) : '-'}`);
     }
   }
-})().catch((e) => { console.error(e.message); process.exitCode = 1; });
+}

@@ -144,6 +144,15 @@ test('an iso-surface of a sphere shows a disc of its radius', async () => {
   const want = phantoms.SPHERE_RADIUS * s;
   assert.ok(Math.abs(extent(row) - want) <= 1, `horizontal radius ${extent(row)} px vs ${want.toFixed(2)}`);
   assert.ok(Math.abs(extent(col) - want) <= 1, `vertical radius ${extent(col)} px vs ${want.toFixed(2)}`);
+  // A fast frame (drawn small, in strips gathered again, and stretched over the canvas)
+  // shows the same disc, whole, on a canvas of the same size.
+  const size = await page.evaluate(() => { Orvel3D._view.render(true); const c = document.querySelector('#v3d canvas.v3canvas'); return [c.width, c.height]; });
+  assert.deepEqual(size, [W, H], 'a fast frame keeps the canvas size');
+  for (const [name, line] of [['horizontal', await pixels(page, Array.from({ length: W }, (_, x) => [x, cy]))],
+    ['vertical', await pixels(page, Array.from({ length: H }, (_, y) => [cx, y]))]]) {
+    assert.ok(Math.abs(extent(line) - want) <= 3, `fast frame: ${name} radius ${extent(line)} px vs ${want.toFixed(2)}`);
+    assert.equal(line.filter((v) => v > 0).length, 2 * extent(line), `fast frame: the ${name} line through the disc has no gap`);
+  }
   assert.deepEqual(page.errors, []);
 });
 

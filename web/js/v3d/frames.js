@@ -4,16 +4,19 @@
 // On a slow graphics processor (software rendering) neither may freeze the page: a fast
 // frame chooses its resolution and sampling from the measured cost of the frames before
 // it, so that it stays near FAST_GOAL_MS; a full frame is drawn in bands of rows, about
-// BAND_MS of graphics work in each animation frame, into a picture of its own
-// that replaces the canvas at once when complete; any new request drops the bands still
-// to draw.
+// BAND_MS of graphics work each, handed over one at a time while the page stays free,
+// into a picture of its own that replaces the canvas at once when complete; any new
+// request drops the bands still to draw.
 (function (lib) {
   'use strict';
 
   const FAST_MS = 180;
   const FAST_GOAL_MS = 60;
-  const BAND_MS = 30;
-  const FIRST_BAND_ROWS = 4;
+  const BAND_MS = 40;
+  const POLL_MS = 2; // how often a band in flight is looked for
+  // Bands are whole blocks of 4 rows: a software rasteriser shades 4 x 4 pixels at once,
+  // so a band of one row costs about what four do.
+  const BAND_ROWS = 4;
   const MIN_FAST_SCALE = 0.1;
   const MAX_FAST_STEP = 3;
   // Before anything is measured: an eighth of the usual fast frame's work.
@@ -24,7 +27,7 @@
   let frameAsked = false;
   let frameFast = false;
   let stale = true; // the canvas does not show the current settings yet
-  let bands = null; // the full frame being drawn: {job, raf, st, pieces}
+  let bands = null; // the full frame being drawn: {job, timer, mark, sent, st, pieces, longest, t0, rows}
   // What the last frames cost (tests and benchmarks): full frames completed, the last
   // one's pieces, its longest piece and its time from start to shown; the last fast frame.
   const stats = { full: 0, pieces: 0, longestPieceMs: 0, fullMs: 0, fastMs: 0, fastScale: 0, fastStep: 0 };
@@ -123,11 +126,15 @@
 
   // ---- the full frame in bands
 
-  // A piece of a full frame is one band of rows, sized by the dearest rows seen lately
-  // (twice the fast frames' mean before any) and growing at most twofold: rows of
-  // background cost next to nothing, rows through the body a hundred times more. Each
-  // piece waits for its band once; what waiting itself costs (a round trip to the
-  // graphics process) is measured apart and taken off every frame's and band's time.
+  // One band of rows at a time is handed to the graphics side with a mark, and the page
+  // looks for the mark every few milliseconds: the page stays free while the band is
+  // drawn, and the band's cost is the time from handing it over to its mark. Bands aim
+  // at BAND_MS of graphics work each, so that a new request, whose frame waits behind the
+  // band in flight, is answered soon. A band is sized by the dearest rows seen lately
+  // (twice the fast frames' mean before any) and grows at most twofold: rows of background
+  // cost next to nothing, rows through the body a hundred times more. What a fast
+  // frame's wait for its pixel costs (a round trip to the graphics side) is measured
+  // apart and taken off its time.
   let syncMs = 0;
 
   function measureSync() {
@@ -145,23 +152,24 @@
 
   function rowsFor(job, ms, last) {
     const k = bandCost();
-    if (k === undefined) return FIRST_BAND_ROWS;
-    const rows = Math.floor(ms / (k * job.W / lib.FULL_STEP));
-    return Math.max(1, Math.min(rows, Math.max(FIRST_BAND_ROWS, 2 * last)));
+    if (k === undefined) return BAND_ROWS;
+    const rows = Math.floor(ms / (k * job.W / lib.FULL_STEP) / BAND_ROWS) * BAND_ROWS;
+    return Math.max(BAND_ROWS, Math.min(rows, Math.max(BAND_ROWS, 2 * last)));
   }
 
   function learnBand(ms, pixels) {
-    const work = Math.max(0, ms - syncMs);
-    learn('full', work, pixels, lib.FULL_STEP);
-    if (work < syncMs + 1) return; // mostly waiting: says nothing of the rows
+    learn('full', ms, pixels, lib.FULL_STEP);
+    if (ms < POLL_MS * 2) return; // mostly the wait for the mark: says nothing of the rows
     // The dearest rows lately: a band the machine was busy elsewhere during fades out.
     const key = 'peak' + presetKey();
-    costs().set(key, Math.max(0.9 * (costs().get(key) || 0), work * lib.FULL_STEP / pixels));
+    costs().set(key, Math.max(0.9 * (costs().get(key) || 0), ms * lib.FULL_STEP / pixels));
   }
 
   function cancelBands() {
     if (!bands) return;
-    if (bands.raf) cancelAnimationFrame(bands.raf);
+    clearTimeout(bands.timer);
+    // The band in flight is drawn all the same; only its mark goes.
+    if (!V.win.renderer.lost) V.win.renderer.dropMark(bands.mark);
     bands = null;
   }
 
@@ -172,36 +180,39 @@
     const peak = 'peak' + presetKey();
     if (costs().has(peak)) costs().set(peak, 0.7 * costs().get(peak));
     measureSync();
-    bands = { job: V.win.renderer.beginBands(), raf: 0, st: V.cur, pieces: 0, longest: 0, t0: now(), rows: 0 };
-    bands.raf = requestAnimationFrame(bandStep);
+    bands = { job: V.win.renderer.beginBands(), timer: 0, mark: null, sent: 0, st: V.cur, pieces: 0, longest: 0, t0: now(), rows: 0 };
+    bandStep();
   }
 
   function bandStep() {
     const b = bands;
     if (!b) return;
-    b.raf = 0;
-    if (!ready() || V.cur !== b.st) { bands = null; return; }
+    b.timer = 0;
+    if (!ready() || V.cur !== b.st) { cancelBands(); return; }
     const r = V.win.renderer;
-    const t = now();
-    // Bands follow one another within the animation frame while its time lasts, so that
-    // rows of background, which cost next to nothing, are not spread over many frames.
-    let done = false;
-    do {
-      const t1 = now();
-      const from = b.job.row;
-      done = r.drawBand(b.job, viewOf(false), rowsFor(b.job, BAND_MS - (t1 - t), b.rows));
-      b.rows = b.job.row - from;
-      learnBand(now() - t1, b.job.W * b.rows);
-    } while (!done && now() - t < BAND_MS);
-    const ms = now() - t;
+    if (b.mark) {
+      if (!r.passed(b.mark)) { b.timer = setTimeout(bandStep, POLL_MS); return; }
+      const ms = now() - b.sent;
+      r.dropMark(b.mark);
+      b.mark = null;
+      learnBand(ms, b.job.W * b.rows);
+      b.longest = Math.max(b.longest, ms);
+      if (b.job.row >= b.job.H) {
+        bands = null;
+        r.showBands(b.job);
+        showLetters();
+        stats.full++;
+        Object.assign(stats, { pieces: b.pieces, longestPieceMs: b.longest, fullMs: now() - b.t0 });
+        return;
+      }
+    }
+    b.sent = now();
+    const from = b.job.row;
+    r.drawBand(b.job, viewOf(false), rowsFor(b.job, BAND_MS, b.rows));
+    b.rows = b.job.row - from;
+    b.mark = r.mark();
     b.pieces++;
-    b.longest = Math.max(b.longest, ms);
-    if (!done) { b.raf = requestAnimationFrame(bandStep); return; }
-    bands = null;
-    r.showBands(b.job);
-    showLetters();
-    stats.full++;
-    Object.assign(stats, { pieces: b.pieces, longestPieceMs: b.longest, fullMs: now() - b.t0 });
+    b.timer = setTimeout(bandStep, POLL_MS);
   }
 
   // ---- asking for frames

@@ -8,13 +8,14 @@
   const UNIT_VOLUME = 0;
   const UNIT_TF = 1;
   const UNIT_MASK = 2;
-  const UNIT_STORE = 3; // the banded frame's own picture, bound only while it is made
+  const UNIT_STORE = 3; // pictures off the canvas, bound only while they are made
   const FULL_STEP = 0.6; // voxels between samples
   const FAST_STEP = 1.4;
   const FULL_MAX_STEPS = 4000;
   const FAST_MAX_STEPS = 900;
   const DPR_CAP = 2;
   const FAST_SCALE = 0.5;
+  const TILE = 64;
 
   const UNIFORMS = ['uVol', 'uTF', 'uMask', 'uCamToTex', 'uNrm', 'uHalf', 'uPan', 'uDepth', 'uRad', 'uTexel',
     'uMode', 'uIso', 'uRange', 'uStep', 'uMaxSteps', 'uClip', 'uColor', 'uOpac'];
@@ -112,8 +113,10 @@
       if (r.volume) gl.deleteTexture(r.volume);
       if (r.mask) gl.deleteTexture(r.mask);
       r.volume = r.mask = null;
-      if (store) { gl.deleteFramebuffer(store.fb); gl.deleteTexture(store.tex); }
-      store = null;
+      dropPicture(store);
+      dropPicture(quick);
+      dropPicture(gathered);
+      store = quick = gathered = null;
     };
 
     /** Replaces the volume texture with half-float bits on grid m. */
@@ -186,22 +189,51 @@
      * Returns the frame's size and the geometry used.
      */
     r.render = (view) => {
-      const step = view.fast ? view.step || FAST_STEP : FULL_STEP;
-      const [W, H] = frameSize(view.fast ? view.scale || FAST_SCALE : 1);
+      const [W, H] = frameSize(1);
       if (canvas.width !== W) canvas.width = W;
       if (canvas.height !== H) canvas.height = H;
+      if (!view.fast) {
+        gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+        const geo = prepare(view, W, H, FULL_STEP, FULL_MAX_STEPS);
+        gl.drawArrays(gl.TRIANGLES, 0, 3);
+        return { W, H, geo };
+      }
+      // A fast frame is drawn small in a picture of its own and stretched over the canvas,
+      // which keeps its full size: a canvas changing size costs the page far more than
+      // the stretching. A software rasteriser shares a frame among its threads by squares
+      // of TILE pixels, and a small frame covers only a few: its strips of rows are drawn
+      // one to a row of squares, then gathered.
+      const step = view.step || FAST_STEP;
+      const [w, h] = frameSize(view.scale || FAST_SCALE);
+      const spread = quick = offscreen(quick, W, H);
+      const whole = gathered = offscreen(gathered, W, H);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, spread.fb);
+      const geo = prepare(view, w, h, step, Math.round(FAST_MAX_STEPS * FAST_STEP / step));
+      const strip = Math.min(TILE, Math.ceil(h / Math.max(1, Math.floor(H / TILE)) / 4) * 4);
+      const strips = Math.ceil(h / strip);
+      gl.enable(gl.SCISSOR_TEST);
+      for (let i = 0; i < strips; i++) {
+        gl.viewport(0, i * TILE - i * strip, w, h);
+        gl.scissor(0, i * TILE, w, Math.min(strip, h - i * strip));
+        gl.drawArrays(gl.TRIANGLES, 0, 3);
+      }
+      gl.disable(gl.SCISSOR_TEST);
+      gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, whole.fb);
+      for (let i = 0; i < strips; i++) {
+        const y = i * strip, n = Math.min(strip, h - y);
+        gl.blitFramebuffer(0, i * TILE, w, i * TILE + n, 0, y, w, y + n, gl.COLOR_BUFFER_BIT, gl.NEAREST);
+      }
+      gl.bindFramebuffer(gl.READ_FRAMEBUFFER, whole.fb);
+      gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, null);
+      gl.blitFramebuffer(0, 0, w, h, 0, 0, W, H, gl.COLOR_BUFFER_BIT, gl.LINEAR);
       gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-      const geo = prepare(view, W, H, step, view.fast ? Math.round(FAST_MAX_STEPS * FAST_STEP / step) : FULL_MAX_STEPS);
-      gl.drawArrays(gl.TRIANGLES, 0, 3);
-      return { W, H, geo };
+      return { W: w, H: h, geo };
     };
 
-    // A full-quality frame drawn in bands of rows into a frame of its own, shown at once
-    // when the last band is in: the canvas keeps the previous picture meanwhile.
-    let store = null; // {tex, fb, W, H}
-    function storeOf(W, H) {
-      if (store && store.W === W && store.H === H) return store;
-      if (store) { gl.deleteFramebuffer(store.fb); gl.deleteTexture(store.tex); }
+    // A picture of W x H off the canvas ({tex, fb, W, H}): `old` when it has that size.
+    function offscreen(old, W, H) {
+      if (old && old.W === W && old.H === H) return old;
+      dropPicture(old);
       const tex = gl.createTexture();
       gl.activeTexture(gl.TEXTURE0 + UNIT_STORE);
       gl.bindTexture(gl.TEXTURE_2D, tex);
@@ -210,8 +242,21 @@
       gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
       gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
       gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-      store = { tex, fb, W, H };
-      return store;
+      return { tex, fb, W, H };
+    }
+
+    function dropPicture(p) {
+      if (p) { gl.deleteFramebuffer(p.fb); gl.deleteTexture(p.tex); }
+    }
+
+    let quick = null; // the fast frame's strips
+    let gathered = null; // the fast frame, whole
+
+    // A full-quality frame drawn in bands of rows into a frame of its own, shown at once
+    // when the last band is in: the canvas keeps the previous picture meanwhile.
+    let store = null; // {tex, fb, W, H}
+    function storeOf(W, H) {
+      return (store = offscreen(store, W, H));
     }
 
     /** Starts a full-quality frame in bands: {W, H, geo, row} (rows drawn so far). */
@@ -230,12 +275,24 @@
       gl.scissor(0, job.row, job.W, n);
       gl.drawArrays(gl.TRIANGLES, 0, 3);
       gl.disable(gl.SCISSOR_TEST);
-      // Waits for the band (a pixel of it read back), so that its time is its real cost.
-      gl.readPixels(0, job.row, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, one);
       gl.bindFramebuffer(gl.FRAMEBUFFER, null);
       job.row += n;
       return job.row >= job.H;
     };
+
+    /**
+     * Hands the graphics work asked for so far over without waiting for it, and returns a
+     * mark that `passed` once that work is done: the page stays free meanwhile (a software
+     * rasteriser draws on threads of its own).
+     */
+    r.mark = () => {
+      const sync = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
+      gl.flush();
+      return sync;
+    };
+    /** True once the work before `mark` is done, or when it can no longer be told (a lost context). */
+    r.passed = (mark) => !mark || gl.getSyncParameter(mark, gl.SYNC_STATUS) !== gl.UNSIGNALED;
+    r.dropMark = (mark) => { if (mark) gl.deleteSync(mark); };
 
     /** Puts the finished banded frame on the canvas. */
     r.showBands = (job) => {
