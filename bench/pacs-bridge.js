@@ -1,8 +1,10 @@
 'use strict';
 // Where a retrieve's time goes between the network and the page in the real
 // program, each beside the same work done by Node in the same run:
-// - bridge stream: a peer sends 160 MB at once; the page reads it through the
-//   host's socket bridge (OrvelMacSock), against Node reading the same socket;
+// - bridge stream: a peer sends 160 MB at once; the page reads it through
+//   OrvelMacSock (a connection the host opened and handed to the page's own
+//   process, or carried by the host as Base64 where it cannot), against Node
+//   reading the same socket;
 // - bridge lockstep: 300 exchanges of a 100-byte request and a 512 KiB answer
 //   (what a C-GET or C-MOVE does per image: the PACS waits for each C-STORE
 //   answer), against Node doing the same;

@@ -1,7 +1,7 @@
 'use strict';
 // C-GET and C-MOVE of a 300-image 512x512 CT study from Orthanc on loopback:
 // dcmtk's getscu and movescu, our DICOM client in Node over plain TCP, and the
-// same client in the real program over the host's socket bridge (under Xvfb
+// same client in the real program over its OrvelMacSock sockets (under Xvfb
 // when there is no display). Throughput in MB/s of image data and as a ratio
 // to getscu measured in the same run. Needs orthanc, dcmtk, xvfb and the built
 // test program (make host).

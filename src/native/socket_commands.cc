@@ -98,9 +98,10 @@ struct Listener {
 };
 
 struct SocketHub::State {
-  explicit State(SocketScriptSink s) : sink(std::move(s)) {}
+  State(SocketScriptSink s, SocketHandOver h) : sink(std::move(s)), hand_over(std::move(h)) {}
 
   SocketScriptSink sink;
+  SocketHandOver hand_over;
   std::mutex sockets_mutex;
   std::map<std::uint32_t, std::shared_ptr<Connection>> sockets;
   std::mutex listeners_mutex;
@@ -178,6 +179,8 @@ struct SocketHub::State {
       set_blocking(fd.get(), true);
       set_no_delay(fd.get());
       std::uint32_t id = NEXT_SOCKET_ID.fetch_add(1);
+      // The page's process announces it (_accept) before reading it.
+      if (hand_over && hand_over(listener.label, id, listener_id, fd.get())) continue;
       UniqueFd reader_fd = duplicate(fd.get());
       if (!reader_fd) continue;
       auto conn = std::make_shared<Connection>();
@@ -202,7 +205,8 @@ struct SocketHub::State {
   }
 };
 
-SocketHub::SocketHub(SocketScriptSink sink) : state_(std::make_shared<State>(std::move(sink))) {}
+SocketHub::SocketHub(SocketScriptSink sink, SocketHandOver hand_over)
+    : state_(std::make_shared<State>(std::move(sink), std::move(hand_over))) {}
 
 SocketHub::~SocketHub() {
   {
@@ -266,6 +270,7 @@ BridgeResult SocketHub::connect(std::string_view label, const std::string& host,
   set_blocking(fd.get(), true);
   set_no_delay(fd.get());
   std::uint32_t id = NEXT_SOCKET_ID.fetch_add(1);
+  if (state_->hand_over && state_->hand_over(std::string(label), id, 0, fd.get())) return nlohmann::json(id);
   UniqueFd reader_fd = duplicate(fd.get());
   if (!reader_fd) return BridgeFailure{system_text(errno)};
   auto conn = std::make_shared<Connection>();

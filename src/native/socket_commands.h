@@ -13,9 +13,18 @@ namespace orvel {
 // evaluated it, or at once when there is no such window. Any thread.
 using SocketScriptSink = std::function<void(const std::string& label, std::string script, std::function<void()> done)>;
 
+// Hands a connected socket to the web process of the page of `label`, which
+// then reads and writes it itself (no byte crosses the host): true once that
+// process holds its own descriptor of it, false when the page cannot take it
+// and the host carries its bytes. `listener` is 0 for a connection the page
+// opened. Called on a connecting or accepting thread, never the main one; blocks
+// until the page's process answered.
+using SocketHandOver = std::function<bool(const std::string& label, std::uint32_t id, std::uint32_t listener, int fd)>;
+
 // Raw TCP connections and listeners lent to the viewer pages (the DICOM
 // client's C-ECHO/FIND/GET/MOVE). Events reach the page that opened the socket
-// as OrvelMacSock._accept/_data/_closed scripts, in order per connection.
+// as OrvelMacSock._accept/_data/_closed scripts, in order per connection,
+// unless the hub hands the connection to the page's own process (SocketHandOver).
 //
 // Each connection has one reader thread and each listener one accept thread.
 // A reader keeps at most kReadAhead chunks in flight towards the page and
@@ -26,7 +35,7 @@ class SocketHub {
   static constexpr std::size_t kChunkBytes = 65536;
   static constexpr int kReadAhead = 32;
 
-  explicit SocketHub(SocketScriptSink sink);
+  explicit SocketHub(SocketScriptSink sink, SocketHandOver hand_over = nullptr);
   ~SocketHub();  // shuts every socket down and waits for its threads
   SocketHub(const SocketHub&) = delete;
   SocketHub& operator=(const SocketHub&) = delete;

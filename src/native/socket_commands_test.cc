@@ -262,6 +262,68 @@ TEST(SocketCommands, ListenerAcceptsBeforeDataAndStopsOnUnlisten) {
   EXPECT_GT(again, cid);
 }
 
+// A connection the page's process takes is the page's alone: the host hands
+// it over once (with the listener that accepted it), then neither reads nor
+// writes it. One the page cannot take is carried by the host as before.
+TEST(SocketCommands, ConnectionsHandedToThePageAreTheirsAlone) {
+  PageRecorder page;
+  struct Handed {
+    std::string label;
+    std::uint32_t id, listener;
+    UniqueFd fd;
+  };
+  std::mutex mutex;
+  std::vector<Handed> handed;
+  bool take = true;
+  SocketHub hub(page.sink(), [&](const std::string& label, std::uint32_t id, std::uint32_t listener, int fd) {
+    std::lock_guard lock(mutex);
+    if (!take) return false;
+    handed.push_back({label, id, listener, UniqueFd(fcntl(fd, F_DUPFD_CLOEXEC, 0))});
+    return true;
+  });
+  TestServer server;
+  std::int64_t id = value_id(hub.connect("viewer1", "127.0.0.1", server.port));
+  ASSERT_GT(id, 0);
+  UniqueFd peer = server.accept();
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0].label, "viewer1");
+  EXPECT_EQ(handed[0].id, static_cast<std::uint32_t>(id));
+  EXPECT_EQ(handed[0].listener, 0u);
+  ::send(peer.get(), "study", 5, 0);
+  EXPECT_EQ(read_exactly(handed[0].fd.get(), 5), "study") << "the page's descriptor is the connection";
+  ::send(handed[0].fd.get(), "ok", 2, 0);
+  EXPECT_EQ(read_exactly(peer.get(), 2), "ok");
+  EXPECT_EQ(failure(hub.send("viewer1", id, encode_base64("x"))), "The connection is closed.") << "the host writes none of it";
+
+  int port = free_port();
+  std::int64_t lid = value_id(hub.listen("viewer1", port));
+  UniqueFd client = dial(port);
+  ASSERT_TRUE(client);
+  for (int i = 0; i < 250; ++i) {
+    {
+      std::lock_guard lock(mutex);
+      if (handed.size() == 2) break;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[1].listener, static_cast<std::uint32_t>(lid));
+    EXPECT_GT(handed[1].id, static_cast<std::uint32_t>(lid));
+    take = false;
+  }
+  ::send(client.get(), "ping", 4, 0);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(page.scripts().empty()) << "no accept and no data crossed the host";
+
+  std::int64_t carried = value_id(hub.connect("viewer1", "127.0.0.1", server.port));
+  UniqueFd other = server.accept();
+  ::send(other.get(), "pong", 4, 0);
+  ASSERT_TRUE(page.wait([&](auto& s) { return data_of(s, carried) == "pong"; }));
+  EXPECT_EQ(handed.size(), 2u);
+}
+
 TEST(SocketCommands, ReaderWaitsForThePageBeforeReadingOn) {
   PageRecorder page;
   SocketHub hub(page.sink());

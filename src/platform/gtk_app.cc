@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "platform/gtk_window_shell.h"
 #include "platform/painting.h"
 #include "platform/local_instance.h"
+#include "platform/main_thread.h"
 #include "platform/test_hooks.h"
 #include "platform/web_context.h"
 
@@ -72,12 +74,23 @@ struct Host {
   std::function<void()> at_exit;  // what the bridge's commands leave when the program ends
 };
 
-// Sockets of the viewer pages; their events reach the pages through the
-// script queue, paced by the pages' evaluations.
+// Sockets of the viewer pages: each connection goes to the page's own process,
+// which reads and writes it there; where it cannot, its events reach the page
+// through the script queue, paced by the page's evaluations.
 SocketHub* add_window_socket_commands(BridgeDispatcher& dispatcher, GtkWindowShell& shell) {
-  auto* hub = new SocketHub([&shell](const std::string& label, std::string script, std::function<void()> done) {
+  auto sink = [&shell](const std::string& label, std::string script, std::function<void()> done) {
     eval_in_window_then(shell, label, std::move(script), std::move(done));
-  });
+  };
+  auto hand_over = [&shell](const std::string& label, std::uint32_t id, std::uint32_t listener, int fd) {
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> held = answer->get_future();
+    post_to_main([&shell, label, id, listener, fd, answer] {
+      shell.hand_socket_to_page(label, id, listener, fd, [answer](bool taken) { answer->set_value(taken); });
+    });
+    // The web view answers every message, also when the page goes away.
+    return held.get();
+  };
+  auto* hub = new SocketHub(sink, hand_over);
   add_socket_commands(dispatcher, *hub);
   return hub;
 }

@@ -1,5 +1,7 @@
 #include "platform/gtk_window_shell.h"
 
+#include <gio/gunixfdlist.h>
+
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/web_context.h"
 #include "platform/web_process_watch.h"
 #include "webext/file_tokens_message.h"
+#include "webext/socket_message.h"
 
 namespace orvel {
 namespace {
@@ -237,6 +240,34 @@ void GtkWindowShell::share_handed_over_files(const std::string& label,
         if (reply) g_object_unref(reply);
         GErrorPtr ignored(error);
         (*then)();
+      },
+      owned);
+}
+
+void GtkWindowShell::hand_socket_to_page(const std::string& label, std::uint32_t id, std::uint32_t listener, int fd,
+                                         std::function<void(bool)> done) {
+  WebKitWebView* v = view(label);
+  GUnixFDList* list = g_unix_fd_list_new();
+  if (!v || g_unix_fd_list_append(list, fd, nullptr) < 0) {  // the list holds a descriptor of its own
+    g_object_unref(list);
+    done(false);
+    return;
+  }
+  WebKitUserMessage* message =
+      webkit_user_message_new_with_fd_list(kSocketMessage, g_variant_new(kSocketMessageType, id, listener), list);
+  g_object_unref(list);
+  auto* owned = new std::function<void(bool)>(std::move(done));
+  webkit_web_view_send_message_to_page(
+      v, message, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
+        GError* error = nullptr;
+        WebKitUserMessage* reply = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        GErrorPtr ignored(error);
+        GVariant* taken = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+        bool held = taken && g_variant_is_of_type(taken, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(taken);
+        if (reply) g_object_unref(reply);
+        (*done)(held);
       },
       owned);
 }

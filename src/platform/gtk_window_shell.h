@@ -34,6 +34,10 @@ class GtkWindowShell final : public WindowShell {
   void evaluate_script_then(const std::string& label, const std::string& script, std::function<void()> done) override;
   void share_handed_over_files(const std::string& label, const std::vector<std::pair<std::string, std::string>>& files,
                                std::function<void()> then) override;
+  // Sends the page of `label` a descriptor of the connected socket `fd` (see
+  // webext/socket_message.h); `done(true)` once the page's process holds it.
+  void hand_socket_to_page(const std::string& label, std::uint32_t id, std::uint32_t listener, int fd,
+                           std::function<void(bool)> done);
   bool page_ready(const std::string& label) override;
   void mark_page_ready(const std::string& label) override;
   void toggle_fullscreen(const std::string& label) override;

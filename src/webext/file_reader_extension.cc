@@ -9,6 +9,9 @@
 // The reader exists only in the top frame of a page from the application's
 // own origin: not in sub-frames (the sandboxed report and add-on frames), not
 // in a page of another origin.
+//
+// The same pages also read and write the TCP sockets the host opened for
+// them here, in their own process (socket_relay.h).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@
 
 #include "webext/file_span.h"
 #include "webext/file_tokens_message.h"
+#include "webext/socket_relay.h"
 
 namespace orvel {
 namespace {
@@ -104,6 +108,8 @@ JSCValue* read_handed_over(const char* token, double offset, double length, gpoi
 
 void add_reader(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
+  // A new document: the sockets of the one before it end with it.
+  drop_page_sockets(webkit_web_page_get_id(page));
   if (!from_app_origin(webkit_frame_get_uri(frame))) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* read = jsc_value_new_function(context, "read", G_CALLBACK(read_handed_over),
@@ -116,6 +122,7 @@ void add_reader(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* fram
   g_object_unref(global);
   g_object_unref(reader);
   g_object_unref(read);
+  add_socket_relay(context, page);
   g_object_unref(context);
 }
 
@@ -135,10 +142,14 @@ gboolean take_files(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   return TRUE;
 }
 
-void forget_page(gpointer page_id, GObject*) { handed_over().erase(GPOINTER_TO_SIZE(page_id)); }
+void forget_page(gpointer page_id, GObject*) {
+  handed_over().erase(GPOINTER_TO_SIZE(page_id));
+  drop_page_sockets(GPOINTER_TO_SIZE(page_id));
+}
 
 void watch_page(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(take_files), nullptr);
+  g_signal_connect(page, "user-message-received", G_CALLBACK(take_socket), nullptr);
   g_object_weak_ref(G_OBJECT(page), forget_page, GSIZE_TO_POINTER(webkit_web_page_get_id(page)));
 }
 
@@ -147,6 +158,7 @@ void watch_page(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
   orvel::the_extension = extension;
+  orvel::set_socket_relay_extension(extension);
   g_signal_connect(extension, "page-created", G_CALLBACK(orvel::watch_page), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(orvel::add_reader),
                    nullptr);

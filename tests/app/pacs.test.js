@@ -25,6 +25,10 @@ test('the viewer page echoes, finds, gets and moves a study through the host soc
     const script = `
       const d = OrvelPacs.dimse, server = ${JSON.stringify(server)}, q = { studyUID: ${JSON.stringify(study.studyUID)}, seriesUID: '' };
       const sop = (f) => d.parseDataset(f.bytes.subarray(132), true).get(0x00020003).v.length;
+      // How the bytes reached the page: read in its own process, or carried by the host as Base64.
+      const chunks = new Set();
+      const data = OrvelMacSock._data;
+      OrvelMacSock._data = function (id, chunk) { chunks.add(typeof chunk === 'string' ? 'Base64' : 'ArrayBuffer'); return data.call(this, id, chunk); };
       const echo = await d.echo(OrvelMacSock, server);
       const rows = await d.find(OrvelMacSock, server, 'STUDY', { 0x00100010: 'App*' });
       let progress = 0;
@@ -32,7 +36,8 @@ test('the viewer page echoes, finds, gets and moves a study through the host soc
       const moved = await d.move(OrvelMacSock, server, q);
       const refused = await OrvelMacSock.connect('127.0.0.1', ${await freePort()}).then(() => 'connected', (e) => e.message);
       return { echo, rows: rows.map((r) => [r.studyUID, r.patientName]), got: got.length, progress, complete: got.outcome.complete,
-        moved: moved.length, movedComplete: moved.outcome.complete, sizes: got.map((f) => f.bytes.length), sop: sop(got[0]), refused };`;
+        moved: moved.length, movedComplete: moved.outcome.complete, sizes: got.map((f) => f.bytes.length), sop: sop(got[0]), refused,
+        chunks: [...chunks] };`;
     const { host, value } = await runScript(TESTHOOKS, { home, bus, script });
     try {
       assert.equal(value.echo, true);
@@ -44,6 +49,7 @@ test('the viewer page echoes, finds, gets and moves a study through the host soc
       assert.equal(value.movedComplete, true);
       assert.ok(value.sizes.every((n) => n > 128 * 128 * 2), 'whole images arrived');
       assert.match(value.refused, /^Connection refused by 127\.0\.0\.1:\d+$/);
+      assert.deepEqual(value.chunks, ['ArrayBuffer'], 'the page\'s own process read the connections it opened and accepted');
     } finally {
       await host.stop();
     }

@@ -281,8 +281,12 @@
   }
 
   // ---- Sockets --------------------------------------------------------------
-  // The host owns the TCP sockets; bytes cross as Base64 and the host reports
-  // accepts, data and ends by calling _accept, _data and _closed, in order.
+  // The host opens the TCP sockets and reports accepts, data and ends by
+  // calling _accept, _data and _closed, in order. It hands each connection to
+  // this page's own process where it can (the relay, __orvelSockets): bytes then
+  // come as ArrayBuffers and leave through the relay. Otherwise they cross the
+  // host as Base64.
+  const relay = host && global.__orvelSockets ? global.__orvelSockets : null;
 
   // 32 KiB pieces keep String.fromCharCode within the engine's argument limits.
   const BASE64_PIECE = 32768;
@@ -336,10 +340,16 @@
     }
     send(bytes) {
       const view = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+      try {
+        if (relay && relay.send(this.id, view)) return Promise.resolve(true);
+      } catch (e) {
+        return Promise.reject(e);
+      }
       return host.postMessage({ cmd: 'sockSend', id: this.id, data: bytesToBase64(view) }).then(() => true);
     }
     close() {
-      if (!this._ended) host.postMessage({ cmd: 'sockClose', id: this.id }).catch(() => {});
+      if (this._ended || (relay && relay.close(this.id))) return;
+      host.postMessage({ cmd: 'sockClose', id: this.id }).catch(() => {});
     }
     _data(chunk) {
       if (typeof this._onData === 'function') this._onData(chunk);
@@ -352,9 +362,11 @@
     }
   }
 
+  // A socket the relay holds sends its bytes once the page knows it.
   function register(id) {
     const sock = new BridgeSocket(id);
     sockets.set(id, sock);
+    if (relay) relay.start(id);
     return sock;
   }
 
@@ -380,9 +392,9 @@
       if (typeof onSock === 'function') onSock(sock);
       else sock.close();
     },
-    _data(id, text) {
+    _data(id, chunk) {
       const sock = sockets.get(id);
-      if (sock) sock._data(base64ToBytes(text));
+      if (sock) sock._data(typeof chunk === 'string' ? base64ToBytes(chunk) : new Uint8Array(chunk));
     },
     _closed(id) {
       const sock = sockets.get(id);

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { INJECTED, MAC_BRIDGE, ManualTimers, fakeDocument, makePage, hostReply } = require('./sandbox');
 
-function appWindow(host) {
+function appWindow(host, relay) {
   const messages = [];
   const fetch = async (url, init) => {
     const message = JSON.parse(init.body);
@@ -15,7 +15,8 @@ function appWindow(host) {
   const timers = new ManualTimers();
   const { doc, MutationObserver } = fakeDocument();
   const g = makePage({
-    globals: { document: doc, MutationObserver, fetch, btoa, atob, setInterval: timers.setInterval, clearInterval: timers.clearInterval },
+    globals: { document: doc, MutationObserver, fetch, btoa, atob, setInterval: timers.setInterval, clearInterval: timers.clearInterval,
+      ...(relay ? { __orvelSockets: relay } : {}) },
     scripts: [INJECTED, MAC_BRIDGE],
   });
   return { g, messages, sent: (cmd) => messages.filter((m) => m.cmd === cmd) };
@@ -88,4 +89,51 @@ test('a listener hands accepted sockets to its callback until it is closed', asy
   assert.equal(accepted.length, 1);
   assert.deepEqual(sent('sockUnlisten'), [{ cmd: 'sockUnlisten', id: 11 }]);
   assert.deepEqual(sent('sockClose'), [{ cmd: 'sockClose', id: 13 }], 'a late connection is closed at once');
+});
+
+// The page's own process holds the sockets the host handed it (the relay):
+// their bytes come as ArrayBuffers and go out through the relay, never as
+// Base64 through the host; a socket the relay does not hold still goes through the host.
+test('sockets the page\'s process holds are read and written there, not through the host', async () => {
+  const calls = [];
+  let broken = false;
+  const relay = {
+    start: (id) => calls.push(['start', id]) && id !== 8,
+    send: (id, bytes) => {
+      if (broken) throw new Error('Broken pipe');
+      calls.push(['send', id, [...bytes]]);
+      return id !== 8;
+    },
+    close: (id) => calls.push(['close', id]) && id !== 8,
+  };
+  let next = 7;
+  const { g, sent } = appWindow((m) => (m.cmd === 'sockConnect' ? { value: next++ } : m.cmd === 'sockListen' ? { value: 20 } : { value: true }), relay);
+  const sock = await g.OrvelMacSock.connect('127.0.0.1', 104);
+  assert.deepEqual(calls, [['start', 7]], 'the bytes may come once the page knows the socket');
+  const got = [];
+  sock.onData = (bytes) => got.push(bytes);
+  g.OrvelMacSock._data(7, Uint8Array.of(1, 2, 3).buffer);
+  g.OrvelMacSock._data(7, b64([4]));
+  assert.deepEqual(got.map((b) => [...b]), [[1, 2, 3], [4]]);
+  assert.equal(Object.prototype.toString.call(got[0]), '[object Uint8Array]');
+  assert.equal(await sock.send(Uint8Array.of(9, 9)), true);
+  broken = true;
+  await assert.rejects(sock.send(Uint8Array.of(1)), { message: 'Broken pipe' });
+  broken = false;
+  sock.close();
+  assert.deepEqual(calls.slice(1), [['send', 7, [9, 9]], ['close', 7]]);
+  assert.equal(sent('sockSend').length + sent('sockClose').length, 0, 'nothing went through the host');
+
+  const accepted = [];
+  await g.OrvelMacSock.listen(11113, (s) => accepted.push(s));
+  g.OrvelMacSock._accept(20, 30);
+  assert.equal(accepted[0].id, 30);
+  assert.deepEqual(calls.at(-1), ['start', 30]);
+
+  const carried = await g.OrvelMacSock.connect('127.0.0.1', 104); // id 8: not the relay's
+  assert.equal(await carried.send(Uint8Array.of(5)), true);
+  carried.close();
+  await new Promise((r) => setImmediate(r));
+  assert.deepEqual(sent('sockSend').map((m) => [m.id, m.data]), [[8, 'BQ==']]);
+  assert.deepEqual(sent('sockClose'), [{ cmd: 'sockClose', id: 8 }]);
 });
