@@ -18,6 +18,9 @@ namespace {
 // The most bytes handed to the page at one wake: large pieces, yet the page
 // still paints and answers while a long body streams.
 constexpr std::size_t kPieceBytes = 4u << 20;
+// Below the engine's own sources (its tasks, timers and painting run at
+// 100 to 200): a socket that is always readable must not starve the page.
+constexpr int kReadPriority = G_PRIORITY_DEFAULT_IDLE;
 
 struct Stream {
   int fd = -1;
@@ -115,7 +118,7 @@ gboolean read_pipe(const char* token, JSCValue* on_chunk, JSCValue* on_end, gpoi
   page->second.waiting.erase(waiting);
   s.on_chunk = static_cast<JSCValue*>(g_object_ref(on_chunk));
   s.on_end = static_cast<JSCValue*>(g_object_ref(on_end));
-  s.source = g_unix_fd_add_full(G_PRIORITY_DEFAULT, s.fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+  s.source = g_unix_fd_add_full(kReadPriority, s.fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                                 on_readable, new Watch{page_id, token},
                                 [](gpointer data) { delete static_cast<Watch*>(data); });
   return TRUE;

@@ -83,7 +83,12 @@
     const queue = [];
     let end = null;
     let wake = null;
-    const woken = () => { if (wake) { const w = wake; wake = null; w(); } };
+    // The reader calls in from outside the page's tasks, where a settled
+    // promise would wait for the page's next task: the reader is woken in a
+    // task of its own (a message, which no hidden window slows down).
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => { if (wake) { const w = wake; wake = null; w(); } };
+    const woken = () => { if (wake) channel.port2.postMessage(0); };
     if (!pipes().read(token, (chunk) => { queue.push(chunk); woken(); }, (complete) => { end = complete ? 'done' : 'broken'; woken(); })) {
       throw new Error('unknown answer socket');
     }
@@ -91,12 +96,13 @@
       async read() {
         for (;;) {
           if (queue.length) return { done: false, value: queue.shift() };
+          if (end) channel.port1.close();
           if (end === 'done') return { done: true, value: undefined };
           if (end) throw new Error('the answer broke off');
           await new Promise((resolve) => { wake = resolve; });
         }
       },
-      cancel() { pipes().cancel(token); return Promise.resolve(); },
+      cancel() { channel.port1.close(); pipes().cancel(token); return Promise.resolve(); },
     };
   }
 
