@@ -37,7 +37,8 @@ const OPEN = (base, scheme) => `
   localStorage.setItem('orvel_pacs_servers', JSON.stringify([{ id: 'bench', name: 'Bench', kind: 'web', url: ${JSON.stringify(base)} }]));
   const until = async (ok, ms, what) => {
     for (const t0 = performance.now(); !ok(); await new Promise((r) => setTimeout(r, 2))) {
-      if (performance.now() - t0 > ms) throw new Error('timed out waiting for ' + what + ': ' + document.querySelector('#pacsWin .pst').textContent);
+      if (performance.now() - t0 > ms) throw new Error('timed out waiting for ' + what + ': ' + document.querySelector('#pacsWin .pst').textContent +
+        (document.getElementById('card').hidden ? '' : ' / ' + document.getElementById('cardP').textContent));
     }
   };
   document.getElementById('bPacs').click();
@@ -51,9 +52,9 @@ const OPEN = (base, scheme) => `
   const vol = () => { const a = window.Pexa_host && window.Pexa_host.active(); return a && a.vol; };
   const t = performance.now();
   win.querySelector('tr.st button').click();
-  await until(() => vol() && vol().nLoaded > 0, 600000, 'the first image');
+  await until(() => vol() && vol().nLoaded > 0, 300000, 'the first image');
   const first = performance.now() - t;
-  await until(() => vol().done, 600000, 'the whole volume');
+  await until(() => vol().done, 300000, 'the whole volume');
   return { first, loaded: performance.now() - t, slices: vol().nLoaded };`;
 
 const inProgram = (script) => runScriptOnce(TESTHOOKS, { script: `await new Promise((r) => setTimeout(r, 1000));` + script, timeoutMs: 600000 });
@@ -128,4 +129,5 @@ async function main() {
   }
 }
 
-require('./lib/with-display').withDisplay(main, __filename);
+// The display wrapper keeps only standard output: a failure is told there.
+require('./lib/with-display').withDisplay(() => main().catch((e) => { console.log('failed: ' + e.message); process.exitCode = 1; }), __filename);

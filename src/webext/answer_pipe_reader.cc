@@ -128,6 +128,22 @@ void cancel_pipe(const char* token, gpointer page_id_pointer) {
   if (token) forget_stream(GPOINTER_TO_SIZE(page_id_pointer), token);
 }
 
+// A socket the page never claims (it went on without reading the answer)
+// would hold the host's transfer open: it is closed after this long.
+constexpr guint kUnclaimedSeconds = 60;
+
+gboolean drop_unclaimed(gpointer data) {
+  const auto& watch = *static_cast<Watch*>(data);
+  auto page = pipes().find(watch.page_id);
+  if (page == pipes().end()) return G_SOURCE_REMOVE;
+  auto it = page->second.waiting.find(watch.token);
+  if (it != page->second.waiting.end()) {
+    ::close(it->second);
+    page->second.waiting.erase(it);
+  }
+  return G_SOURCE_REMOVE;
+}
+
 gboolean take_pipe(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (std::strcmp(webkit_user_message_get_name(message), kAnswerPipeMessage) != 0) return FALSE;
   GVariant* token = webkit_user_message_get_parameters(message);
@@ -143,6 +159,9 @@ gboolean take_pipe(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
     ::close(fd);
     return FALSE;
   }
+  g_timeout_add_seconds_full(G_PRIORITY_DEFAULT_IDLE, kUnclaimedSeconds, drop_unclaimed,
+                             new Watch{webkit_web_page_get_id(page), it->first},
+                             [](gpointer data) { delete static_cast<Watch*>(data); });
   webkit_user_message_send_reply(message, webkit_user_message_new(kAnswerPipeMessage, nullptr));
   return TRUE;
 }

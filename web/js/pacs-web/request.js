@@ -129,7 +129,7 @@
       }
     } catch (e) {
       if (controller) controller.abort();
-      reader.cancel().catch(() => {});
+      Promise.resolve().then(() => reader.cancel()).catch(() => {});
       throw e;
     }
     if (chunks.length === 1) return chunks[0];
