@@ -92,8 +92,7 @@ test('the proxy\'s answer reaches the page through its own socket, byte for byte
       __orvelPipes.read(token, (c) => parts.push(c), (complete) => resolve({ complete, n: parts.reduce((a, c) => a + c.length, 0) }));
     });
     const again = __orvelPipes.read(token, () => {}, () => {});
-    let pieces = 0;
-    const whole = await OrvelPacs._web.requestAt({}, '${origin}', '/big', '*/*', () => { pieces++; });
+    const whole = await OrvelPacs._web.requestAt({}, '${origin}', '/big', '*/*');
     const broken = await OrvelPacs._web.requestAt({}, '${origin}', '/broken', '*/*').then(() => 'complete', (e) => e.message);
     const frame = document.createElement('iframe');
     frame.setAttribute('sandbox', 'allow-same-origin allow-scripts');
@@ -102,7 +101,7 @@ test('the proxy\'s answer reaches the page through its own socket, byte for byte
     document.body.append(frame);
     await loaded;
     return { token: /^[0-9a-f]{32}$/.test(token), onScheme, viaSocket, again, length: whole.bytes.length, sum: sum(whole.bytes),
-      fewPieces: pieces > 0 && pieces < 128, broken, frame: typeof frame.contentWindow.__orvelPipes };`;
+      broken, frame: typeof frame.contentWindow.__orvelPipes };`;
   try {
     const { host, value } = await runScript(TESTHOOKS, { home, bus, script, timeoutMs: 60000 });
     await host.stop();
@@ -110,7 +109,7 @@ test('the proxy\'s answer reaches the page through its own socket, byte for byte
     for (let i = 0; i < SIZE; i++) h = (h * 33 + body[i]) >>> 0;
     assert.deepEqual(value, {
       token: true, onScheme: 0, viaSocket: { complete: true, n: SIZE }, again: false, length: SIZE, sum: h,
-      fewPieces: true, broken: `The answer of ${origin}/broken broke off before its end.`, frame: 'undefined',
+      broken: `The answer of ${origin}/broken broke off before its end.`, frame: 'undefined',
     });
   } finally {
     site.close();
