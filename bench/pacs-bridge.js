@@ -8,7 +8,9 @@
 // - bridge lockstep: 300 exchanges of a 100-byte request and a 512 KiB answer
 //   (what a C-GET or C-MOVE does per image: the PACS waits for each C-STORE
 //   answer), against Node doing the same;
-// - proxy stream: the page reads a 160 MB answer streamed through /__proxy,
+// - proxy stream: the page's DICOMweb client reads a 160 MB answer through
+//   /__proxy, its body through the web extension's socket (what the program
+//   does) and through the application scheme (the extension's reader hidden),
 //   against curl reading the same address.
 // Needs the built test program (make host) and curl; under Xvfb when there is no display.
 const fs = require('node:fs');
@@ -95,14 +97,14 @@ const PAGE = {
     sock.close();
     return performance.now() - t;`,
   pingpong: (port) => PAGE.lockstep(port, REQUEST_BYTES),
-  proxy: (port) => `
+  proxy: (port, scheme = false) => `
+    if (${scheme}) delete window.__orvelPipes;
     const t = performance.now();
-    const r = await fetch('/__proxy?u=' + encodeURIComponent('http://127.0.0.1:${port}/blob'), { headers: { 'X-Orvel-Accept': '*/*' } });
-    const reader = r.body.getReader();
-    let n = 0;
-    for (;;) { const { done, value } = await reader.read(); if (done) break; n += value.length; }
-    if (n !== ${STREAM_BYTES}) throw new Error('got ' + n);
-    return performance.now() - t;`,
+    let pieces = 0;
+    const r = await OrvelPacs._web.requestAt({}, 'http://127.0.0.1:${port}', '/blob', '*/*', () => { pieces++; });
+    if (r.bytes.length !== ${STREAM_BYTES}) throw new Error('got ' + r.bytes.length);
+    return { ms: performance.now() - t, pieces };`,
+  proxyScheme: (port) => PAGE.proxy(port, true),
 };
 
 // The same in Node.
@@ -133,6 +135,7 @@ const NODE = {
   }),
   pingpong: (port) => NODE.lockstep(port, REQUEST_BYTES),
   // curl runs beside this process's own server, so it is not waited for synchronously.
+  proxyScheme: (port) => NODE.proxy(port),
   proxy: (port) => new Promise((resolve) => {
     const t = performance.now();
     spawn('curl', ['-s', '-o', '/dev/null', `http://127.0.0.1:${port}/blob`]).on('close', () => resolve(performance.now() - t));
@@ -156,25 +159,29 @@ async function main() {
     ['bridge stream', 'stream', `${STREAM_BYTES >> 20} MB at once`, 'Node'],
     ['bridge lockstep', 'lockstep', `${EXCHANGES} x (${REQUEST_BYTES} B, ${ANSWER_BYTES >> 10} KiB)`, 'Node'],
     ['bridge pingpong', 'pingpong', `${EXCHANGES} x (${REQUEST_BYTES} B, ${REQUEST_BYTES} B)`, 'Node'],
-    ['proxy stream', 'proxy', `${STREAM_BYTES >> 20} MB answer`, 'curl'],
-  ].filter((r) => !only || r[1] === only);
+    ['proxy stream', 'proxy', `${STREAM_BYTES >> 20} MB, socket`, 'curl'],
+    ['proxy stream', 'proxyScheme', `${STREAM_BYTES >> 20} MB, scheme`, 'curl'],
+  ].filter((r) => !only || r[1] === only || (only === 'proxy' && r[1] === 'proxyScheme'));
   console.log(`load average ${require('node:os').loadavg()[0].toFixed(1)} on ${require('node:os').cpus().length} processors`);
   for (const [name, mode, what, ref] of rows) {
-    const { server, port } = mode === 'proxy' ? await httpPeer() : await peer(mode);
+    const { server, port } = mode.startsWith('proxy') ? await httpPeer() : await peer(mode);
     try {
       const ours = [];
       const theirs = [];
       const inPage = [];
+      const pieces = [];
       for (let i = 0; i < RUNS; i++) {
         theirs.push(await NODE[mode](port));
         const r = await inProgram(PAGE[mode](port));
         ours.push(typeof r === 'number' ? r : r.ms);
-        if (typeof r === 'object') inPage.push(r.inPage);
+        if (r.inPage !== undefined) inPage.push(r.inPage);
+        if (r.pieces !== undefined) pieces.push(r.pieces);
       }
       const a = median(ours);
       const b = median(theirs);
       console.log(`${name.padEnd(16)} ${what.padEnd(26)} program ${(a / 1000).toFixed(2)} s, ${ref} ${(b / 1000).toFixed(2)} s: ` +
-        `${(a / b).toFixed(2)} x ${ref}` + (inPage.length ? `; the page's own decoding ${(median(inPage) / 1000).toFixed(2)} s of it` : ''));
+        `${(a / b).toFixed(2)} x ${ref}` + (inPage.length ? `; the page's own decoding ${(median(inPage) / 1000).toFixed(2)} s of it` : '') +
+        (pieces.length ? `; the page got the body in ${median(pieces)} pieces` : ''));
     } finally {
       server.close();
     }

@@ -133,15 +133,21 @@ class TransferReader final : public ByteSource {
     std::unique_lock lock(t_->mutex);
     t_->changed.wait(lock, [&] { return !t_->chunks.empty() || t_->finished; });
     if (t_->chunks.empty()) return t_->failed ? -1 : 0;
-    std::string& front = t_->chunks.front();
-    std::size_t n = std::min(size, front.size() - t_->front_used);
-    std::memcpy(buffer, front.data() + t_->front_used, n);
-    t_->front_used += n;
-    t_->buffered -= n;
-    if (t_->front_used == front.size()) {
-      t_->chunks.pop_front();
-      t_->front_used = 0;
+    // Everything already here, up to `size`: the server's writes are small
+    // (curl hands them over 16 KiB at a time), the reader's hand-overs dear.
+    std::size_t n = 0;
+    while (n < size && !t_->chunks.empty()) {
+      std::string& front = t_->chunks.front();
+      std::size_t take = std::min(size - n, front.size() - t_->front_used);
+      std::memcpy(buffer + n, front.data() + t_->front_used, take);
+      n += take;
+      t_->front_used += take;
+      if (t_->front_used == front.size()) {
+        t_->chunks.pop_front();
+        t_->front_used = 0;
+      }
     }
+    t_->buffered -= n;
     t_->changed.notify_all();
     return static_cast<std::ptrdiff_t>(n);
   }

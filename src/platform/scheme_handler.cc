@@ -1,14 +1,18 @@
 #include "platform/scheme_handler.h"
 
+#include <gio/gunixfdlist.h>
 #include <gio/gunixinputstream.h>
 
 #include <memory>
 
+#include "main/case_intake.h"
 #include "main/router.h"
+#include "native/answer_pipe.h"
 #include "platform/byte_source_stream.h"
 #include "platform/gobject_ptr.h"
 #include "platform/main_thread.h"
 #include "platform/test_hooks.h"
+#include "webext/answer_pipe_message.h"
 
 namespace orvel {
 namespace {
@@ -21,6 +25,7 @@ struct SchemeJob {
   std::string label;
   AppRequest app_request;
   Answer answer;
+  bool wants_pipe = false;  // the page can read a long answer through a socket of its own
 };
 
 // The request target as the router reads it: path and query, still
@@ -83,6 +88,60 @@ void finish_on_main(SchemeJob& job) {
   webkit_uri_scheme_request_finish_with_response(job.request.get(), response.get());
 }
 
+// A streamed answer the page asked to read through a socket of its own
+// (answer_pipe_message.h): its body goes there, the scheme answer carries the
+// socket's token and no body. Bodies the page does not read (errors, 204)
+// stay on the scheme, as does every answer when the socket cannot be set up.
+bool pipes_answer(const SchemeJob& job) {
+  const Answer& a = job.answer;
+  return job.wants_pipe && std::holds_alternative<StreamBody>(a.body) && a.status >= 200 && a.status < 300 &&
+         a.status != 204;
+}
+
+void send_answer_body(std::shared_ptr<ByteSource> source, UniqueFd socket) {
+  auto shared_socket = std::make_shared<UniqueFd>(std::move(socket));
+  // No thread: the socket closes without its end mark and the page reads a broken answer.
+  run_detached([source, shared_socket] { send_answer_packets(*source, shared_socket->get()); }, [] {});
+}
+
+// Main thread. The web process replies once it holds the socket, so the page
+// never learns a token it cannot read; a page without the reader answers with
+// an error and gets the body on the scheme.
+void finish_through_pipe(std::shared_ptr<SchemeJob> job) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(job->request.get());
+  auto pair = view ? answer_socket_pair() : std::nullopt;
+  if (!pair) return finish_on_main(*job);
+  GObjectPtr<GUnixFDList> fds(g_unix_fd_list_new());
+  if (g_unix_fd_list_append(fds.get(), pair->second.get(), nullptr) < 0) return finish_on_main(*job);
+  pair->second.reset();
+  std::string token = random_token();
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
+      kAnswerPipeMessage, g_variant_new_string(token.c_str()), fds.get());
+  struct Pending {
+    std::shared_ptr<SchemeJob> job;
+    UniqueFd socket;
+    std::string token;
+  };
+  auto* pending = new Pending{std::move(job), std::move(pair->first), std::move(token)};
+  webkit_web_view_send_message_to_page(
+      view, message, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* error = nullptr;
+        WebKitUserMessage* reply = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (error) g_error_free(error);
+        SchemeJob& job = *pending->job;
+        if (reply) {
+          g_object_unref(reply);
+          send_answer_body(std::move(std::get<StreamBody>(job.answer.body).source), std::move(pending->socket));
+          job.answer.body = std::string();
+          job.answer.headers.emplace_back(kAnswerPipeHeader, pending->token);
+        }
+        finish_on_main(job);
+      },
+      pending);
+}
+
 void answer_on_worker(std::shared_ptr<SchemeJob> job) noexcept {
   if (job->body_stream) {
     RequestBody body = read_stream(job->body_stream.get());
@@ -93,7 +152,8 @@ void answer_on_worker(std::shared_ptr<SchemeJob> job) noexcept {
   test_hooks::request_arrived(job->label, job->app_request);
   job->answer = handle_app_request(job->label, job->app_request);
   test_hooks::scheme_request(job->label, job->app_request, job->answer);
-  post_to_main([job] { finish_on_main(*job); });
+  if (pipes_answer(*job)) post_to_main([job] { finish_through_pipe(job); });
+  else post_to_main([job] { finish_on_main(*job); });
 }
 
 // Called on the main thread: copies what the worker needs, then returns at
@@ -105,6 +165,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
   job->app_request.method = webkit_uri_scheme_request_get_http_method(request) ?: "GET";
   job->app_request.target = request_target(request);
   job->app_request.headers = request_headers(request);
+  auto body_way = find_header(job->app_request.headers, kAnswerPipeRequestHeader);
+  job->wants_pipe = body_way && *body_way == kAnswerPipeRequestValue;
   job->body_stream.reset(webkit_uri_scheme_request_get_http_body(request));
   if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) job->label = view_label(view);
   run_detached([job] { answer_on_worker(job); },

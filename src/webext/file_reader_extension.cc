@@ -1,7 +1,8 @@
 // Loaded by WebKit into each web process: lets the application's own pages
-// read the files the host handed to them straight from disk, without each
-// byte crossing the custom scheme's IPC (which moves an answer in 8 KiB
-// messages, a few times slower than the viewer reads a volume).
+// read the files the host handed to them straight from disk, and the host's
+// long answers (the proxy's) from a socket of their own (answer_pipe_reader),
+// without each byte crossing the custom scheme's IPC (which moves an answer
+// in 8 KiB messages, a few times slower than the viewer reads a volume).
 //
 // What a page may read is decided by the host alone. It sends each page the
 // token -> path pairs it handed over (kFilesMessage) before the page learns
@@ -23,6 +24,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "webext/answer_pipe_reader.h"
 #include "webext/file_span.h"
 #include "webext/file_tokens_message.h"
 #include "webext/socket_relay.h"
@@ -108,8 +110,9 @@ JSCValue* read_handed_over(const char* token, double offset, double length, gpoi
 
 void add_reader(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
-  // A new document: the sockets of the one before it end with it.
+  // A new document: the sockets and answer pipes of the one before end with it.
   drop_page_sockets(webkit_web_page_get_id(page));
+  drop_answer_pipes(webkit_web_page_get_id(page));
   if (!from_app_origin(webkit_frame_get_uri(frame))) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* read = jsc_value_new_function(context, "read", G_CALLBACK(read_handed_over),
@@ -119,6 +122,7 @@ void add_reader(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* fram
   jsc_value_object_define_property_data(reader, "read", JSC_VALUE_PROPERTY_ENUMERABLE, read);
   JSCValue* global = jsc_context_get_global_object(context);
   jsc_value_object_define_property_data(global, kReaderGlobal, JSC_VALUE_PROPERTY_CONFIGURABLE, reader);
+  add_answer_pipe_reader(context, global, webkit_web_page_get_id(page));
   g_object_unref(global);
   g_object_unref(reader);
   g_object_unref(read);
@@ -145,11 +149,13 @@ gboolean take_files(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
 void forget_page(gpointer page_id, GObject*) {
   handed_over().erase(GPOINTER_TO_SIZE(page_id));
   drop_page_sockets(GPOINTER_TO_SIZE(page_id));
+  drop_answer_pipes(GPOINTER_TO_SIZE(page_id));
 }
 
 void watch_page(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(take_files), nullptr);
   g_signal_connect(page, "user-message-received", G_CALLBACK(take_socket), nullptr);
+  watch_answer_pipes(page);
   g_object_weak_ref(G_OBJECT(page), forget_page, GSIZE_TO_POINTER(webkit_web_page_get_id(page)));
 }
 

@@ -63,6 +63,59 @@ test('a foreign frame cannot reach /__proxy; the page itself can', TIMEOUT, asyn
   }
 });
 
+// The custom scheme moves an answer to the web view in 8 KiB messages, each
+// one a shared-memory mapping on both sides; the proxy's answers come through
+// a socket of their own instead, read by the program's web extension.
+test('the proxy\'s answer reaches the page through its own socket, byte for byte; a broken one still fails', TIMEOUT, async () => {
+  const SIZE = 8 << 20;
+  const body = Buffer.alloc(SIZE);
+  for (let i = 0; i < SIZE; i++) body[i] = (i * 31 + (i >> 13)) & 0xff;
+  const site = http.createServer((req, res) => {
+    res.setHeader('Content-Type', 'application/octet-stream');
+    if (req.url === '/broken') {
+      res.setHeader('Content-Length', String(SIZE));
+      res.write(body.subarray(0, 1 << 20));
+      return setTimeout(() => res.destroy(), 50);
+    }
+    res.end(body);
+  });
+  await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve));
+  const origin = `http://127.0.0.1:${site.address().port}`;
+  const script = `
+    const sum = (bytes) => { let h = 0; for (let i = 0; i < bytes.length; i++) h = (h * 33 + bytes[i]) >>> 0; return h; };
+    // The scheme's own answer carries the socket's token and no body.
+    const raw = await fetch('/__proxy?u=' + encodeURIComponent('${origin}/big'), { headers: { 'X-Orvel-Accept': '*/*', 'X-Orvel-Body': 'pipe' } });
+    const token = raw.headers.get('X-Orvel-Pipe');
+    const onScheme = (await raw.arrayBuffer()).byteLength;
+    const viaSocket = await new Promise((resolve) => {
+      const parts = [];
+      __orvelPipes.read(token, (c) => parts.push(c), (complete) => resolve({ complete, n: parts.reduce((a, c) => a + c.length, 0) }));
+    });
+    const again = __orvelPipes.read(token, () => {}, () => {});
+    const whole = await OrvelPacs._web.requestAt({}, '${origin}', '/big', '*/*');
+    const broken = await OrvelPacs._web.requestAt({}, '${origin}', '/broken', '*/*').then(() => 'complete', (e) => e.message);
+    const frame = document.createElement('iframe');
+    frame.setAttribute('sandbox', 'allow-same-origin allow-scripts');
+    frame.src = '/reports/index.html';
+    const loaded = new Promise((r) => { frame.onload = r; });
+    document.body.append(frame);
+    await loaded;
+    return { token: /^[0-9a-f]{32}$/.test(token), onScheme, viaSocket, again, length: whole.bytes.length, sum: sum(whole.bytes),
+      broken, frame: typeof frame.contentWindow.__orvelPipes };`;
+  try {
+    const { host, value } = await runScript(TESTHOOKS, { home, bus, script, timeoutMs: 60000 });
+    await host.stop();
+    let h = 0;
+    for (let i = 0; i < SIZE; i++) h = (h * 33 + body[i]) >>> 0;
+    assert.deepEqual(value, {
+      token: true, onScheme: 0, viaSocket: { complete: true, n: SIZE }, again: false, length: SIZE, sum: h,
+      broken: `The answer of ${origin}/broken broke off before its end.`, frame: 'undefined',
+    });
+  } finally {
+    site.close();
+  }
+});
+
 const skip = !(has('Orthanc') && fs.existsSync(DICOMWEB_PLUGIN)) && 'Orthanc with its DICOMweb plugin is not installed';
 
 test('the PACS window finds and opens a DICOMweb study in the real program', { ...TIMEOUT, skip }, async () => {

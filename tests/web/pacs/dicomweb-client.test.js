@@ -135,17 +135,20 @@ test('retrieve asks again without transfer-syntax=* on 406, fetches a study with
 test('a study whose announced images will not fit stops after the first ones, before the rest is fetched', async () => {
   const file = new Uint8Array(1000).fill(7);
   const series = (uid, n) => ({ '0020000E': { vr: 'UI', Value: [uid] }, '00201209': { vr: 'IS', Value: [n] } });
-  reset({
-    'http://pacs/dicom-web/studies/9/series?': () => json([series('9.1', 20)]),
-    'http://pacs/dicom-web/studies/9/series/9.1': () => ({ type: 'multipart/related; boundary=b', body: multipart('b', Array(20).fill(file)), chunk: 700 }),
-  });
   const g2 = g.OrvelPacs._web;
   g2.budget = 12000;
-  const seen = [];
   try {
-    await assert.rejects(web.retrieve({ url: 'http://pacs/dicom-web' }, { studyUID: '9', seriesUID: '' }, (p) => seen.push(p.bytes || 0)),
-      { message: /^This study has 20 images, about 0 MB: more than the 0 MB this computer can keep in memory\. Retrieve one series at a time\.$/ });
-    assert.ok(Math.max(...seen) < 3000, 'stopped within the first images, at ' + Math.max(...seen) + ' bytes');
+    // Chunks of one and two bytes cut every delimiter ("--b") between chunks.
+    for (const chunk of [700, 1, 2]) {
+      reset({
+        'http://pacs/dicom-web/studies/9/series?': () => json([series('9.1', 20)]),
+        'http://pacs/dicom-web/studies/9/series/9.1': () => ({ type: 'multipart/related; boundary=b', body: multipart('b', Array(20).fill(file)), chunk }),
+      });
+      const seen = [];
+      await assert.rejects(web.retrieve({ url: 'http://pacs/dicom-web' }, { studyUID: '9', seriesUID: '' }, (p) => seen.push(p.bytes || 0)),
+        { message: /^This study has 20 images, about 0 MB: more than the 0 MB this computer can keep in memory\. Retrieve one series at a time\.$/ });
+      assert.ok(Math.max(...seen) < 3000, `stopped within the first images, at ${Math.max(...seen)} bytes (chunks of ${chunk})`);
+    }
     // Counted by the search answer when the series give no count; one that fits is fetched whole.
     reset({
       'http://pacs/dicom-web/studies/9/series?': () => json([]),

@@ -4,7 +4,8 @@
 // read as a stream, so that the caller can show megabytes as they arrive and
 // stop a retrieve that outgrows the memory budget.
 //
-// Reaches: OrvelMac.available (mac-bridge), fetch, TextEncoder, btoa, location.
+// Reaches: OrvelMac.available (mac-bridge), __orvelPipes (the program's web extension), fetch, TextEncoder, btoa,
+// location.
 (function (W) {
   'use strict';
 
@@ -60,10 +61,16 @@
       'The PACS must allow this website (CORS) — or use the ' + APP_NAME + ', which has no such limits.';
   }
 
+  // The program's web extension (__orvelPipes) lets the page read the proxy's
+  // answer from a socket of its own: the application scheme would move it in
+  // 8 KiB messages, each one dear for the web view.
+  const pipes = () => globalThis.__orvelPipes;
+
   function send(address, accept, auth, signal) {
     if (viaProxy()) {
       const headers = { 'X-Orvel-Accept': accept };
       if (auth) headers['X-Orvel-Auth'] = auth;
+      if (pipes()) headers['X-Orvel-Body'] = 'pipe';
       return fetch(PROXY_ROUTE + encodeURIComponent(address), { headers, cache: 'no-store', signal });
     }
     const headers = { Accept: accept };
@@ -71,15 +78,45 @@
     return fetch(address, { headers, cache: 'no-store', credentials: 'omit', mode: 'cors', signal });
   }
 
+  /** A reader ({read, cancel}, as a stream's) of the body the host sent to the socket `token`. */
+  function pipeReader(token) {
+    const queue = [];
+    let end = null;
+    let wake = null;
+    // The reader calls in from outside the page's tasks, where a settled
+    // promise would wait for the page's next task: the reader is woken in a
+    // task of its own (a message, which no hidden window slows down).
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => { if (wake) { const w = wake; wake = null; w(); } };
+    const woken = () => { if (wake) channel.port2.postMessage(0); };
+    if (!pipes().read(token, (chunk) => { queue.push(chunk); woken(); }, (complete) => { end = complete ? 'done' : 'broken'; woken(); })) {
+      throw new Error('unknown answer socket');
+    }
+    return {
+      async read() {
+        for (;;) {
+          if (queue.length) return { done: false, value: queue.shift() };
+          if (end) channel.port1.close();
+          if (end === 'done') return { done: true, value: undefined };
+          if (end) throw new Error('the answer broke off');
+          await new Promise((resolve) => { wake = resolve; });
+        }
+      },
+      cancel() { channel.port1.close(); pipes().cancel(token); return Promise.resolve(); },
+    };
+  }
+
   // Reads the body chunk by chunk, telling `onBytes` the running total and the
   // chunk; the chunks are joined once at the end. `onBytes` may throw to stop the read.
   async function readBody(response, onBytes, controller) {
-    if (!response.body || !response.body.getReader) {
+    const token = response.headers.get('X-Orvel-Pipe');
+    const piped = !!(token && pipes());
+    if (!piped && (!response.body || !response.body.getReader)) {
       const whole = new Uint8Array(await response.arrayBuffer());
       if (onBytes) onBytes(whole.length, whole);
       return whole;
     }
-    const reader = response.body.getReader();
+    const reader = piped ? pipeReader(token) : response.body.getReader();
     const chunks = [];
     let total = 0;
     try {
@@ -92,6 +129,7 @@
       }
     } catch (e) {
       if (controller) controller.abort();
+      Promise.resolve().then(() => reader.cancel()).catch(() => {});
       throw e;
     }
     if (chunks.length === 1) return chunks[0];

@@ -87,11 +87,14 @@
 
   // Follows a multipart body as it streams: how many delimiters came so far (a
   // delimiter cut between two chunks included) and where the latest began.
+  // Each chunk is searched where it lies; only the seam with the bytes before
+  // it is copied (a copy of every chunk would cost a whole study's bytes again).
   function partCounter() {
     let delimiter = null;
-    let tail = new Uint8Array(0);
-    let offset = 0; // stream position of tail[0]
+    let tail = new Uint8Array(0); // the last bytes before the chunk, fewer than a delimiter
+    let consumed = 0; // stream position of the chunk's first byte
     const state = { seen: 0, lastAt: 0 };
+    const found = (at) => { state.seen++; state.lastAt = at; };
     return (chunk, contentType) => {
       if (delimiter === null) {
         const m = /boundary=(?:"([^"]*)"|([^;]*))/i.exec(contentType || '');
@@ -99,16 +102,28 @@
         delimiter = boundary ? ascii('--' + boundary) : new Uint8Array(0);
       }
       if (!delimiter.length) return state;
-      const joined = new Uint8Array(tail.length + chunk.length);
-      joined.set(tail);
-      joined.set(chunk, tail.length);
-      for (let at = indexOf(joined, delimiter, 0); at !== -1; at = indexOf(joined, delimiter, at + delimiter.length)) {
-        state.seen++;
-        state.lastAt = offset + at;
+      const keep = delimiter.length - 1;
+      if (tail.length) {
+        // A match here begins in the tail: fewer than a delimiter's bytes of the chunk are in the seam.
+        const seam = new Uint8Array(tail.length + Math.min(chunk.length, keep));
+        seam.set(tail);
+        seam.set(chunk.subarray(0, seam.length - tail.length), tail.length);
+        for (let at = indexOf(seam, delimiter, 0); at !== -1; at = indexOf(seam, delimiter, at + delimiter.length)) {
+          found(consumed - tail.length + at);
+        }
       }
-      const keep = Math.min(joined.length, delimiter.length - 1);
-      offset += joined.length - keep;
-      tail = joined.slice(joined.length - keep);
+      for (let at = indexOf(chunk, delimiter, 0); at !== -1; at = indexOf(chunk, delimiter, at + delimiter.length)) {
+        found(consumed + at);
+      }
+      if (chunk.length >= keep) {
+        tail = chunk.slice(chunk.length - keep);
+      } else {
+        const joined = new Uint8Array(tail.length + chunk.length);
+        joined.set(tail);
+        joined.set(chunk, tail.length);
+        tail = joined.slice(Math.max(0, joined.length - keep));
+      }
+      consumed += chunk.length;
       return state;
     };
   }
