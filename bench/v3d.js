@@ -13,7 +13,9 @@
 //       and after letting go the full frame drawn in pieces: the longest time the
 //       page did not answer (gaps in a chain of zero-delay timers), its longest piece, and
 //       the time from letting go to the full frame shown; beside (r3) the same full frame
-//       drawn at once, which holds the page for all of it, and the MIP's drag frame.
+//       drawn at once, which holds the page for all of it, and the MIP's drag frame;
+//       then what putting a changed canvas on screen costs the page (animation frames
+//       in which the canvas is only cleared, beside frames that leave it untouched).
 // Medians of a few frames; printed, never asserted. Starts its own Xvfb and session bus
 // when there is no display. `--build DIR` (repeatable) measures the program built in DIR
 // in place of ./build, each in turn: two builds side by side in one run.
@@ -103,6 +105,32 @@ const SCRIPT = `
     }
     return rows;
   }
+  // What putting a changed canvas on screen costs the page: animation frames in which the
+  // canvas is only cleared, beside frames that leave it untouched (median interval and the
+  // longest gap between zero-delay timers).
+  async function present(canvas) {
+    const gl = canvas.getContext('webgl2');
+    const one = new Uint8Array(4);
+    const out = {};
+    for (const touch of [false, true, false, true]) {
+      const stop = watchGaps();
+      const gaps = [];
+      let t = performance.now();
+      for (let i = 0; i < 24; i++) {
+        if (touch) {
+          gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+          gl.clear(gl.COLOR_BUFFER_BIT);
+          gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, one);
+        }
+        await nextFrame();
+        gaps.push(-t + (t = performance.now()));
+      }
+      const key = touch ? 'cleared' : 'untouched';
+      const held = stop();
+      out[key] = { frameMs: median(gaps.slice(4)), heldMs: Math.max(held, out[key] ? out[key].heldMs : 0) };
+    }
+    return { W: canvas.width, H: canvas.height, ...out };
+  }
   const out = { renderer: '', volumes: [] };
   const LIVE_ONLY = ${LIVE_ONLY};
   for (const [n, sp] of [[[256, 256, 256], [1.2, 1.2, 1.2]], [[512, 512, 300], [0.7, 0.7, 1]]].slice(LIVE_ONLY ? 1 : 0)) {
@@ -153,7 +181,11 @@ const SCRIPT = `
         rec.frames.push({ size: W + 'x' + H, preset: preset.id, fullMs: median(times.full), fastMs: median(times.fast), emptyMs });
       }
     }
-    if (n[2] === 300) rec.live = await live(root, view, st);
+    if (n[2] === 300) {
+      rec.live = await live(root, view, st);
+      while (Orvel3D._view.drawing()) await new Promise((r) => setTimeout(r, 20));
+      rec.present = await present(canvas);
+    }
     Orvel3D.close();
     out.volumes.push(rec);
   }
@@ -189,6 +221,11 @@ function print(r, dir) {
         ` (${x.scale.toFixed(2)}, ${x.step.toFixed(2)}; ${x.everyMs.toFixed(0)})        ${x.gapMs.toFixed(0).padStart(5)} (${x.pieceMs.toFixed(0)}, ${x.pieces})` +
         `              ${x.toFullMs.toFixed(0).padStart(6)} (${x.fullMs.toFixed(0)})        ${x.onceMs.toFixed(0).padStart(6)}` +
         `          ${mip ? (x.dragMs / mip.dragMs).toFixed(1) : '-'}`);
+    }
+    const p = v.present;
+    if (p) {
+      console.log(`  a changed canvas put on screen (${p.W}x${p.H}): animation frame ${p.cleared.frameMs.toFixed(0)} ms (untouched ${p.untouched.frameMs.toFixed(0)}),` +
+        ` page held up to ${p.cleared.heldMs.toFixed(0)} ms (untouched ${p.untouched.heldMs.toFixed(0)})`);
     }
   }
 }
