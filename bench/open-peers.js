@@ -78,11 +78,21 @@ const MEASURE = `
   await new Promise((r) => setTimeout(r, 1000));
   return { firstAt: m ? performance.timeOrigin + m.startTime : NaN, loadedAt, slices: vol().n[2] };`;
 
+// The desktop every program of the run meets: the run's session bus (where the first
+// program to ask started the desktop portal, as a desktop has it running) and no
+// accessibility bus, as the peers are launched. --private-bus: a new bus for each launch
+// of this program (its start then includes the portal's, several hundred ms to seconds).
+const PRIVATE_BUS = process.argv.includes('--private-bus');
+async function desktop(home, extra) {
+  const bus = PRIVATE_BUS ? await startBus() : { address: process.env.DBUS_SESSION_BUS_ADDRESS, stop() {} };
+  return { bus, env: userEnv(home, bus.address, { NO_AT_BRIDGE: '1', ...extra }) };
+}
+
 async function program(args) {
-  const bus = await startBus();
   const home = tempDir('bench-open-peers-');
+  const { bus, env } = await desktop(home, { ORVEL_TEST_SCRIPT: args.length ? MEASURE : 'await new Promise((r) => setTimeout(r, 1500)); return {};' });
   const t0 = Date.now();
-  const host = launch(EXE, { args, cwd: home, env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: args.length ? MEASURE : 'await new Promise((r) => setTimeout(r, 1500)); return {};' }) });
+  const host = launch(EXE, { args, cwd: home, env });
   try {
     const outcome = await Promise.race([
       host.waitFor('script-result', () => true, 600000).then((value) => ({ value })),
@@ -99,6 +109,105 @@ async function program(args) {
   }
 }
 
+// --timeline FOLDER...: where the time of one launch goes, on one clock (ms from the spawn):
+// the host's reports (command line taken, the page's ready command, files shared with
+// the web process, the page loaded), the web process's appearance, and the page's own
+// moments (navigation start, document start, DOMContentLoaded, load, the hand-over call
+// and the opening's marks, the first frame drawn after the first chunk). Medians of --runs.
+const TIMELINE_EARLY = `(() => {
+  if (window !== window.top) return;
+  const t = window.__timeline = { navigation: performance.timeOrigin, document: Date.now() };
+  addEventListener('DOMContentLoaded', () => { t.dom = Date.now(); });
+  addEventListener('load', () => { t.load = Date.now(); });
+  let fn;
+  Object.defineProperty(window, 'OrvelMacOpen', { configurable: true, get: () => fn,
+    set: (f) => { fn = (list) => { t.handOver ??= Date.now(); return f(list); }; } });
+  new PerformanceObserver((list) => {
+    for (const m of list.getEntries()) {
+      if (m.name === 'orvel:first-chunk' && t.drawn === undefined) {
+        t.drawn = 0;
+        requestAnimationFrame(() => requestAnimationFrame(() => { t.drawn = Date.now(); }));
+      }
+    }
+  }).observe({ entryTypes: ['mark'] });
+})();`;
+const TIMELINE_MEASURE = `
+  const vol = () => { const a = window.Pexa_host && window.Pexa_host.active(); return a && a.vol; };
+  for (const t0 = Date.now(); !(vol() && vol().done && window.__timeline.drawn); await new Promise((r) => setTimeout(r, 5))) {
+    if (Date.now() - t0 > 600000) throw new Error('timed out');
+  }
+  const t = { ...window.__timeline };
+  for (const m of performance.getEntriesByType('mark')) if (m.name.startsWith('orvel:')) t[m.name.slice(6)] ??= performance.timeOrigin + m.startTime;
+  return t;`;
+
+function childPids(pid) {
+  const out = [];
+  try {
+    for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+      const text = fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim();
+      if (text) out.push(...text.split(/\s+/).map(Number));
+    }
+  } catch (e) {
+    // gone
+  }
+  return out;
+}
+
+async function timelineOnce(folder) {
+  const home = tempDir('bench-open-peers-');
+  const { bus, env } = await desktop(home, { ORVEL_TEST_EARLY_SCRIPT: TIMELINE_EARLY, ORVEL_TEST_SCRIPT: TIMELINE_MEASURE });
+  const t0 = Date.now();
+  const host = launch(EXE, { args: [folder], cwd: home, env });
+  const at = {};
+  const seen = (name) => { at[name] ??= Date.now() - t0; };
+  host.child.stderr.on('data', () => {
+    for (const e of host.events) {
+      if (e.kind === 'start-mark') at['host: ' + e.value.name] ??= e.value.at - t0;
+      if (e.kind === 'pending-open') seen('host: command line taken');
+      if (e.kind === 'request-arrived' && /"cmd":"ready"/.test(e.value.body)) seen('host: ready command');
+      if (e.kind === 'files-shared') seen('host: files shared');
+      if (e.kind === 'loaded' && e.value.label === 'main') seen('host: page loaded');
+    }
+  });
+  const watch = setInterval(() => {
+    for (const c of childPids(host.child.pid)) {
+      try {
+        const name = fs.readFileSync(`/proc/${c}/comm`, 'utf8').trim();
+        if (/WebProces/.test(name)) seen('web process spawned');
+        if (/NetworkProces/.test(name)) seen('network process spawned');
+      } catch (e) {
+        // gone
+      }
+    }
+  }, 2);
+  try {
+    const outcome = await Promise.race([
+      host.waitFor('script-result', () => true, 600000).then((value) => ({ value })),
+      host.waitFor('script-error', () => true, 600000).then((error) => ({ error })),
+    ]);
+    if (outcome.error) throw new Error(`page script failed: ${outcome.error}`);
+    for (const [k, v] of Object.entries(outcome.value)) if (v) at['page: ' + k] = v - t0;
+    return at;
+  } finally {
+    clearInterval(watch);
+    await host.stop();
+    bus.stop();
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+}
+
+async function timeline(folders) {
+  await program([]);  // the first launch on the run's bus starts its portal
+  for (const folder of folders) {
+    const runs = [];
+    for (let r = 0; r < RUNS; r++) runs.push(await timelineOnce(folder));
+    const names = [...new Set(runs.flatMap((r) => Object.keys(r)))];
+    const rows = names.map((n) => [n, median(runs.map((r) => (r[n] === undefined ? NaN : r[n])))]).sort((a, b) => a[1] - b[1]);
+    console.log(`${folder}: median of ${RUNS} launch${RUNS === 1 ? '' : 'es'}, ms from the spawn (load ${os.loadavg()[0].toFixed(1)})`);
+    for (const [n, v] of rows) console.log('  ' + v.toFixed(0).padStart(6) + '  ' + n + '   [' + runs.map((r) => (r[n] === undefined ? '-' : r[n].toFixed(0))).join(' ') + ']');
+  }
+}
+
 const median = (xs) => {
   const v = xs.filter((x) => !Number.isNaN(x)).sort((a, b) => a - b);
   if (!v.length) return NaN;
@@ -112,6 +221,8 @@ async function programOnly(folders) {
 }
 
 async function main() {
+  const lines = process.argv.indexOf('--timeline');
+  if (lines > 0) return timeline(process.argv.slice(lines + 1));
   const only = process.argv.indexOf('--only-program');
   if (only > 0) return programOnly(process.argv.slice(only + 1));
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-open-peers-'));
@@ -122,7 +233,7 @@ async function main() {
     if (from) {
       copies = { uncompressed: filesIn(path.join(from, 'raw')), 'JPEG lossless': filesIn(path.join(from, 'jll')), 'JPEG 2000': filesIn(path.join(from, 'j2k')) };
     } else {
-      execFileSync(process.execPath, [path.join(__dirname, '../tools/dicomgen/cli.js'), 'ct', path.join(dir, 'raw'), '--slices', String(SLICES)], { stdio: 'ignore' });
+      execFileSync(process.execPath, [path.join(__dirname, '../tools/dicomgen/cli.js'), 'ct', path.join(dir, 'raw'), '--slices', String(SLICES), '--rows', '512', '--cols', '512'], { stdio: 'ignore' });
       copies = { uncompressed: filesIn(path.join(dir, 'raw')), 'JPEG lossless': [], 'JPEG 2000': [] };
       for (const [name, cmd, opts] of [['JPEG lossless', 'dcmcjpeg', []], ['JPEG 2000', 'gdcmconv', ['--j2k']]]) {
         const to = path.join(dir, name.replace(/\W+/g, '_'));
