@@ -255,6 +255,53 @@ test('the first chunk asks for all its files at once, later chunks one slice ahe
   }
 });
 
+// A file as the program hands it over: a view of its bytes that the program's reader
+// writes into a buffer the page lends (`readInto`), else reads whole (`arrayBuffer`).
+class HandedOver {
+  constructor(bytes, name, log, start = 0, end = bytes.length) {
+    Object.assign(this, { bytes, name, log, start, end, type: '' });
+  }
+  get size() { return this.end - this.start; }
+  slice(from = 0, to = this.size) {
+    return new HandedOver(this.bytes, this.name, this.log, this.start + from, this.start + Math.min(to, this.size));
+  }
+  readsInto() { return true; }
+  readInto(buffer) {
+    if (this.log.refuse) throw new Error('file cannot be read');
+    this.log.into.push(buffer);
+    new Uint8Array(buffer).set(this.bytes.subarray(this.start, this.end));
+    return this.size;
+  }
+  async arrayBuffer() {
+    if (this.size > 65536) this.log.whole++;
+    return this.bytes.slice(this.start, this.end).buffer;
+  }
+}
+
+test('handed-over files fill the volume through a few lent buffers read into again, the same values as from plain files', async () => {
+  const series = mrSeries(40, 200, 200, (k, i) => (k * 37 + i) % 4096);
+  const volumeOf = async (files, log = {}) => {
+    const viewer = await openFiles(files);
+    core.dropVolumes(viewer);
+    Object.assign(log, { into: [], whole: 0 });  // the reads of this volume alone
+    viewer.casePlans.plans[0].meta.chunks = Array.from({ length: 10 }, (_, i) => ({ z: i * 4, n: 4 }));
+    return Array.from((await loaded(loadVolume(viewer, 0))).data);
+  };
+  const plain = await volumeOf(blobs(series));
+  for (const refuse of [false, true]) {
+    const log = { refuse };
+    const lent = await volumeOf(series.map((f) => new HandedOver(f.bytes, path.basename(f.name), log)), log);
+    assert.deepEqual(lent, plain, refuse ? 'read whole' : 'read into lent buffers');
+    if (refuse) {
+      assert.equal(log.whole, 40, 'a refused read is made the usual way');
+    } else {
+      assert.equal(log.into.length, 40, 'every slice is read into a lent buffer');
+      assert.equal(log.whole, 0);
+      assert.ok(new Set(log.into).size <= 20, `${new Set(log.into).size} buffers for 40 reads`);
+    }
+  }
+});
+
 test('an opening leaves its milestones as performance marks, in order, cleared by the next one', async () => {
   const marks = () => performance.getEntriesByType('mark').filter((m) => m.name.startsWith('orvel:')).map((m) => m.name);
   const files = blobs(mrSeries(6, 8, 8, () => 1));
