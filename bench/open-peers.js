@@ -153,11 +153,11 @@ function childPids(pid) {
   return out;
 }
 
-async function timelineOnce(folder) {
+async function timelineOnce(folder, exe = EXE) {
   const home = tempDir('bench-open-peers-');
   const { bus, env } = await desktop(home, { ORVEL_TEST_EARLY_SCRIPT: TIMELINE_EARLY, ORVEL_TEST_SCRIPT: TIMELINE_MEASURE });
   const t0 = Date.now();
-  const host = launch(EXE, { args: [folder], cwd: home, env });
+  const host = launch(exe, { args: [folder], cwd: home, env });
   const at = {};
   const seen = (name) => { at[name] ??= Date.now() - t0; };
   host.child.stderr.on('data', () => {
@@ -196,15 +196,22 @@ async function timelineOnce(folder) {
   }
 }
 
+// --against DIR: launches of DIR's OrvelDicomViewer-testhooks (an earlier build) take turns
+// with this build's, and both timelines are printed.
 async function timeline(folders) {
   await program([]);  // the first launch on the run's bus starts its portal
+  const against = option('against', null);
+  const builds = [['this build', EXE]];
+  if (against) builds.push(['--against', path.join(path.resolve(against), 'OrvelDicomViewer-testhooks')]);
   for (const folder of folders) {
-    const runs = [];
-    for (let r = 0; r < RUNS; r++) runs.push(await timelineOnce(folder));
-    const names = [...new Set(runs.flatMap((r) => Object.keys(r)))];
-    const rows = names.map((n) => [n, median(runs.map((r) => (r[n] === undefined ? NaN : r[n])))]).sort((a, b) => a[1] - b[1]);
-    console.log(`${folder}: median of ${RUNS} launch${RUNS === 1 ? '' : 'es'}, ms from the spawn (load ${os.loadavg()[0].toFixed(1)})`);
-    for (const [n, v] of rows) console.log('  ' + v.toFixed(0).padStart(6) + '  ' + n + '   [' + runs.map((r) => (r[n] === undefined ? '-' : r[n].toFixed(0))).join(' ') + ']');
+    const runs = builds.map(() => []);
+    for (let r = 0; r < RUNS; r++) for (let b = 0; b < builds.length; b++) runs[b].push(await timelineOnce(folder, builds[b][1]));
+    for (let b = 0; b < builds.length; b++) {
+      const names = [...new Set(runs[b].flatMap((x) => Object.keys(x)))];
+      const rows = names.map((n) => [n, median(runs[b].map((x) => (x[n] === undefined ? NaN : x[n])))]).sort((x, y) => x[1] - y[1]);
+      console.log(`${folder}, ${builds[b][0]}: median of ${RUNS} launch${RUNS === 1 ? '' : 'es'}, ms from the spawn (load ${os.loadavg()[0].toFixed(1)})`);
+      for (const [n, v] of rows) console.log('  ' + v.toFixed(0).padStart(6) + '  ' + n + '   [' + runs[b].map((x) => (x[n] === undefined ? '-' : x[n].toFixed(0))).join(' ') + ']');
+    }
   }
 }
 

@@ -367,6 +367,35 @@ test('a loading volume redraws on its first chunk, then at most every 100 ms, an
   assert.deepEqual([shown.length, viewer.progress.get(0), later.done], [count, 0, false]);
 });
 
+test('a loading volume whose redraws are dear spaces them by four times what the last one took', async () => {
+  const viewer = await openFiles(blobs(mrSeries(60, 8, 8, (k) => k)));
+  core.dropVolumes(viewer);
+  const plan = viewer.casePlans.plans[0];
+  plan.meta.chunks = plan.src.map((_, z) => ({ z, n: 1 }));
+  for (const s of plan.src) {
+    const read = s.file.ent.read.bind(s.file.ent);
+    s.file.ent.read = (limit) => new Promise((r) => setTimeout(r, 10)).then(() => read(limit));
+  }
+  // Animation frames as the page has them: the callbacks asked for meanwhile run together,
+  // and a redraw takes 60 ms of the page's thread.
+  let frame = null;
+  viewer.requestFrame = (fn) => {
+    if (!frame) {
+      frame = [];
+      setTimeout(() => { const run = frame; frame = null; for (const f of run) f(); }, 16);
+    }
+    frame.push(fn);
+  };
+  const shown = [];
+  viewer.volumeChanged = (v) => {
+    shown.push({ at: performance.now(), done: v.done });
+    viewer.requestFrame(() => { for (const end = performance.now() + 60; performance.now() < end;); });
+  };
+  await loaded(loadVolume(viewer, 0));
+  assert.ok(shown.length >= 2 && shown.at(-1).done);
+  for (let i = 2; i < shown.length; i++) assert.ok(shown[i].done || shown[i].at - shown[i - 1].at >= 230, `redraw ${i}: ${shown[i].at - shown[i - 1].at} ms after the last`);
+});
+
 test('voxel and patient coordinates convert both ways and clamp into the volume', () => {
   const c = Math.SQRT1_2;
   const vol = { n: [10, 20, 5], sp: [0.5, 2, 3], origin: [10, -20, 5], dir: [[c, c, 0], [-c, c, 0], [0, 0, 1]] };
