@@ -11,9 +11,12 @@
 // Then ratios: the program against the fastest peer, JPEG 2000 against uncompressed,
 // and memory against the volume plus the idle program.
 //
-//   node bench/open-peers.js [--slices 300] [--runs 3] [--quiet 3000] [--build DIR] [--from DIR]
-// (--build: the build folder whose OrvelDicomViewer-testhooks to launch; --from: copies made
-// before, in DIR/raw, DIR/jll and DIR/j2k; starts its own display and session bus when it has none)
+//   node bench/open-peers.js [--slices 300] [--runs 3] [--quiet 3000] [--build DIR] [--against DIR] [--from DIR]
+//   node bench/open-peers.js [--runs 3] [--against DIR] --timeline FOLDER...
+// (--build: the build folder whose OrvelDicomViewer-testhooks to launch; --against: an earlier
+// build's folder, launched in turn with it; --from: copies made before, in DIR/raw, DIR/jll and
+// DIR/j2k; --timeline: where the time of a launch goes, below; starts its own display and
+// session bus when it has none)
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -88,11 +91,11 @@ async function desktop(home, extra) {
   return { bus, env: userEnv(home, bus.address, { NO_AT_BRIDGE: '1', ...extra }) };
 }
 
-async function program(args) {
+async function program(args, exe = EXE) {
   const home = tempDir('bench-open-peers-');
   const { bus, env } = await desktop(home, { ORVEL_TEST_SCRIPT: args.length ? MEASURE : 'await new Promise((r) => setTimeout(r, 1500)); return {};' });
   const t0 = Date.now();
-  const host = launch(EXE, { args, cwd: home, env });
+  const host = launch(exe, { args, cwd: home, env });
   try {
     const outcome = await Promise.race([
       host.waitFor('script-result', () => true, 600000).then((value) => ({ value })),
@@ -253,6 +256,11 @@ async function main() {
       }
     }
     const programs = [['this program', (files) => program([path.dirname(files[0])])]];
+    const against = option('against', null);
+    if (against) {
+      const exe = path.join(path.resolve(against), 'OrvelDicomViewer-testhooks');
+      programs.push(['earlier build', (files) => program([path.dirname(files[0])], exe)]);
+    }
     if (has('aeskulap')) programs.push(['aeskulap', (files) => peer('aeskulap', files)]);
     if (has('amide')) programs.push(['AMIDE', (files) => peer('amide', [files[0]])]);
     const idle = [];
@@ -282,13 +290,14 @@ async function main() {
       }
     }
     console.log('ratios (goal):');
+    const ours = programs.filter(([n]) => n === 'this program' || n === 'earlier build').map(([n]) => n);
     for (const copy of ['uncompressed', 'JPEG lossless']) {
-      const peers = programs.slice(1).map(([n]) => fig[n + '|' + copy]).filter((m) => !Number.isNaN(m.loaded));
-      const us = fig['this program|' + copy];
-      if (!peers.length) continue;
-      const fastest = (k) => Math.min(...peers.map((m) => m[k]).filter((x) => !Number.isNaN(x)));
-      console.log(`  ${copy}: every slice / fastest peer ${(us.loaded / fastest('loaded')).toFixed(2)} (<= 1),`
-        + ` first image / fastest peer ${(us.first / fastest('first')).toFixed(2)} (<= 1)`);
+      const peers = programs.filter(([n]) => !ours.includes(n)).map(([n]) => [n, fig[n + '|' + copy]]);
+      for (const who of ours) {
+        const us = fig[who + '|' + copy];
+        const each = peers.map(([n, m]) => `${n} ${(us.loaded / m.loaded).toFixed(2)} / ${(us.first / m.first).toFixed(2)}`).join(', ');
+        console.log(`  ${copy}, ${who}: every slice / first image against ${each} (goal <= 1 against the fastest)`);
+      }
     }
     const u = fig['this program|uncompressed'];
     const j = fig['this program|JPEG 2000'];

@@ -8,8 +8,10 @@
 // the tokens; the page passes only a token and a byte span, never a path.
 // The reader exists only in the top frame of a page from the application's
 // own origin: not in sub-frames (the sandboxed report and add-on frames), not
-// in a page of another origin.
+// in a page of another origin. The same object makes a new volume's memory
+// ready for the page (prepare).
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
@@ -20,10 +22,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <unordered_map>
 
 #include "webext/file_span.h"
+#include "webext/memory_range.h"
 #include "webext/file_tokens_message.h"
 
 namespace orvel {
@@ -157,6 +161,35 @@ JSCValue* read_into_handed_over(const char* token, double offset, double length,
   return jsc_value_new_number(context, static_cast<double>(open->span.length));
 }
 
+// prepare(buffer): a new volume's memory, made ready before the page stores
+// slices into it. The system is asked to back it with large pages where it
+// allows them on request, and a thread of its own faults its pages in, so
+// the page's thread stores into memory that is already there (measured in
+// the program's web view, a 157 MB volume faulted in slice by slice: about
+// 0.5 s of the page's thread). Its bytes are not changed, and a buffer the
+// page lets go of meanwhile leaves the thread at most faulting in memory
+// the process may use again. Small buffers are left alone.
+constexpr gsize kPrepareAbove = 8u << 20;
+
+JSCValue* prepare_memory(JSCValue* target, gpointer) {
+  JSCContext* context = jsc_context_get_current();
+  if (!target || !jsc_value_is_array_buffer(target)) return fail(context, "not a buffer");
+  gsize size = 0;
+  void* data = jsc_value_array_buffer_get_data(target, &size);
+  long page = ::sysconf(_SC_PAGESIZE);
+  auto range = data && size > kPrepareAbove && page > 0
+                   ? whole_pages(reinterpret_cast<std::uintptr_t>(data), size, static_cast<std::size_t>(page))
+                   : std::nullopt;
+  if (range) {
+    ::madvise(reinterpret_cast<void*>(range->start), range->length, MADV_HUGEPAGE);
+    std::thread([start = range->start, length = range->length] {
+      // Fails harmlessly (no signal) where the system cannot do it.
+      ::madvise(reinterpret_cast<void*>(start), length, MADV_POPULATE_WRITE);
+    }).detach();
+  }
+  return jsc_value_new_undefined(context);
+}
+
 void add_reader(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
   if (!from_app_origin(webkit_frame_get_uri(frame))) return;
@@ -167,15 +200,19 @@ void add_reader(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* fram
   JSCValue* read_into = jsc_value_new_function(context, "readInto", G_CALLBACK(read_into_handed_over),
                                                GSIZE_TO_POINTER(webkit_web_page_get_id(page)), nullptr, JSC_TYPE_VALUE,
                                                4, G_TYPE_STRING, G_TYPE_DOUBLE, G_TYPE_DOUBLE, JSC_TYPE_VALUE);
+  JSCValue* prepare = jsc_value_new_function(context, "prepare", G_CALLBACK(prepare_memory), nullptr, nullptr,
+                                             JSC_TYPE_VALUE, 1, JSC_TYPE_VALUE);
   JSCValue* reader = jsc_value_new_object(context, nullptr, nullptr);
   jsc_value_object_define_property_data(reader, "read", JSC_VALUE_PROPERTY_ENUMERABLE, read);
   jsc_value_object_define_property_data(reader, "readInto", JSC_VALUE_PROPERTY_ENUMERABLE, read_into);
+  jsc_value_object_define_property_data(reader, "prepare", JSC_VALUE_PROPERTY_ENUMERABLE, prepare);
   JSCValue* global = jsc_context_get_global_object(context);
   jsc_value_object_define_property_data(global, kReaderGlobal, JSC_VALUE_PROPERTY_CONFIGURABLE, reader);
   g_object_unref(global);
   g_object_unref(reader);
   g_object_unref(read);
   g_object_unref(read_into);
+  g_object_unref(prepare);
   g_object_unref(context);
 }
 

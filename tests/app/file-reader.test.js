@@ -2,7 +2,8 @@
 // The program's reader of handed-over files, as a page could call it: exactly
 // the bytes asked for of a file handed to this page, as a new buffer or written
 // into one the page lends, and nothing else (a token never handed over, a path,
-// a span past the end, a buffer too short); sub-frames have no reader.
+// a span past the end, a buffer too short); sub-frames have no reader. Memory
+// it makes ready for a volume keeps its bytes.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -43,6 +44,19 @@ const PROBE = `
       return 'refused';
     }
   };
+  // A volume's memory made ready keeps its bytes, while the page writes and after.
+  const volume = new Uint8Array(24 << 20);
+  const mark = (from) => { for (let i = from; i < volume.length; i += 4093) volume[i] = 1 + (i % 251); };
+  mark(0);
+  reader.prepare(volume.buffer);
+  mark(7);
+  await new Promise((r) => setTimeout(r, 500));
+  let kept = true;
+  for (let i = 0; i < volume.length && kept; i++) {
+    const want = i % 4093 === 0 || (i >= 7 && (i - 7) % 4093 === 0) ? 1 + (i % 251) : 0;
+    kept = volume[i] === want;
+  }
+  const prepared = { kept, notBuffer: (() => { try { reader.prepare(volume); return 'taken'; } catch (e) { return 'refused'; } })() };
   const frames = {};
   for (const [name, sandbox] of [['same origin', null], ['sandboxed', 'allow-same-origin allow-scripts']]) {
     const frame = document.createElement('iframe');
@@ -69,6 +83,7 @@ const PROBE = `
     intoShort: into(3, token, 10, 4),
     intoPastEnd: into(8, token, 998, 3),
     intoNotHandedOver: into(8, '0'.repeat(32), 0, 1),
+    prepared,
     intoNoBuffer: (() => { try { return reader.readInto(token, 0, 1, new Uint8Array(4)); } catch (e) { return 'refused'; } })(),
   };`;
 
@@ -94,6 +109,7 @@ test('the file reader gives a page only the spans of files handed to it, in its 
       intoPastEnd: 'refused',
       intoNotHandedOver: 'refused',
       intoNoBuffer: 'refused',
+      prepared: { kept: true, notBuffer: 'refused' },
     });
   } finally {
     await host.stop();

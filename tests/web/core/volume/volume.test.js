@@ -135,6 +135,24 @@ test('a new volume carries its series\' geometry, rescale and pad until loaded',
   assert.deepEqual([c.dir, c.origin, c.rgb.length, c.thick, c.win, c.autoWin], [[[1, 0, 0], [0, 1, 0], [0, 0, 1]], [0, 0, 0], 24, 1.5, [400, 40], false]);
 });
 
+test('in the program a new volume\'s memory, and its colour copy\'s, goes to the reader\'s prepare before the pad is stored', () => {
+  const viewer = viewerWith([bare([4, 3, 2], { pad: -5 }), bare([2, 2, 2], { rgb: true })]);
+  const prepared = [];
+  const recording = (buffer) => prepared.push([buffer, new Int16Array(buffer).some((x) => x !== 0)]);
+  for (const prepare of [recording, () => { throw new Error('no'); }]) {
+    globalThis.__orvelFiles = { read() {}, prepare };
+    try {
+      const v = makeVolume(viewer, 0);
+      const c = makeVolume(viewer, 1);
+      assert.ok(v.data.every((x) => x === -5), 'padded all the same');
+      assert.equal(c.rgb.length, 24);
+      if (prepare === recording) assert.deepEqual(prepared, [[v.data.buffer, false], [c.data.buffer, false], [c.rgb.buffer, false]]);
+    } finally {
+      delete globalThis.__orvelFiles;
+    }
+  }
+});
+
 test('an MR without a window gets the 1 % to 99.5 % window of its values, leaving a window the user set', async () => {
   // Half of each slice is background (0), the rest holds 1..1000 evenly.
   const viewer = await openFiles(blobs(mrSeries(3, 40, 50, (k, i) => (i % 2 ? 0 : 1 + ((i >> 1) % 1000)))));

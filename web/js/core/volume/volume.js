@@ -219,8 +219,23 @@
       for (const vol of [...viewer.vols.values()]) if (!shown.has(vol.si)) letGo(viewer, vol);
       arrays = allocate(meta, limit);
     }
+    prepareMemory(arrays.data);
+    if (arrays.rgb) prepareMemory(arrays.rgb);
     if (meta.pad) arrays.data.fill(meta.pad);
     return new Volume(si, meta, arrays.data, arrays.rgb);
+  }
+
+  // The program's web view makes a new volume's memory ready on a thread of its own (its
+  // file reader's `prepare`: large pages where the system allows, faulted in ahead of the
+  // slices); elsewhere the slices fault it in as they are stored.
+  function prepareMemory(array) {
+    const reader = globalThis.__orvelFiles;
+    if (!reader || typeof reader.prepare !== 'function') return;
+    try {
+      reader.prepare(array.buffer);
+    } catch (e) {
+      // memory as it comes
+    }
   }
 
   /** The series' cached Volume (marked used), else a new one, loading; null (and the card) when memory is short. */
