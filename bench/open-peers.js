@@ -156,6 +156,29 @@ function childPids(pid) {
   return out;
 }
 
+// CPU time (user + system, ms) the program's processes have used so far, by process name
+// ("cpu: WebKitWebProces", ...) and in all: a figure a busy machine does not stretch.
+function treeCpuMs(root) {
+  const tick = 1000 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+  const out = { 'cpu: all': 0 };
+  const walk = (pid) => {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      const name = stat.slice(stat.indexOf('(') + 1, close);
+      const f = stat.slice(close + 2).split(' ');
+      const ms = (Number(f[11]) + Number(f[12])) * tick;
+      out['cpu: ' + name] = (out['cpu: ' + name] || 0) + ms;
+      out['cpu: all'] += ms;
+    } catch (e) {
+      return;  // gone
+    }
+    for (const c of childPids(pid)) walk(c);
+  };
+  walk(root);
+  return out;
+}
+
 async function timelineOnce(folder, exe = EXE) {
   const home = tempDir('bench-open-peers-');
   const { bus, env } = await desktop(home, { ORVEL_TEST_EARLY_SCRIPT: TIMELINE_EARLY, ORVEL_TEST_SCRIPT: TIMELINE_MEASURE });
@@ -190,6 +213,7 @@ async function timelineOnce(folder, exe = EXE) {
     ]);
     if (outcome.error) throw new Error(`page script failed: ${outcome.error}`);
     for (const [k, v] of Object.entries(outcome.value)) if (v) at['page: ' + k] = v - t0;
+    Object.assign(at, treeCpuMs(host.child.pid));
     return at;
   } finally {
     clearInterval(watch);
@@ -211,7 +235,7 @@ async function timeline(folders) {
     for (let r = 0; r < RUNS; r++) for (let b = 0; b < builds.length; b++) runs[b].push(await timelineOnce(folder, builds[b][1]));
     for (let b = 0; b < builds.length; b++) {
       const names = [...new Set(runs[b].flatMap((x) => Object.keys(x)))];
-      const rows = names.map((n) => [n, median(runs[b].map((x) => (x[n] === undefined ? NaN : x[n])))]).sort((x, y) => x[1] - y[1]);
+      const rows = names.map((n) => [n, median(runs[b].map((x) => (x[n] === undefined ? NaN : x[n])))]).sort((x, y) => (x[0].startsWith('cpu') - y[0].startsWith('cpu')) || x[1] - y[1]);
       console.log(`${folder}, ${builds[b][0]}: median of ${RUNS} launch${RUNS === 1 ? '' : 'es'}, ms from the spawn (load ${os.loadavg()[0].toFixed(1)})`);
       for (const [n, v] of rows) console.log('  ' + v.toFixed(0).padStart(6) + '  ' + n + '   [' + runs[b].map((x) => (x[n] === undefined ? '-' : x[n].toFixed(0))).join(' ') + ']');
     }
