@@ -39,6 +39,7 @@ function mrSeries(slices, rows, cols, pixel, over = {}) {
       [0x00080016, 'UI', MR_SOP], [0x00080018, 'UI', '2.25.5' + k], [0x00080060, 'CS', 'MR'],
       [0x0008103e, 'LO', 'T1'], [0x0020000d, 'UI', '2.25.1'], [0x0020000e, 'UI', '2.25.2'], [0x00200011, 'IS', 1],
       [0x00200013, 'IS', k + 1], [0x00200032, 'DS', [0, 0, k]], [0x00200037, 'DS', [1, 0, 0, 0, 1, 0]],
+      ...(over.comment ? [[0x00204000, 'LT', over.comment(k)]] : []),
       [0x00280002, 'US', 1], [0x00280004, 'CS', over.photometric || 'MONOCHROME2'],
       [0x00280010, 'US', rows], [0x00280011, 'US', cols], [0x00280030, 'DS', [1, 1]],
       [0x00280100, 'US', 16], [0x00280101, 'US', 16], [0x00280102, 'US', 15], [0x00280103, 'US', 0],
@@ -297,7 +298,8 @@ class HandedOver {
 }
 
 test('handed-over files fill the volume through a few lent buffers read into again, the same values as from plain files', async () => {
-  const series = mrSeries(40, 200, 200, (k, i) => (k * 37 + i) % 4096);
+  // Files of different sizes, as a compressed series has them (80 kB and up to 58 kB more).
+  const series = mrSeries(40, 200, 200, (k, i) => (k * 37 + i) % 4096, { comment: (k) => 'x'.repeat(((k * 7) % 40) * 1500) });
   const volumeOf = async (files, log = {}) => {
     const viewer = await openFiles(files);
     core.dropVolumes(viewer);
