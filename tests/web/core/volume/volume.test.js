@@ -288,6 +288,7 @@ class HandedOver {
   readInto(buffer) {
     if (this.log.refuse) throw new Error('file cannot be read');
     this.log.into.push(buffer);
+    if (this.log.sizes) this.log.sizes.push(this.size);
     new Uint8Array(buffer).set(this.bytes.subarray(this.start, this.end));
     return this.size;
   }
@@ -352,6 +353,24 @@ test('an aborted volume stops loading and never finishes', async () => {
   assert.ok(vol.nLoaded <= at + 3, `${vol.nLoaded} slices after abort at ${at}`);
   assert.ok(vol.nLoaded < 120);
   assert.equal(viewer.vols.size, 0);
+});
+
+test('the header pass reads handed-over files into lent buffers it gives back, and keeps no view of them', async () => {
+  const series = mrSeries(40, 200, 200, (k, i) => (k * 37 + i) % 4096, { comment: (k) => 'x'.repeat(((k * 7) % 40) * 1500) });
+  const headers = (viewer) => JSON.stringify(viewer.casePlans.plans.map((p) => p.src.map((s) => [s.file.ent.name, s.file.T])));
+  const plain = await openFiles(blobs(series));
+  core.dropVolumes(plain);
+  const log = { into: [], sizes: [], whole: 0 };
+  const viewer = await openFiles(series.map((f) => new HandedOver(f.bytes, path.basename(f.name), log)));
+  core.dropVolumes(viewer);
+  const heads = log.into.filter((b, i) => log.sizes[i] === 65536);
+  assert.ok(heads.length >= 40, `${heads.length} heads read into lent buffers`);
+  // At most the pool's eight kept buffers and one for each of the pass's six readers.
+  assert.ok(new Set(heads).size <= 14, `${new Set(heads).size} buffers for ${heads.length} heads`);
+  const before = headers(viewer);
+  assert.equal(before, headers(plain).replaceAll('"MR/', '"'), 'the same headers as from plain files');
+  for (const buffer of new Set(log.into)) new Uint8Array(buffer).fill(0x55);
+  assert.equal(headers(viewer), before, 'nothing of the case changed with its read buffers');
 });
 
 test('a loading volume redraws on its first chunk, then at most every 100 ms, and once done; a let-go one never again', async () => {

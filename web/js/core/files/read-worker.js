@@ -194,10 +194,18 @@
     return new Uint8Array(buffer, 0, length);
   }
 
-  /** Bytes [start, end) of a blob lent by the worker, or null when the page must read them itself. */
+  // Reads of handed-over files from this size up are lent from the page's pool too: the
+  // header pass's 64 KiB heads, given back once read (a head would otherwise be a new
+  // buffer each, 300 of them for a CT), and whole small files. Smaller reads (a ZIP's
+  // records) would only hold a kept buffer for a few bytes.
+  const PAGE_LEND_FROM = 16384;
+
+  /** Bytes [start, end) of a blob lent by the worker or the page's pool, or null when the page must read them itself. */
   function readLent(blob, start, end) {
+    if (blob && typeof blob.readsInto === 'function' && blob.readsInto()) {
+      return end - start >= PAGE_LEND_FROM ? lendFromPage(blob.slice(start, end)) : null;
+    }
     if (!(end - start > LEND_ABOVE)) return null;
-    if (blob && typeof blob.readsInto === 'function' && blob.readsInto()) return lendFromPage(blob.slice(start, end));
     return lend(request(blob, start, end));
   }
 
