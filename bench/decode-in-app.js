@@ -1,7 +1,7 @@
 'use strict';
 // JPEG lossless decoding where the viewer runs it, in the program's web view, beside
 // Debian's dcmdjpeg on the same frames, in one run. A 512 x 512 CT of --frames frames
-// (pydicom) is compressed with dcmcjpeg as the issue's copy was (its default: lossless,
+// (pydicom) is compressed with dcmcjpeg as open-peers' copy is (its default: lossless,
 // first-order prediction) and handed to the program; once its volume is full the page
 // decodes every frame again (decodeFrame into a reused array, as the loader does),
 // --rounds times: per frame the best round, then the median frame. The page has no CPU
