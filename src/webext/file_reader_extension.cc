@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -170,6 +171,7 @@ JSCValue* read_into_handed_over(const char* token, double offset, double length,
 // page lets go of meanwhile leaves the thread at most faulting in memory
 // the process may use again. Small buffers are left alone.
 constexpr gsize kPrepareAbove = 8u << 20;
+constexpr std::size_t kPrepareStep = 4u << 20;  // a multiple of the large page (2 MiB)
 
 JSCValue* prepare_memory(JSCValue* target, gpointer) {
   JSCContext* context = jsc_context_get_current();
@@ -183,8 +185,13 @@ JSCValue* prepare_memory(JSCValue* target, gpointer) {
   if (range) {
     ::madvise(reinterpret_cast<void*>(range->start), range->length, MADV_HUGEPAGE);
     std::thread([start = range->start, length = range->length] {
-      // Fails harmlessly (no signal) where the system cannot do it.
-      ::madvise(reinterpret_cast<void*>(start), length, MADV_POPULATE_WRITE);
+      // In steps, so that the page's thread, which may ask the system for memory meanwhile
+      // (and so wait for the same lock), never waits long. Fails harmlessly (no signal)
+      // where the system cannot do it.
+      for (std::size_t at = 0; at < length; at += kPrepareStep) {
+        std::size_t step = std::min(kPrepareStep, length - at);
+        if (::madvise(reinterpret_cast<void*>(start + at), step, MADV_POPULATE_WRITE) != 0) break;
+      }
     }).detach();
   }
   return jsc_value_new_undefined(context);
