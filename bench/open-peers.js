@@ -289,10 +289,17 @@ async function main() {
     if (has('amide')) programs.push(['AMIDE', (files) => peer('amide', [files[0]])]);
     const idle = [];
     const results = {};
+    // The programs take turns in a different order for each copy, and each starts a second
+    // after the last one's processes ended: with one fixed order, the program's launch that
+    // always came right after AMIDE's was seconds slower than launches of the same build alone.
+    let turn = 0;
     for (let r = 0; r < RUNS; r++) {
       idle.push((await program([])).memMB);
       for (const [copy, files] of Object.entries(copies)) {
-        for (const [name, run] of programs) {
+        const order = programs.map((_, i) => programs[(i + turn) % programs.length]);
+        turn++;
+        for (const [name, run] of order) {
+          await new Promise((done) => setTimeout(done, 1000));
           const key = name + '|' + copy;
           (results[key] ??= []).push(await run(files));
         }
