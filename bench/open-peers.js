@@ -11,9 +11,12 @@
 // Then ratios: the program against the fastest peer, JPEG 2000 against uncompressed,
 // and memory against the volume plus the idle program.
 //
-//   node bench/open-peers.js [--slices 300] [--runs 3] [--quiet 3000] [--build DIR] [--from DIR]
-// (--build: the build folder whose OrvelDicomViewer-testhooks to launch; --from: copies made
-// before, in DIR/raw, DIR/jll and DIR/j2k; starts its own display and session bus when it has none)
+//   node bench/open-peers.js [--slices 300] [--runs 3] [--quiet 3000] [--build DIR] [--against DIR] [--from DIR]
+//   node bench/open-peers.js [--runs 3] [--against DIR] --timeline FOLDER...
+// (--build: the build folder whose OrvelDicomViewer-testhooks to launch; --against: an earlier
+// build's folder, launched in turn with it; --from: copies made before, in DIR/raw, DIR/jll and
+// DIR/j2k; --timeline: where the time of a launch goes, below; starts its own display and
+// session bus when it has none)
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -78,11 +81,21 @@ const MEASURE = `
   await new Promise((r) => setTimeout(r, 1000));
   return { firstAt: m ? performance.timeOrigin + m.startTime : NaN, loadedAt, slices: vol().n[2] };`;
 
-async function program(args) {
-  const bus = await startBus();
+// The desktop every program of the run meets: the run's session bus (where the first
+// program to ask started the desktop portal, as a desktop has it running) and no
+// accessibility bus, as the peers are launched. --private-bus: a new bus for each launch
+// of this program (its start then includes the portal's, several hundred ms to seconds).
+const PRIVATE_BUS = process.argv.includes('--private-bus');
+async function desktop(home, extra) {
+  const bus = PRIVATE_BUS ? await startBus() : { address: process.env.DBUS_SESSION_BUS_ADDRESS, stop() {} };
+  return { bus, env: userEnv(home, bus.address, { NO_AT_BRIDGE: '1', ...extra }) };
+}
+
+async function program(args, exe = EXE) {
   const home = tempDir('bench-open-peers-');
+  const { bus, env } = await desktop(home, { ORVEL_TEST_SCRIPT: args.length ? MEASURE : 'await new Promise((r) => setTimeout(r, 1500)); return {};' });
   const t0 = Date.now();
-  const host = launch(EXE, { args, cwd: home, env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: args.length ? MEASURE : 'await new Promise((r) => setTimeout(r, 1500)); return {};' }) });
+  const host = launch(exe, { args, cwd: home, env });
   try {
     const outcome = await Promise.race([
       host.waitFor('script-result', () => true, 600000).then((value) => ({ value })),
@@ -99,6 +112,136 @@ async function program(args) {
   }
 }
 
+// --timeline FOLDER...: where the time of one launch goes, on one clock (ms from the spawn):
+// the host's reports (command line taken, the page's ready command, files shared with
+// the web process, the page loaded), the web process's appearance, and the page's own
+// moments (navigation start, document start, DOMContentLoaded, load, the hand-over call
+// and the opening's marks, the first frame drawn after the first chunk). Medians of --runs.
+const TIMELINE_EARLY = `(() => {
+  if (window !== window.top) return;
+  const t = window.__timeline = { navigation: performance.timeOrigin, document: Date.now() };
+  addEventListener('DOMContentLoaded', () => { t.dom = Date.now(); });
+  addEventListener('load', () => { t.load = Date.now(); });
+  let fn;
+  Object.defineProperty(window, 'OrvelMacOpen', { configurable: true, get: () => fn,
+    set: (f) => { fn = (list) => { t.handOver ??= Date.now(); return f(list); }; } });
+  new PerformanceObserver((list) => {
+    for (const m of list.getEntries()) {
+      if (m.name === 'orvel:first-chunk' && t.drawn === undefined) {
+        t.drawn = 0;
+        requestAnimationFrame(() => requestAnimationFrame(() => { t.drawn = Date.now(); }));
+      }
+    }
+  }).observe({ entryTypes: ['mark'] });
+})();`;
+const TIMELINE_MEASURE = `
+  const vol = () => { const a = window.Pexa_host && window.Pexa_host.active(); return a && a.vol; };
+  for (const t0 = Date.now(); !(vol() && vol().done && window.__timeline.drawn); await new Promise((r) => setTimeout(r, 5))) {
+    if (Date.now() - t0 > 600000) throw new Error('timed out');
+  }
+  const t = { ...window.__timeline };
+  for (const m of performance.getEntriesByType('mark')) if (m.name.startsWith('orvel:')) t[m.name.slice(6)] ??= performance.timeOrigin + m.startTime;
+  return t;`;
+
+function childPids(pid) {
+  const out = [];
+  try {
+    for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+      const text = fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim();
+      if (text) out.push(...text.split(/\s+/).map(Number));
+    }
+  } catch (e) {
+    // gone
+  }
+  return out;
+}
+
+// CPU time (user + system, ms) the program's processes have used so far, by process name
+// ("cpu: WebKitWebProces", ...) and in all: a figure a busy machine does not stretch.
+function treeCpuMs(root) {
+  const tick = 1000 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+  const out = { 'cpu: all': 0 };
+  const walk = (pid) => {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      const name = stat.slice(stat.indexOf('(') + 1, close);
+      const f = stat.slice(close + 2).split(' ');
+      const ms = (Number(f[11]) + Number(f[12])) * tick;
+      out['cpu: ' + name] = (out['cpu: ' + name] || 0) + ms;
+      out['cpu: all'] += ms;
+    } catch (e) {
+      return;  // gone
+    }
+    for (const c of childPids(pid)) walk(c);
+  };
+  walk(root);
+  return out;
+}
+
+async function timelineOnce(folder, exe = EXE) {
+  const home = tempDir('bench-open-peers-');
+  const { bus, env } = await desktop(home, { ORVEL_TEST_EARLY_SCRIPT: TIMELINE_EARLY, ORVEL_TEST_SCRIPT: TIMELINE_MEASURE });
+  const t0 = Date.now();
+  const host = launch(exe, { args: [folder], cwd: home, env });
+  const at = {};
+  const seen = (name) => { at[name] ??= Date.now() - t0; };
+  host.child.stderr.on('data', () => {
+    for (const e of host.events) {
+      if (e.kind === 'start-mark') at['host: ' + e.value.name] ??= e.value.at - t0;
+      if (e.kind === 'pending-open') seen('host: command line taken');
+      if (e.kind === 'request-arrived' && /"cmd":"ready"/.test(e.value.body)) seen('host: ready command');
+      if (e.kind === 'files-shared') seen('host: files shared');
+      if (e.kind === 'loaded' && e.value.label === 'main') seen('host: page loaded');
+    }
+  });
+  const watch = setInterval(() => {
+    for (const c of childPids(host.child.pid)) {
+      try {
+        const name = fs.readFileSync(`/proc/${c}/comm`, 'utf8').trim();
+        if (/WebProces/.test(name)) seen('web process spawned');
+        if (/NetworkProces/.test(name)) seen('network process spawned');
+      } catch (e) {
+        // gone
+      }
+    }
+  }, 2);
+  try {
+    const outcome = await Promise.race([
+      host.waitFor('script-result', () => true, 600000).then((value) => ({ value })),
+      host.waitFor('script-error', () => true, 600000).then((error) => ({ error })),
+    ]);
+    if (outcome.error) throw new Error(`page script failed: ${outcome.error}`);
+    for (const [k, v] of Object.entries(outcome.value)) if (v) at['page: ' + k] = v - t0;
+    Object.assign(at, treeCpuMs(host.child.pid));
+    return at;
+  } finally {
+    clearInterval(watch);
+    await host.stop();
+    bus.stop();
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+}
+
+// --against DIR: launches of DIR's OrvelDicomViewer-testhooks (an earlier build) take turns
+// with this build's, and both timelines are printed.
+async function timeline(folders) {
+  await program([]);  // the first launch on the run's bus starts its portal
+  const against = option('against', null);
+  const builds = [['this build', EXE]];
+  if (against) builds.push(['--against', path.join(path.resolve(against), 'OrvelDicomViewer-testhooks')]);
+  for (const folder of folders) {
+    const runs = builds.map(() => []);
+    for (let r = 0; r < RUNS; r++) for (let b = 0; b < builds.length; b++) runs[b].push(await timelineOnce(folder, builds[b][1]));
+    for (let b = 0; b < builds.length; b++) {
+      const names = [...new Set(runs[b].flatMap((x) => Object.keys(x)))];
+      const rows = names.map((n) => [n, median(runs[b].map((x) => (x[n] === undefined ? NaN : x[n])))]).sort((x, y) => (x[0].startsWith('cpu') - y[0].startsWith('cpu')) || x[1] - y[1]);
+      console.log(`${folder}, ${builds[b][0]}: median of ${RUNS} launch${RUNS === 1 ? '' : 'es'}, ms from the spawn (load ${os.loadavg()[0].toFixed(1)})`);
+      for (const [n, v] of rows) console.log('  ' + v.toFixed(0).padStart(6) + '  ' + n + '   [' + runs[b].map((x) => (x[n] === undefined ? '-' : x[n].toFixed(0))).join(' ') + ']');
+    }
+  }
+}
+
 const median = (xs) => {
   const v = xs.filter((x) => !Number.isNaN(x)).sort((a, b) => a - b);
   if (!v.length) return NaN;
@@ -112,6 +255,8 @@ async function programOnly(folders) {
 }
 
 async function main() {
+  const lines = process.argv.indexOf('--timeline');
+  if (lines > 0) return timeline(process.argv.slice(lines + 1));
   const only = process.argv.indexOf('--only-program');
   if (only > 0) return programOnly(process.argv.slice(only + 1));
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-open-peers-'));
@@ -122,7 +267,7 @@ async function main() {
     if (from) {
       copies = { uncompressed: filesIn(path.join(from, 'raw')), 'JPEG lossless': filesIn(path.join(from, 'jll')), 'JPEG 2000': filesIn(path.join(from, 'j2k')) };
     } else {
-      execFileSync(process.execPath, [path.join(__dirname, '../tools/dicomgen/cli.js'), 'ct', path.join(dir, 'raw'), '--slices', String(SLICES)], { stdio: 'ignore' });
+      execFileSync(process.execPath, [path.join(__dirname, '../tools/dicomgen/cli.js'), 'ct', path.join(dir, 'raw'), '--slices', String(SLICES), '--rows', '512', '--cols', '512'], { stdio: 'ignore' });
       copies = { uncompressed: filesIn(path.join(dir, 'raw')), 'JPEG lossless': [], 'JPEG 2000': [] };
       for (const [name, cmd, opts] of [['JPEG lossless', 'dcmcjpeg', []], ['JPEG 2000', 'gdcmconv', ['--j2k']]]) {
         const to = path.join(dir, name.replace(/\W+/g, '_'));
@@ -135,14 +280,26 @@ async function main() {
       }
     }
     const programs = [['this program', (files) => program([path.dirname(files[0])])]];
+    const against = option('against', null);
+    if (against) {
+      const exe = path.join(path.resolve(against), 'OrvelDicomViewer-testhooks');
+      programs.push(['earlier build', (files) => program([path.dirname(files[0])], exe)]);
+    }
     if (has('aeskulap')) programs.push(['aeskulap', (files) => peer('aeskulap', files)]);
     if (has('amide')) programs.push(['AMIDE', (files) => peer('amide', [files[0]])]);
     const idle = [];
     const results = {};
+    // The programs take turns in a different order for each copy, and each starts a second
+    // after the last one's processes ended: with one fixed order, the program's launch that
+    // always came right after AMIDE's was seconds slower than launches of the same build alone.
+    let turn = 0;
     for (let r = 0; r < RUNS; r++) {
       idle.push((await program([])).memMB);
       for (const [copy, files] of Object.entries(copies)) {
-        for (const [name, run] of programs) {
+        const order = programs.map((_, i) => programs[(i + turn) % programs.length]);
+        turn++;
+        for (const [name, run] of order) {
+          await new Promise((done) => setTimeout(done, 1000));
           const key = name + '|' + copy;
           (results[key] ??= []).push(await run(files));
         }
@@ -164,13 +321,14 @@ async function main() {
       }
     }
     console.log('ratios (goal):');
+    const ours = programs.filter(([n]) => n === 'this program' || n === 'earlier build').map(([n]) => n);
     for (const copy of ['uncompressed', 'JPEG lossless']) {
-      const peers = programs.slice(1).map(([n]) => fig[n + '|' + copy]).filter((m) => !Number.isNaN(m.loaded));
-      const us = fig['this program|' + copy];
-      if (!peers.length) continue;
-      const fastest = (k) => Math.min(...peers.map((m) => m[k]).filter((x) => !Number.isNaN(x)));
-      console.log(`  ${copy}: every slice / fastest peer ${(us.loaded / fastest('loaded')).toFixed(2)} (<= 1),`
-        + ` first image / fastest peer ${(us.first / fastest('first')).toFixed(2)} (<= 1)`);
+      const peers = programs.filter(([n]) => !ours.includes(n)).map(([n]) => [n, fig[n + '|' + copy]]);
+      for (const who of ours) {
+        const us = fig[who + '|' + copy];
+        const each = peers.map(([n, m]) => `${n} ${(us.loaded / m.loaded).toFixed(2)} / ${(us.first / m.first).toFixed(2)}`).join(', ');
+        console.log(`  ${copy}, ${who}: every slice / first image against ${each} (goal <= 1 against the fastest)`);
+      }
     }
     const u = fig['this program|uncompressed'];
     const j = fig['this program|JPEG 2000'];

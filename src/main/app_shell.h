@@ -7,9 +7,10 @@
 
 namespace orvel {
 
-// First launch, once the event loop runs: queues the command line's paths
-// (relative to this process's folder) and opens "main". The page asks for
-// the queue when it is ready.
+// First launch, once the event loop runs: opens "main" (its web view starts),
+// then queues the command line's paths (relative to this process's folder),
+// listing the folders among them meanwhile. The page asks for the queue when
+// it is ready.
 void setup_app(WindowShell& shell, const std::vector<std::string>& args);
 
 // A later launch handed over its arguments (program path first) and folder.

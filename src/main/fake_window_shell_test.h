@@ -19,11 +19,13 @@ class FakeShell final : public WindowShell {
   std::vector<std::string> log;
   std::optional<std::string> focused;
   bool fail_builds = false;
+  std::function<void()> on_build;  // runs as a window is built
 
   bool has_window(const std::string& label) override { return windows.contains(label); }
   void show_and_focus(const std::string& label) override { log.push_back("focus " + label); }
   std::optional<std::string> build_window(const WindowSpec& spec) override {
     if (fail_builds) return "no display";
+    if (on_build) on_build();
     windows[spec.label] = spec;
     log.push_back("build " + spec.label + " " + spec.path);
     return std::nullopt;

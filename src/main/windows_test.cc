@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "main/app_shell.h"
@@ -160,6 +161,14 @@ TEST_F(Launches, SecondLaunchQueuesItsPathsFromItsOwnFolderAndBringsMainForward)
   on_second_instance(shell, {"prog", "ct.dcm", "-v", "nothing.dcm"}, dir_.string());
   EXPECT_EQ(PENDING_OPEN.snapshot(), std::vector<std::string>{(dir_ / "ct.dcm").string()});
   EXPECT_EQ(shell.log, (std::vector<std::string>{"build main /", "focus main"}));
+}
+
+TEST_F(Launches, FirstLaunchStartsItsWindowBeforeListingTheFolderItWasGiven) {
+  std::optional<std::vector<std::string>> queued_at_build;
+  shell.on_build = [&] { queued_at_build = PENDING_OPEN.snapshot(); };
+  setup_app(shell, {"prog", dir_.string()});
+  EXPECT_EQ(queued_at_build, std::vector<std::string>{});
+  EXPECT_EQ(PENDING_OPEN.snapshot(), std::vector<std::string>{(dir_ / "ct.dcm").string()});
 }
 
 TEST_F(Launches, SecondLaunchWithoutPathsReopensAClosedMain) {

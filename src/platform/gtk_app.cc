@@ -206,6 +206,7 @@ Launch claim_instance(int argc, char** argv, GDBusConnection* bus, std::unique_p
 }
 
 void on_startup(GApplication* app, gpointer data) noexcept {
+  test_hooks::start_mark("application registered");
   auto* host = static_cast<Host*>(data);
   host->identity = build_context_on_big_stack();
   host->context = make_web_context(host->identity.identifier);
@@ -237,6 +238,7 @@ void on_startup(GApplication* app, gpointer data) noexcept {
   if (host->local) g_unix_fd_add(host->local->listener(), G_IO_IN, on_local_hand_over, host);
   g_unix_signal_add(SIGTERM, on_terminate, host);
   g_unix_signal_add(SIGINT, on_terminate, host);
+  test_hooks::start_mark("application started");
 }
 
 int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) noexcept {
@@ -248,7 +250,9 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
     const char* cwd = g_application_command_line_get_cwd(command_line);
     on_second_instance(*host->shell, args, cwd ? cwd : "");
   } else {
+    test_hooks::start_mark("command line");
     setup_app(*host->shell, args);
+    test_hooks::start_mark("main window opened");
   }
   test_hooks::paths_queued(PENDING_OPEN.snapshot());
   return 0;
@@ -260,6 +264,7 @@ int app_main(int argc, char** argv) {
   // The window class (X11) and application id (Wayland) are the application
   // id, which the launcher names as its StartupWMClass: docks then group the
   // windows under the launcher instead of under the executable's name.
+  test_hooks::start_mark("main");
   const std::string app_id(kAppIdentifier);
   g_set_prgname(app_id.c_str());
   // A later launch hands over and ends before anything opens a display.
@@ -273,6 +278,7 @@ int app_main(int argc, char** argv) {
     return 1;
   }
   gdk_set_program_class(app_id.c_str());  // after init, which sets its own from the program name
+  test_hooks::start_mark("display open");
   Host host;
   host.local = local.get();
   auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;

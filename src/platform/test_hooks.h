@@ -16,6 +16,8 @@ namespace orvel::test_hooks {
 
 void page_loaded(WebKitWebView* view, const std::string& label);
 void paths_queued(const std::vector<std::string>& paths);
+// A moment of the program's start (`name`), with the wall clock, for timing a launch.
+void start_mark(const char* name);
 // The host shares handed-over files (token, path) with the page in `label`.
 void files_shared(const std::string& label, const std::vector<std::pair<std::string, std::string>>& files);
 // A command (a POST) from the page in `label` arrived, before the host acts on it.

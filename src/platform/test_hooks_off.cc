@@ -4,6 +4,7 @@ namespace orvel::test_hooks {
 
 void page_loaded(WebKitWebView*, const std::string&) {}
 void paths_queued(const std::vector<std::string>&) {}
+void start_mark(const char*) {}
 void files_shared(const std::string&, const std::vector<std::pair<std::string, std::string>>&) {}
 void request_arrived(const std::string&, const AppRequest&) {}
 void scheme_request(const std::string&, const AppRequest&, const Answer&) {}

@@ -266,6 +266,10 @@ void script_dialog_shown(GtkDialog* dialog, const std::string& label) {
 
 void paths_queued(const std::vector<std::string>& paths) { report("pending-open", paths); }
 
+void start_mark(const char* name) {
+  report("start-mark", {{"name", name}, {"at", static_cast<double>(g_get_real_time()) / 1000.0}});
+}
+
 void files_shared(const std::string& label, const std::vector<std::pair<std::string, std::string>>& files) {
   nlohmann::json paths = nlohmann::json::array();
   for (const auto& [token, path] : files) paths.push_back(path);

@@ -508,12 +508,19 @@ TEST(SpawnDetached, StartsInANewSessionWithOnlyTheStandardDescriptors) {
   ASSERT_TRUE(eventually([&] { return fs::exists(pid_file); }));
   const pid_t pid = std::stoi(read_file(pid_file));
   ASSERT_TRUE(eventually([&] { return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe").filename() == "sleep"; }));
+  // The kernel names the new program a moment before it closes the old one's
+  // close-on-exec descriptors, so the list is read until it settles; a
+  // descriptor that leaked stays open in sleep for good.
   std::vector<std::string> fds;
-  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-    fds.push_back(entry.path().filename().string());
-  }
-  std::sort(fds.begin(), fds.end());
-  EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"}));
+  const auto open_fds = [&] {
+    fds.clear();
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+      fds.push_back(entry.path().filename().string());
+    }
+    std::sort(fds.begin(), fds.end());
+    return fds == std::vector<std::string>{"0", "1", "2"};
+  };
+  EXPECT_TRUE(eventually(open_fds, 1000ms)) << ::testing::PrintToString(fds);
   EXPECT_NE(getsid(pid), getsid(0));  // a session of its own
   const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
   EXPECT_NE(std::stoi(stat.substr(stat.rfind(')') + 4)), getpid());  // not a child of ours

@@ -9,23 +9,31 @@
 // the tokens; the page passes only a token and a byte span, never a path.
 // The reader exists only in the top frame of a page from the application's
 // own origin: not in sub-frames (the sandboxed report and add-on frames), not
-// in a page of another origin.
+// in a page of another origin. The same object makes a new volume's memory
+// ready for the page (prepare).
 //
 // The same pages also read and write the TCP sockets the host opened for
 // them here, in their own process (socket_relay.h).
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <unordered_map>
 
 #include "webext/answer_pipe_reader.h"
 #include "webext/file_span.h"
+#include "webext/memory_range.h"
 #include "webext/file_tokens_message.h"
 #include "webext/socket_relay.h"
 
@@ -67,45 +75,132 @@ JSCValue* fail(JSCContext* context, const char* message) {
   return jsc_value_new_undefined(context);
 }
 
+// An open handed-over file and the span of it asked for; none (the page's
+// exception set) for an unknown token, a span outside the file, or a file
+// that is not a regular file any more.
+struct OpenSpan {
+  std::unique_ptr<Fd> fd;
+  FileSpan span;
+};
+
+std::optional<OpenSpan> open_span(JSCContext* context, const char* token, double offset, double length,
+                                  gpointer page_id) {
+  // The page may have gone elsewhere since the reader was made.
+  WebKitWebPage* web_page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(page_id));
+  if (!web_page || !from_app_origin(webkit_web_page_get_uri(web_page))) {
+    jsc_context_throw(context, "not the application");
+    return std::nullopt;
+  }
+  auto& pages = handed_over();
+  auto page = pages.find(GPOINTER_TO_SIZE(page_id));
+  const std::string* path = nullptr;
+  if (token && page != pages.end()) {
+    auto entry = page->second.find(token);
+    if (entry != page->second.end()) path = &entry->second;
+  }
+  if (!path) {
+    jsc_context_throw(context, "not a handed-over file");
+    return std::nullopt;
+  }
+  // O_NONBLOCK: a FIFO put in the file's place would otherwise hang the page.
+  auto fd = std::make_unique<Fd>(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat info {};
+  if (fd->get() < 0 || ::fstat(fd->get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    jsc_context_throw(context, "file cannot be read");
+    return std::nullopt;
+  }
+  auto span = file_span(offset, length, static_cast<std::uint64_t>(info.st_size));
+  if (!span) {
+    jsc_context_throw(context, "span outside the file");
+    return std::nullopt;
+  }
+  return OpenSpan{std::move(fd), *span};
+}
+
+// Reads the whole span into `bytes`; false when the file cannot give all of it
+// (vanished, shrunk).
+bool read_span(const OpenSpan& open, char* bytes) {
+  std::uint64_t done = 0;
+  while (done < open.span.length) {
+    ssize_t got = ::pread(open.fd->get(), bytes + done, open.span.length - done, static_cast<off_t>(open.span.offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
 // read(token, offset, length): an ArrayBuffer of exactly those bytes; throws
 // for an unknown token, a span outside the file, or a file that cannot be read
 // in full (vanished, replaced by a folder, shrunk).
 JSCValue* read_handed_over(const char* token, double offset, double length, gpointer page_id) {
   JSCContext* context = jsc_context_get_current();
-  // The page may have gone elsewhere since the reader was made.
-  WebKitWebPage* web_page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(page_id));
-  if (!web_page || !from_app_origin(webkit_web_page_get_uri(web_page))) return fail(context, "not the application");
-  auto& pages = handed_over();
-  auto page = pages.find(GPOINTER_TO_SIZE(page_id));
-  if (!token || page == pages.end()) return fail(context, "not a handed-over file");
-  auto entry = page->second.find(token);
-  if (entry == page->second.end()) return fail(context, "not a handed-over file");
-
-  // O_NONBLOCK: a FIFO put in the file's place would otherwise hang the page.
-  Fd fd(::open(entry->second.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  struct stat info {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-    return fail(context, "file cannot be read");
-  auto span = file_span(offset, length, static_cast<std::uint64_t>(info.st_size));
-  if (!span) return fail(context, "span outside the file");
-
+  auto open = open_span(context, token, offset, length, page_id);
+  if (!open) return jsc_value_new_undefined(context);
   // A typed array the engine allocates, so its collector counts these bytes.
-  JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, span->length);
+  JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, open->span.length);
   gsize capacity = 0;
   auto* bytes = static_cast<char*>(jsc_value_typed_array_get_data(array, &capacity));
-  std::uint64_t done = 0;
-  while (done < span->length) {
-    ssize_t got = ::pread(fd.get(), bytes + done, span->length - done, static_cast<off_t>(span->offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      g_object_unref(array);
-      return fail(context, "file cannot be read");
-    }
-    done += static_cast<std::uint64_t>(got);
+  if (!read_span(*open, bytes)) {
+    g_object_unref(array);
+    return fail(context, "file cannot be read");
   }
   JSCValue* buffer = jsc_value_typed_array_get_buffer(array);
   g_object_unref(array);
   return buffer;
+}
+
+// readInto(token, offset, length, buffer): the same bytes written to the start
+// of an ArrayBuffer the page lends (at least `length` long), which it may read
+// into again and again: a volume's files are read into a few buffers instead of
+// one new buffer each, which the engine would allocate, fill with zeros and
+// collect. Answers the number of bytes; throws as read does, and for a buffer
+// that is missing or too short (nothing is written then).
+JSCValue* read_into_handed_over(const char* token, double offset, double length, JSCValue* target, gpointer page_id) {
+  JSCContext* context = jsc_context_get_current();
+  if (!target || !jsc_value_is_array_buffer(target)) return fail(context, "not a buffer");
+  auto open = open_span(context, token, offset, length, page_id);
+  if (!open) return jsc_value_new_undefined(context);
+  gsize capacity = 0;
+  auto* bytes = static_cast<char*>(jsc_value_array_buffer_get_data(target, &capacity));
+  if (capacity < open->span.length || (!bytes && open->span.length)) return fail(context, "buffer too short");
+  if (!read_span(*open, bytes)) return fail(context, "file cannot be read");
+  return jsc_value_new_number(context, static_cast<double>(open->span.length));
+}
+
+// prepare(buffer): a new volume's memory, made ready before the page stores
+// slices into it. The system is asked to back it with large pages where it
+// allows them on request, and a thread of its own faults its pages in, so
+// the page's thread stores into memory that is already there (measured in
+// the program's web view, a 157 MB volume faulted in slice by slice: about
+// 0.5 s of the page's thread). Its bytes are not changed, and a buffer the
+// page lets go of meanwhile leaves the thread at most faulting in memory
+// the process may use again. Small buffers are left alone.
+constexpr gsize kPrepareAbove = 8u << 20;
+constexpr std::size_t kPrepareStep = 4u << 20;  // a multiple of the large page (2 MiB)
+
+JSCValue* prepare_memory(JSCValue* target, gpointer) {
+  JSCContext* context = jsc_context_get_current();
+  if (!target || !jsc_value_is_array_buffer(target)) return fail(context, "not a buffer");
+  gsize size = 0;
+  void* data = jsc_value_array_buffer_get_data(target, &size);
+  long page = ::sysconf(_SC_PAGESIZE);
+  auto range = data && size > kPrepareAbove && page > 0
+                   ? whole_pages(reinterpret_cast<std::uintptr_t>(data), size, static_cast<std::size_t>(page))
+                   : std::nullopt;
+  if (range) {
+    ::madvise(reinterpret_cast<void*>(range->start), range->length, MADV_HUGEPAGE);
+    std::thread([start = range->start, length = range->length] {
+      // In steps, so that the page's thread, which may ask the system for memory meanwhile
+      // (and so wait for the same lock), never waits long. Fails harmlessly (no signal)
+      // where the system cannot do it.
+      for (std::size_t at = 0; at < length; at += kPrepareStep) {
+        std::size_t step = std::min(kPrepareStep, length - at);
+        if (::madvise(reinterpret_cast<void*>(start + at), step, MADV_POPULATE_WRITE) != 0) break;
+      }
+    }).detach();
+  }
+  return jsc_value_new_undefined(context);
 }
 
 void add_reader(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -118,14 +213,23 @@ void add_reader(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* fram
   JSCValue* read = jsc_value_new_function(context, "read", G_CALLBACK(read_handed_over),
                                           GSIZE_TO_POINTER(webkit_web_page_get_id(page)), nullptr, JSC_TYPE_VALUE, 3,
                                           G_TYPE_STRING, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
+  JSCValue* read_into = jsc_value_new_function(context, "readInto", G_CALLBACK(read_into_handed_over),
+                                               GSIZE_TO_POINTER(webkit_web_page_get_id(page)), nullptr, JSC_TYPE_VALUE,
+                                               4, G_TYPE_STRING, G_TYPE_DOUBLE, G_TYPE_DOUBLE, JSC_TYPE_VALUE);
+  JSCValue* prepare = jsc_value_new_function(context, "prepare", G_CALLBACK(prepare_memory), nullptr, nullptr,
+                                             JSC_TYPE_VALUE, 1, JSC_TYPE_VALUE);
   JSCValue* reader = jsc_value_new_object(context, nullptr, nullptr);
   jsc_value_object_define_property_data(reader, "read", JSC_VALUE_PROPERTY_ENUMERABLE, read);
+  jsc_value_object_define_property_data(reader, "readInto", JSC_VALUE_PROPERTY_ENUMERABLE, read_into);
+  jsc_value_object_define_property_data(reader, "prepare", JSC_VALUE_PROPERTY_ENUMERABLE, prepare);
   JSCValue* global = jsc_context_get_global_object(context);
   jsc_value_object_define_property_data(global, kReaderGlobal, JSC_VALUE_PROPERTY_CONFIGURABLE, reader);
   add_answer_pipe_reader(context, global, webkit_web_page_get_id(page));
   g_object_unref(global);
   g_object_unref(reader);
   g_object_unref(read);
+  g_object_unref(read_into);
+  g_object_unref(prepare);
   add_socket_relay(context, page);
   g_object_unref(context);
 }

@@ -1,7 +1,9 @@
 'use strict';
 // The program's reader of handed-over files, as a page could call it: exactly
-// the bytes asked for of a file handed to this page, and nothing else (a token
-// never handed over, a path, a span past the end); sub-frames have no reader.
+// the bytes asked for of a file handed to this page, as a new buffer or written
+// into one the page lends, and nothing else (a token never handed over, a path,
+// a span past the end, a buffer too short); sub-frames have no reader. Memory
+// it makes ready for a volume keeps its bytes.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -33,6 +35,28 @@ const PROBE = `
       return 'refused';
     }
   };
+  const into = (size, ...args) => {
+    const buffer = new ArrayBuffer(size);
+    try {
+      const count = reader.readInto(...args, buffer);
+      return [count, ...new Uint8Array(buffer, 0, Math.min(count, 4))];
+    } catch (e) {
+      return 'refused';
+    }
+  };
+  // A volume's memory made ready keeps its bytes, while the page writes and after.
+  const volume = new Uint8Array(24 << 20);
+  const mark = (from) => { for (let i = from; i < volume.length; i += 4093) volume[i] = 1 + (i % 251); };
+  mark(0);
+  reader.prepare(volume.buffer);
+  mark(7);
+  await new Promise((r) => setTimeout(r, 500));
+  let kept = true;
+  for (let i = 0; i < volume.length && kept; i++) {
+    const want = i % 4093 === 0 || (i >= 7 && (i - 7) % 4093 === 0) ? 1 + (i % 251) : 0;
+    kept = volume[i] === want;
+  }
+  const prepared = { kept, notBuffer: (() => { try { reader.prepare(volume); return 'taken'; } catch (e) { return 'refused'; } })() };
   const frames = {};
   for (const [name, sandbox] of [['same origin', null], ['sandboxed', 'allow-same-origin allow-scripts']]) {
     const frame = document.createElement('iframe');
@@ -55,6 +79,12 @@ const PROBE = `
     notHandedOver: attempt('0'.repeat(32), 0, 1),
     path: attempt('/etc/hostname', 0, 1),
     noToken: attempt(undefined, 0, 1),
+    into: into(8, token, 10, 4),
+    intoShort: into(3, token, 10, 4),
+    intoPastEnd: into(8, token, 998, 3),
+    intoNotHandedOver: into(8, '0'.repeat(32), 0, 1),
+    prepared,
+    intoNoBuffer: (() => { try { return reader.readInto(token, 0, 1, new Uint8Array(4)); } catch (e) { return 'refused'; } })(),
   };`;
 
 test('the file reader gives a page only the spans of files handed to it, in its top frame only', { timeout: 120000 }, async () => {
@@ -74,6 +104,12 @@ test('the file reader gives a page only the spans of files handed to it, in its 
       notHandedOver: 'refused',
       path: 'refused',
       noToken: 'refused',
+      into: [4, 10, 11, 12, 13],
+      intoShort: 'refused',
+      intoPastEnd: 'refused',
+      intoNotHandedOver: 'refused',
+      intoNoBuffer: 'refused',
+      prepared: { kept: true, notBuffer: 'refused' },
     });
   } finally {
     await host.stop();

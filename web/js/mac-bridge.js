@@ -196,6 +196,19 @@
       return !!(fileReader && this.token);
     }
 
+    // Whether the reader above can write this view's bytes into a buffer the
+    // page lends (`readInto`), which the page then reads into again.
+    readsInto() {
+      return this.direct() && typeof fileReader.readInto === 'function';
+    }
+
+    // Writes this view's bytes to the start of `buffer` (at least `size` long)
+    // and answers their count; throws when the reader refuses them (a file
+    // gone since), and the caller then reads as usual, which names the file.
+    readInto(buffer) {
+      return fileReader.readInto(this.token, this.start, this.size, buffer);
+    }
+
     async fetchBytes() {
       let response = null;
       try {

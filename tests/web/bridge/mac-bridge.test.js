@@ -223,6 +223,31 @@ test('with the program\'s file reader, reads take the token and span from it; a 
   assert.deepEqual(fetched, [`/__file/${token}/a%20b.dcm bytes=5-8`]);
 });
 
+test('a handed-over file reads into a lent buffer through the reader\'s readInto, when it has one', async () => {
+  const token = 'cd'.repeat(16);
+  const disk = { [token]: new TextEncoder().encode('DICM-from-disk!') };
+  const asked = [];
+  const read = (t, offset, length) => disk[t].slice(offset, offset + length).buffer;
+  const readInto = (t, offset, length, buffer) => {
+    asked.push([t, offset, length, buffer.byteLength]);
+    new Uint8Array(buffer).set(disk[t].subarray(offset, offset + length));
+    return length;
+  };
+  const list = [{ url: `/__file/${token}/a.dcm`, name: 'a.dcm', size: 15 }];
+  for (const [reader, into] of [[{ read, readInto }, true], [{ read }, false], [null, false]]) {
+    const viewer = viewerStandIn();
+    const { g } = appWindow({ extra: { Pexa_host: viewer, ...(reader ? { __orvelFiles: reader } : {}) } });
+    await g.OrvelMacOpen(list);
+    const [file] = viewer.seen.opened;
+    assert.equal(file.readsInto(), into, reader ? Object.keys(reader).join(' ') : 'no reader');
+    if (!into) continue;
+    const buffer = new ArrayBuffer(8);
+    assert.equal(file.slice(5, 9).readInto(buffer), 4);
+    assert.equal(new TextDecoder().decode(new Uint8Array(buffer, 0, 4)), 'from');
+    assert.deepEqual(asked, [[token, 5, 4, 8]]);
+  }
+});
+
 test('a single file reads "Opening 1 file", and without the viewer nothing is fetched', async () => {
   const viewer = viewerStandIn();
   const one = appWindow({ files: { '/__file/t/x': { bytes: 'x' } }, extra: { Pexa_host: viewer } });

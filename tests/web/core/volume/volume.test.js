@@ -39,6 +39,7 @@ function mrSeries(slices, rows, cols, pixel, over = {}) {
       [0x00080016, 'UI', MR_SOP], [0x00080018, 'UI', '2.25.5' + k], [0x00080060, 'CS', 'MR'],
       [0x0008103e, 'LO', 'T1'], [0x0020000d, 'UI', '2.25.1'], [0x0020000e, 'UI', '2.25.2'], [0x00200011, 'IS', 1],
       [0x00200013, 'IS', k + 1], [0x00200032, 'DS', [0, 0, k]], [0x00200037, 'DS', [1, 0, 0, 0, 1, 0]],
+      ...(over.comment ? [[0x00204000, 'LT', over.comment(k)]] : []),
       [0x00280002, 'US', 1], [0x00280004, 'CS', over.photometric || 'MONOCHROME2'],
       [0x00280010, 'US', rows], [0x00280011, 'US', cols], [0x00280030, 'DS', [1, 1]],
       [0x00280100, 'US', 16], [0x00280101, 'US', 16], [0x00280102, 'US', 15], [0x00280103, 'US', 0],
@@ -133,6 +134,24 @@ test('a new volume carries its series\' geometry, rescale and pad until loaded',
   assert.deepEqual(v.center, [1 + 1.5, 2 + 0.75, 3 - 2]);
   const c = makeVolume(viewer, 1);
   assert.deepEqual([c.dir, c.origin, c.rgb.length, c.thick, c.win, c.autoWin], [[[1, 0, 0], [0, 1, 0], [0, 0, 1]], [0, 0, 0], 24, 1.5, [400, 40], false]);
+});
+
+test('in the program a new volume\'s memory, and its colour copy\'s, goes to the reader\'s prepare before the pad is stored', () => {
+  const viewer = viewerWith([bare([4, 3, 2], { pad: -5 }), bare([2, 2, 2], { rgb: true })]);
+  const prepared = [];
+  const recording = (buffer) => prepared.push([buffer, new Int16Array(buffer).some((x) => x !== 0)]);
+  for (const prepare of [recording, () => { throw new Error('no'); }]) {
+    globalThis.__orvelFiles = { read() {}, prepare };
+    try {
+      const v = makeVolume(viewer, 0);
+      const c = makeVolume(viewer, 1);
+      assert.ok(v.data.every((x) => x === -5), 'padded all the same');
+      assert.equal(c.rgb.length, 24);
+      if (prepare === recording) assert.deepEqual(prepared, [[v.data.buffer, false], [c.data.buffer, false], [c.rgb.buffer, false]]);
+    } finally {
+      delete globalThis.__orvelFiles;
+    }
+  }
 });
 
 test('an MR without a window gets the 1 % to 99.5 % window of its values, leaving a window the user set', async () => {
@@ -255,6 +274,55 @@ test('the first chunk asks for all its files at once, later chunks one slice ahe
   }
 });
 
+// A file as the program hands it over: a view of its bytes that the program's reader
+// writes into a buffer the page lends (`readInto`), else reads whole (`arrayBuffer`).
+class HandedOver {
+  constructor(bytes, name, log, start = 0, end = bytes.length) {
+    Object.assign(this, { bytes, name, log, start, end, type: '' });
+  }
+  get size() { return this.end - this.start; }
+  slice(from = 0, to = this.size) {
+    return new HandedOver(this.bytes, this.name, this.log, this.start + from, this.start + Math.min(to, this.size));
+  }
+  readsInto() { return true; }
+  readInto(buffer) {
+    if (this.log.refuse) throw new Error('file cannot be read');
+    this.log.into.push(buffer);
+    if (this.log.sizes) this.log.sizes.push(this.size);
+    new Uint8Array(buffer).set(this.bytes.subarray(this.start, this.end));
+    return this.size;
+  }
+  async arrayBuffer() {
+    if (this.size > 65536) this.log.whole++;
+    return this.bytes.slice(this.start, this.end).buffer;
+  }
+}
+
+test('handed-over files fill the volume through a few lent buffers read into again, the same values as from plain files', async () => {
+  // Files of different sizes, as a compressed series has them (80 kB and up to 58 kB more).
+  const series = mrSeries(40, 200, 200, (k, i) => (k * 37 + i) % 4096, { comment: (k) => 'x'.repeat(((k * 7) % 40) * 1500) });
+  const volumeOf = async (files, log = {}) => {
+    const viewer = await openFiles(files);
+    core.dropVolumes(viewer);
+    Object.assign(log, { into: [], whole: 0 });  // the reads of this volume alone
+    viewer.casePlans.plans[0].meta.chunks = Array.from({ length: 10 }, (_, i) => ({ z: i * 4, n: 4 }));
+    return Array.from((await loaded(loadVolume(viewer, 0))).data);
+  };
+  const plain = await volumeOf(blobs(series));
+  for (const refuse of [false, true]) {
+    const log = { refuse };
+    const lent = await volumeOf(series.map((f) => new HandedOver(f.bytes, path.basename(f.name), log)), log);
+    assert.deepEqual(lent, plain, refuse ? 'read whole' : 'read into lent buffers');
+    if (refuse) {
+      assert.equal(log.whole, 40, 'a refused read is made the usual way');
+    } else {
+      assert.equal(log.into.length, 40, 'every slice is read into a lent buffer');
+      assert.equal(log.whole, 0);
+      assert.ok(new Set(log.into).size <= 20, `${new Set(log.into).size} buffers for 40 reads`);
+    }
+  }
+});
+
 test('an opening leaves its milestones as performance marks, in order, cleared by the next one', async () => {
   const marks = () => performance.getEntriesByType('mark').filter((m) => m.name.startsWith('orvel:')).map((m) => m.name);
   const files = blobs(mrSeries(6, 8, 8, () => 1));
@@ -285,6 +353,24 @@ test('an aborted volume stops loading and never finishes', async () => {
   assert.ok(vol.nLoaded <= at + 3, `${vol.nLoaded} slices after abort at ${at}`);
   assert.ok(vol.nLoaded < 120);
   assert.equal(viewer.vols.size, 0);
+});
+
+test('the header pass reads handed-over files into lent buffers it gives back, and keeps no view of them', async () => {
+  const series = mrSeries(40, 200, 200, (k, i) => (k * 37 + i) % 4096, { comment: (k) => 'x'.repeat(((k * 7) % 40) * 1500) });
+  const headers = (viewer) => JSON.stringify(viewer.casePlans.plans.map((p) => p.src.map((s) => [s.file.ent.name, s.file.T])));
+  const plain = await openFiles(blobs(series));
+  core.dropVolumes(plain);
+  const log = { into: [], sizes: [], whole: 0 };
+  const viewer = await openFiles(series.map((f) => new HandedOver(f.bytes, path.basename(f.name), log)));
+  core.dropVolumes(viewer);
+  const heads = log.into.filter((b, i) => log.sizes[i] === 65536);
+  assert.ok(heads.length >= 40, `${heads.length} heads read into lent buffers`);
+  // At most the pool's eight kept buffers and one for each of the pass's six readers.
+  assert.ok(new Set(heads).size <= 14, `${new Set(heads).size} buffers for ${heads.length} heads`);
+  const before = headers(viewer);
+  assert.equal(before, headers(plain).replaceAll('"MR/', '"'), 'the same headers as from plain files');
+  for (const buffer of new Set(log.into)) new Uint8Array(buffer).fill(0x55);
+  assert.equal(headers(viewer), before, 'nothing of the case changed with its read buffers');
 });
 
 test('a loading volume redraws on its first chunk, then at most every 100 ms, and once done; a let-go one never again', async () => {
@@ -318,6 +404,35 @@ test('a loading volume redraws on its first chunk, then at most every 100 ms, an
   const count = shown.length;
   await new Promise((r) => setTimeout(r, 250));
   assert.deepEqual([shown.length, viewer.progress.get(0), later.done], [count, 0, false]);
+});
+
+test('a loading volume whose redraws are dear spaces them by four times what the last one took', async () => {
+  const viewer = await openFiles(blobs(mrSeries(60, 8, 8, (k) => k)));
+  core.dropVolumes(viewer);
+  const plan = viewer.casePlans.plans[0];
+  plan.meta.chunks = plan.src.map((_, z) => ({ z, n: 1 }));
+  for (const s of plan.src) {
+    const read = s.file.ent.read.bind(s.file.ent);
+    s.file.ent.read = (limit) => new Promise((r) => setTimeout(r, 10)).then(() => read(limit));
+  }
+  // Animation frames as the page has them: the callbacks asked for meanwhile run together,
+  // and a redraw takes 60 ms of the page's thread.
+  let frame = null;
+  viewer.requestFrame = (fn) => {
+    if (!frame) {
+      frame = [];
+      setTimeout(() => { const run = frame; frame = null; for (const f of run) f(); }, 16);
+    }
+    frame.push(fn);
+  };
+  const shown = [];
+  viewer.volumeChanged = (v) => {
+    shown.push({ at: performance.now(), done: v.done });
+    viewer.requestFrame(() => { for (const end = performance.now() + 60; performance.now() < end;); });
+  };
+  await loaded(loadVolume(viewer, 0));
+  assert.ok(shown.length >= 2 && shown.at(-1).done);
+  for (let i = 2; i < shown.length; i++) assert.ok(shown[i].done || shown[i].at - shown[i - 1].at >= 230, `redraw ${i}: ${shown[i].at - shown[i - 1].at} ms after the last`);
 });
 
 test('voxel and patient coordinates convert both ways and clamp into the volume', () => {

@@ -156,8 +156,55 @@
     return null;
   }
 
-  /** Bytes [start, end) of a blob lent by the worker, or null when the page must read them itself. */
+  // Buffers of the page lent to the program's reader of handed-over files
+  // (`readInto`): each whole read of a volume's files used to be a new buffer
+  // the engine allocated, zero-filled and later collected (measured in
+  // WebKitGTK, 300 reads of 525 kB: 530-1040 ms; into one buffer read again:
+  // 20 ms). A few buffers given back are kept and read into again, so a
+  // buffer may be given back only when nothing reads it any more (the volume
+  // loader gives a slice's back once it is stored). Detaching it instead, as
+  // the worker's are, would copy it (measured: 300 transfers, 1.4-1.9 s).
+  const FROM_PAGE = { page: true };  // lentBy's mark of a buffer from the page's own pool
+  const PAGE_KEEP = 8;
+  const PAGE_SPARE = 65536;  // a kept buffer this much longer than a read still serves it
+  const pageKept = [];
+
+  function pageBuffer(n) {
+    let best = -1;
+    for (let i = 0; i < pageKept.length; i++) {
+      const size = pageKept[i].byteLength;
+      if (size >= n && size - n <= PAGE_SPARE && (best < 0 || size < pageKept[best].byteLength)) best = i;
+    }
+    return best < 0 ? new ArrayBuffer(n) : pageKept.splice(best, 1)[0];
+  }
+
+  // The bytes of a view that reads into lent buffers, or null when its reader refuses
+  // them (the page then reads the usual way, with that read's own error).
+  function lendFromPage(view) {
+    const buffer = pageBuffer(view.size);
+    let length;
+    try {
+      length = view.readInto(buffer);
+    } catch (e) {
+      if (pageKept.length < PAGE_KEEP) pageKept.push(buffer);
+      return null;
+    }
+    if (length !== view.size) return null;
+    lentBy.set(buffer, FROM_PAGE);
+    return new Uint8Array(buffer, 0, length);
+  }
+
+  // Reads of handed-over files from this size up are lent from the page's pool too: the
+  // header pass's 64 KiB heads, given back once read (a head would otherwise be a new
+  // buffer each, 300 of them for a CT), and whole small files. Smaller reads (a ZIP's
+  // records) would only hold a kept buffer for a few bytes.
+  const PAGE_LEND_FROM = 16384;
+
+  /** Bytes [start, end) of a blob lent by the worker or the page's pool, or null when the page must read them itself. */
   function readLent(blob, start, end) {
+    if (blob && typeof blob.readsInto === 'function' && blob.readsInto()) {
+      return end - start >= PAGE_LEND_FROM ? lendFromPage(blob.slice(start, end)) : null;
+    }
     if (!(end - start > LEND_ABOVE)) return null;
     return lend(request(blob, start, end));
   }
@@ -196,6 +243,10 @@
     const reader = buffer && lentBy.get(buffer);
     if (!reader || buffer.byteLength === 0) return;
     lentBy.delete(buffer);
+    if (reader === FROM_PAGE) {
+      if (pageKept.length < PAGE_KEEP) pageKept.push(buffer);
+      return;
+    }
     if (!pool.includes(reader)) return;
     try {
       reader.worker.postMessage(buffer, [buffer]);

@@ -140,8 +140,19 @@
     }
 
     // Reads one entry; resolves to the entries of an archive it turns out
-    // to be, else nothing.
+    // to be, else nothing. The bytes read are given back once its header is
+    // taken (`giveBack`: a buffer lent from a pool is read into again): what
+    // the case keeps of a file is its header's values, never a view of them.
     async read(entry, index) {
+      const read = [];
+      try {
+        return await this.readHeader(entry, index, read);
+      } finally {
+        for (const bytes of read) core.giveBack(bytes);
+      }
+    }
+
+    async readHeader(entry, index, read) {
       if (baseName(entry.name).toUpperCase() === 'DICOMDIR') {
         this.notDicom++;
         return null;
@@ -154,6 +165,7 @@
         // that cannot be read does.
         try {
           head = await entry.read(HEADER_READ);
+          read.push(head);
           if (head.length >= MIN_ZIP_BYTES && core.u32(head, 0) === core.ZIP_SIG_LOCAL) {
             return await this.expand(entry.file);
           }
@@ -170,6 +182,7 @@
       const parsed = await core.readEntry(source, true);
       head = null;
       const ds = parsed.ds;
+      if (ds && ds.buf) read.push(ds.buf);
       if (!ds || !(ds.has(TAG_SOP_CLASS) || ds.has(TAG_ROWS) || ds.has(TAG_SERIES_UID))) {
         this.notDicom++;
         return null;

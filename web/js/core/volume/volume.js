@@ -10,6 +10,7 @@
 //   viewer.lut(vp)            rebuild a window's lookup table
 //   viewer.refreshWlFields()  refresh the toolbar's width and centre fields
 //   viewer.volumeChanged(vol) a chunk (or the whole load) arrived
+//   viewer.requestFrame(fn)   optional: fn at the next animation frame (redraws are timed by it)
 //   viewer.setListProgress(si, fraction)
 //   viewer.refreshSeriesList()
 //   viewer.budget             optional: bytes allowed, instead of the device's memoryBudget()
@@ -32,6 +33,14 @@
   // 300 ms of 2.2 s). The first chunk shows at once, later ones at most this often,
   // and the full volume as soon as it is done.
   const CHUNK_REDRAW_MS = 100;
+  // Where drawing is dear (the program's web view paints on the CPU: measured, 25-70 ms
+  // per redraw of a 512 x 512 CT in two windows, beside about 1 ms of loading per slice),
+  // redraws every 100 ms took about a third of the loading. The time a redraw took, from
+  // its animation frame to the page's next turn, spaces the next one by this many times
+  // it, so that drawing takes at most a fifth of the loading; never more than this far
+  // apart (the time also holds loading work that came before the page's turn).
+  const DRAW_SHARE_SPACING = 4;
+  const CHUNK_REDRAW_MAX_MS = 400;
   // How long a new volume's windows wait for its first chunk before they are drawn anyway.
   const FIRST_CHUNK_WAIT_MS = 150;
   const AUTO_SAMPLES = 30000;
@@ -210,8 +219,23 @@
       for (const vol of [...viewer.vols.values()]) if (!shown.has(vol.si)) letGo(viewer, vol);
       arrays = allocate(meta, limit);
     }
+    prepareMemory(arrays.data);
+    if (arrays.rgb) prepareMemory(arrays.rgb);
     if (meta.pad) arrays.data.fill(meta.pad);
     return new Volume(si, meta, arrays.data, arrays.rgb);
+  }
+
+  // The program's web view makes a new volume's memory ready on a thread of its own (its
+  // file reader's `prepare`: large pages where the system allows, faulted in ahead of the
+  // slices); elsewhere the slices fault it in as they are stored.
+  function prepareMemory(array) {
+    const reader = globalThis.__orvelFiles;
+    if (!reader || typeof reader.prepare !== 'function') return;
+    try {
+      reader.prepare(array.buffer);
+    } catch (e) {
+      // memory as it comes
+    }
   }
 
   /** The series' cached Volume (marked used), else a new one, loading; null (and the card) when memory is short. */
@@ -343,6 +367,17 @@
     let firstChunk = false;
     let shownAt = -Infinity;
     let showTimer = null;
+    let drawCost = 0;  // what the latest redraw took, from its animation frame to the page's next turn
+
+    // Times the redraw about to be asked for: an animation frame asked for first runs first,
+    // and a task it queues runs once the frame's drawing is done.
+    function timeRedraw() {
+      if (typeof viewer.requestFrame !== 'function') return;
+      viewer.requestFrame(() => {
+        const start = now();
+        setTimeout(() => { drawCost = now() - start; }, 0);
+      });
+    }
 
     // Shown by the timer, or at once by a chunk that came after a late timer was due: the
     // timer then has nothing left to show.
@@ -350,15 +385,19 @@
       stopShowing();
       if (signal.aborted) return;
       shownAt = now();
+      drawCost = 0;
+      timeRedraw();
       viewer.volumeChanged(vol);
       viewer.setListProgress(vol.si, vol.nLoaded / slices);
     }
 
-    // A chunk is stored: shown now, or with the next redraw that is due.
+    // A chunk is stored: shown now, or with the next redraw that is due. The timer asks
+    // again when it fires: the last redraw may have turned out dearer meanwhile.
     function chunkStored() {
-      const wait = shownAt + CHUNK_REDRAW_MS - now();
+      const spacing = Math.min(CHUNK_REDRAW_MAX_MS, Math.max(CHUNK_REDRAW_MS, DRAW_SHARE_SPACING * drawCost));
+      const wait = shownAt + spacing - now();
       if (wait <= 0) showProgress();
-      else if (showTimer === null) showTimer = setTimeout(showProgress, wait);
+      else if (showTimer === null) showTimer = setTimeout(() => { showTimer = null; chunkStored(); }, wait);
     }
 
     function stopShowing() {
