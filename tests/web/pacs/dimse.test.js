@@ -149,7 +149,7 @@ function pDataOf(pcid, pdvs) {
   return Buffer.concat([head, body]);
 }
 
-test('a data set over many PDVs and PDUs, cut anywhere, arrives byte-exact and its file is written around it', async () => {
+test('a data set over many PDVs and PDUs, cut anywhere, arrives byte-exact', async () => {
   const data = Uint8Array.from({ length: 70001 }, (_, i) => (i * 31 + (i >> 8)) & 0xFF);
   const command = D.encodeCommand([[0x00000002, '1.2.840.10008.5.1.4.1.1.2'], [0x00000100, 0x0001], [0x00000800, 0], [0x00001000, '1.2.3.4.5']]);
   // The command, then the data in fragments of odd sizes, three PDVs to a PDU.
@@ -170,10 +170,6 @@ test('a data set over many PDVs and PDUs, cut anywhere, arrives byte-exact and i
     const msg = await assoc.nextMessage(100);
     assert.equal(D.dsUI(msg.cmd, 0x00001000), '1.2.3.4.5', 'chunks of ' + cut);
     assert.ok(Buffer.from(msg.data).equals(Buffer.from(data)), 'chunks of ' + cut);
-    const file = D.part10(D.dsUI(msg.cmd, 0x00000002), D.dsUI(msg.cmd, 0x00001000), D.UID.EXPLICIT, msg.data, msg.headroom);
-    const copied = D.part10(D.dsUI(msg.cmd, 0x00000002), D.dsUI(msg.cmd, 0x00001000), D.UID.EXPLICIT, Uint8Array.from(msg.data));
-    assert.ok(Buffer.from(file).equals(Buffer.from(copied)), 'the file is the same as one made by copying');
-    assert.equal(file.buffer, msg.data.buffer, 'the file shares the received data set\'s buffer');
   }
 });
 

@@ -37,32 +37,12 @@
 
   const messageOf = (e) => (e && e.message ? e.message : String(e));
 
-  // The length of the PDU whose header starts at `at`.
-  const pduLength = (bytes, at) => ((bytes[at + 2] << 24) >>> 0) + (bytes[at + 3] << 16) + (bytes[at + 4] << 8) + bytes[at + 5];
-
-  // Bytes kept free in front of each received data set, so that the Part 10
-  // file of an image is written around it without a second copy.
-  const HEADROOM = 512;
-
-  // The data set of a message, joined from its fragments once, after HEADROOM free bytes.
-  function joinData(fragments, bytes) {
-    const out = new Uint8Array(HEADROOM + bytes);
-    let at = HEADROOM;
-    for (const f of fragments) {
-      out.set(f, at);
-      at += f.length;
-    }
-    return out.subarray(HEADROOM);
-  }
-
   class Association {
     constructor(sock) {
       this.sock = sock;
-      // A PDU header cut by a chunk's end, and a PDU cut by one (its bytes so far).
-      this.head = new Uint8Array(6);
-      this.headFill = 0;
-      this.part = null;
-      this.partFill = 0;
+      this.buf = new Uint8Array(65536);
+      this.bufStart = 0;
+      this.bufEnd = 0;
       this.pdus = [];
       this.waiters = [];
       this.closed = false;
@@ -84,55 +64,43 @@
       };
     }
 
-    // False (and the association aborted) when a PDU announces more than may come.
-    _allowed(length) {
-      if (length <= (this.negotiated ? D.MAX_PDU : FIRST_PDU_LIMIT)) return true;
-      // A peer that announces more than agreed would make us buffer without bound.
-      this.failure = TOO_LARGE;
-      this.abort();
-      return false;
+    _append(chunk) {
+      const held = this.bufEnd - this.bufStart;
+      if (this.bufEnd + chunk.length > this.buf.length) {
+        if (held + chunk.length > this.buf.length) {
+          let size = this.buf.length;
+          while (size < held + chunk.length) size *= 2;
+          const grown = new Uint8Array(size);
+          grown.set(this.buf.subarray(this.bufStart, this.bufEnd));
+          this.buf = grown;
+        } else {
+          this.buf.copyWithin(0, this.bufStart, this.bufEnd);
+        }
+        this.bufStart = 0;
+        this.bufEnd = held;
+      }
+      this.buf.set(chunk, this.bufEnd);
+      this.bufEnd += chunk.length;
     }
 
-    // Whole PDUs inside a chunk are taken where they lie, as views of it; a
-    // PDU cut by a chunk's end is copied once, into a buffer of its own size.
-    _feed(data) {
+    _feed(chunk) {
       if (this.failure) return;
-      const chunk = ArrayBuffer.isView(data) ? data : Uint8Array.from(data);
-      let at = 0;
-      while (at < chunk.length) {
-        if (!this.part) {
-          if (this.headFill || chunk.length - at < 6) {
-            const take = Math.min(6 - this.headFill, chunk.length - at);
-            this.head.set(chunk.subarray(at, at + take), this.headFill);
-            this.headFill += take;
-            at += take;
-            if (this.headFill < 6) break;
-            if (!this._allowed(pduLength(this.head, 0))) break;
-            this.part = new Uint8Array(6 + pduLength(this.head, 0));
-            this.part.set(this.head);
-            this.partFill = 6;
-            this.headFill = 0;
-          } else {
-            const length = pduLength(chunk, at);
-            if (!this._allowed(length)) break;
-            if (chunk.length - at >= 6 + length) {
-              this.pdus.push({ type: chunk[at], body: chunk.subarray(at + 6, at + 6 + length) });
-              at += 6 + length;
-              continue;
-            }
-            this.part = new Uint8Array(6 + length);
-            this.partFill = 0;
-          }
+      this._append(chunk);
+      const limit = this.negotiated ? D.MAX_PDU : FIRST_PDU_LIMIT;
+      while (this.bufEnd - this.bufStart >= 6) {
+        const at = this.bufStart;
+        const length = ((this.buf[at + 2] << 24) >>> 0) + (this.buf[at + 3] << 16) + (this.buf[at + 4] << 8) + this.buf[at + 5];
+        if (length > limit) {
+          // A peer that announces more than agreed would make us buffer without bound.
+          this.failure = TOO_LARGE;
+          this.abort();
+          break;
         }
-        const take = Math.min(this.part.length - this.partFill, chunk.length - at);
-        this.part.set(chunk.subarray(at, at + take), this.partFill);
-        this.partFill += take;
-        at += take;
-        if (this.partFill === this.part.length) {
-          this.pdus.push({ type: this.part[0], body: this.part.subarray(6) });
-          this.part = null;
-        }
+        if (this.bufEnd - at < 6 + length) break;
+        this.pdus.push({ type: this.buf[at], body: this.buf.slice(at + 6, at + 6 + length) });
+        this.bufStart = at + 6 + length;
       }
+      if (this.bufStart === this.bufEnd) this.bufStart = this.bufEnd = 0;
       this._wake();
     }
 
@@ -221,7 +189,7 @@
             throw Object.assign(new Error(NO_ROOM), { code: OVER_ROOM });
           }
           if (!last) continue;
-          this.msgs.push({ pcid: cur.pcid, cmd: cur.cmd || new Map(), data: joinData(cur.data, cur.bytes), headroom: HEADROOM });
+          this.msgs.push({ pcid: cur.pcid, cmd: cur.cmd || new Map(), data: D.concat(cur.data) });
           this.cur = null;
         }
       }

@@ -258,9 +258,7 @@
     return concat([head, bytes]);
   }
 
-  // The Part 10 file of a data set. With `headroom` free bytes in front of the
-  // data set (in its own buffer) the file is written around it in place.
-  function part10(sopClass, sopInstance, transferSyntax, dataset, headroom = 0) {
+  function part10(sopClass, sopInstance, transferSyntax, dataset) {
     const version = Uint8Array.of(0x02, 0x00, 0x01, 0x00, 0x4F, 0x42, 0, 0, 2, 0, 0, 0, 0x00, 0x01);
     const meta = concat([
       version,
@@ -272,18 +270,11 @@
     ]);
     const groupLength = Uint8Array.of(0x02, 0x00, 0x00, 0x00, 0x55, 0x4C, 4, 0, 0, 0, 0, 0);
     new DataView(groupLength.buffer).setUint32(8, meta.length, true);
-    const headLength = 144 + meta.length;
-    let out;
-    if (headroom >= headLength && dataset.byteOffset >= headLength) {
-      out = new Uint8Array(dataset.buffer, dataset.byteOffset - headLength, headLength + dataset.length);
-      out.fill(0, 0, 128);
-    } else {
-      out = new Uint8Array(headLength + dataset.length);
-      out.set(dataset, headLength);
-    }
+    const out = new Uint8Array(132 + groupLength.length + meta.length + dataset.length);
     out.set(singleBytes('DICM'), 128);
     out.set(groupLength, 132);
     out.set(meta, 144);
+    out.set(dataset, 144 + meta.length);
     return out;
   }
 

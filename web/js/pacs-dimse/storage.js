@@ -96,7 +96,7 @@
         this.overBudget = true;
         return { status: STORE_OUT_OF_RESOURCES, comment: 'Memory budget exceeded.' };
       }
-      const bytes = D.part10(dsUI(msg.cmd, 0x00000002), dsUI(msg.cmd, 0x00001000), ts, msg.data, msg.headroom);
+      const bytes = D.part10(dsUI(msg.cmd, 0x00000002), dsUI(msg.cmd, 0x00001000), ts, msg.data);
       this.bytes += msg.data.length;
       this.files.push({ name: 'IM' + String(this.files.length + 1).padStart(5, '0') + '.dcm', bytes });
       this.progress();
