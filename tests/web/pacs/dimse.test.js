@@ -132,6 +132,47 @@ test('a message without a data set completes at its command; one with a data set
   assert.deepEqual([...second.data], [1, 2, 3, 4]);
 });
 
+// P-DATA-TF PDUs of several PDVs each: `pdvs` lists [control, fragment].
+function pDataOf(pcid, pdvs) {
+  const items = pdvs.map(([control, fragment]) => {
+    const item = new Uint8Array(6 + fragment.length);
+    new DataView(item.buffer).setUint32(0, fragment.length + 2);
+    item[4] = pcid;
+    item[5] = control;
+    item.set(fragment, 6);
+    return item;
+  });
+  const body = Buffer.concat(items);
+  const head = new Uint8Array(6);
+  head[0] = D.PDU.P_DATA;
+  new DataView(head.buffer).setUint32(2, body.length);
+  return Buffer.concat([head, body]);
+}
+
+test('a data set over many PDVs and PDUs, cut anywhere, arrives byte-exact', async () => {
+  const data = Uint8Array.from({ length: 70001 }, (_, i) => (i * 31 + (i >> 8)) & 0xFF);
+  const command = D.encodeCommand([[0x00000002, '1.2.840.10008.5.1.4.1.1.2'], [0x00000100, 0x0001], [0x00000800, 0], [0x00001000, '1.2.3.4.5']]);
+  // The command, then the data in fragments of odd sizes, three PDVs to a PDU.
+  const pdvs = [[3, command]];
+  for (let at = 0, n = 1; at < data.length; n = (n * 7 + 3) % 9001 + 1) {
+    const end = Math.min(at + n, data.length);
+    pdvs.push([end === data.length ? 2 : 0, data.subarray(at, end)]);
+    at = end;
+  }
+  const pdus = [];
+  for (let i = 0; i < pdvs.length; i += 3) pdus.push(pDataOf(1, pdvs.slice(i, i + 3)));
+  const stream = Buffer.concat(pdus);
+  for (const cut of [1, 5, 6, 7, 4093, 65536, stream.length]) {
+    const [a, b] = socketPair();
+    const assoc = new D.Association(a);
+    for (let at = 0; at < stream.length; at += cut) await b.send(stream.subarray(at, at + cut));
+    await tick();
+    const msg = await assoc.nextMessage(100);
+    assert.equal(D.dsUI(msg.cmd, 0x00001000), '1.2.3.4.5', 'chunks of ' + cut);
+    assert.ok(Buffer.from(msg.data).equals(Buffer.from(data)), 'chunks of ' + cut);
+  }
+});
+
 test('a release request from the peer is answered and ends the wait; an abort fails it', async () => {
   const [a, b] = socketPair();
   const assoc = new D.Association(a);
