@@ -16,6 +16,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { startBus, userEnv, launch, tempDir, BUILD } = require('../tests/app/lib/host');
+const { makeCt, userCpuMs } = require('./lib/decode-fixture');
 
 function option(name, fallback) {
   const i = process.argv.indexOf('--' + name);
@@ -24,38 +25,6 @@ function option(name, fallback) {
 const FRAMES = Number(option('frames', 32));
 const ROUNDS = Number(option('rounds', 3));
 const EXE = path.join(path.resolve(option('build', BUILD)), 'OrvelDicomViewer-testhooks');
-
-const MAKE_CT = `
-import sys, numpy as np
-from pydicom.dataset import Dataset, FileMetaDataset
-from pydicom.uid import ExplicitVRLittleEndian, generate_uid
-out, frames = sys.argv[1], int(sys.argv[2])
-fm = FileMetaDataset(); fm.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.7.3'
-fm.MediaStorageSOPInstanceUID = generate_uid(); fm.TransferSyntaxUID = ExplicitVRLittleEndian
-ds = Dataset(); ds.file_meta = fm; ds.is_little_endian = True; ds.is_implicit_VR = False
-ds.SOPClassUID = fm.MediaStorageSOPClassUID; ds.SOPInstanceUID = fm.MediaStorageSOPInstanceUID
-ds.StudyInstanceUID = generate_uid(); ds.SeriesInstanceUID = generate_uid(); ds.PatientName = 'Bench^Decode'
-ds.Modality = 'CT'; ds.Rows = ds.Columns = 512; ds.NumberOfFrames = frames; ds.SamplesPerPixel = 1
-ds.PhotometricInterpretation = 'MONOCHROME2'; ds.BitsAllocated = 16; ds.BitsStored = 12; ds.HighBit = 11
-ds.PixelRepresentation = 0
-y, x = np.mgrid[0:512, 0:512]; rng = np.random.default_rng(1)
-body = ((x - 256) ** 2 + (y - 256) ** 2) < 200 ** 2
-px = [np.where(body, 1000 + 40 * np.sin(x / 9.0 + k) * np.cos(y / 7.0) + rng.normal(0, 12, (512, 512)), 24)
-      .clip(0, 4095).astype(np.uint16) for k in range(frames)]
-ds.PixelData = np.stack(px).tobytes(); ds.save_as(out, write_like_original=False)
-`;
-
-const USER_CPU = `
-import resource, subprocess, sys
-subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime * 1000)
-`;
-
-function userCpuMs(cmd, args) {
-  const runs = [];
-  for (let r = 0; r < ROUNDS; r++) runs.push(Number(execFileSync('/usr/bin/python3', ['-c', USER_CPU, cmd, ...args], { encoding: 'utf8', timeout: 300000 })));
-  return Math.min(...runs);
-}
 
 // In the page, once the volume is full: every frame decoded again, ROUNDS times.
 const MEASURE = `
@@ -105,14 +74,14 @@ async function main() {
   try {
     const plain = path.join(dir, 'ct.dcm');
     const one = path.join(dir, 'one.dcm');
-    execFileSync('/usr/bin/python3', ['-c', MAKE_CT, plain, String(FRAMES)]);
-    execFileSync('/usr/bin/python3', ['-c', MAKE_CT, one, '1']);
+    makeCt(plain, FRAMES);
+    makeCt(one, 1);
     const jll = path.join(dir, 'jll.dcm');
     const jllOne = path.join(dir, 'jll-one.dcm');
     execFileSync('dcmcjpeg', [plain, jll]);
     execFileSync('dcmcjpeg', [one, jllOne]);
     const out = path.join(dir, 'out.dcm');
-    const dcmtk = (userCpuMs('dcmdjpeg', [jll, out]) - userCpuMs('dcmdjpeg', [jllOne, out])) / (FRAMES - 1);
+    const dcmtk = (userCpuMs('dcmdjpeg', [jll, out], ROUNDS) - userCpuMs('dcmdjpeg', [jllOne, out], ROUNDS)) / (FRAMES - 1);
     const app = await inApp(jll);
     if (app.frames !== FRAMES) throw new Error(`the program saw ${app.frames} frames`);
     console.log(`JPEG lossless (dcmcjpeg's default), 512 x 512, ${FRAMES} frames; load ${os.loadavg()[0].toFixed(1)}`);

@@ -18,47 +18,16 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { loadPage, WEB } = require('../tests/web/lib/page');
 const { startBus, userEnv, launch, tempDir, TESTHOOKS } = require('../tests/app/lib/host');
+const { makeCt, userCpuMs } = require('./lib/decode-fixture');
 
 const FRAMES = 32;
 const ROUNDS = 3;
-
-const MAKE_CT = `
-import sys, numpy as np
-from pydicom.dataset import Dataset, FileMetaDataset
-from pydicom.uid import ExplicitVRLittleEndian, generate_uid
-out, frames = sys.argv[1], int(sys.argv[2])
-fm = FileMetaDataset(); fm.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.7.3'
-fm.MediaStorageSOPInstanceUID = generate_uid(); fm.TransferSyntaxUID = ExplicitVRLittleEndian
-ds = Dataset(); ds.file_meta = fm; ds.is_little_endian = True; ds.is_implicit_VR = False
-ds.SOPClassUID = fm.MediaStorageSOPClassUID; ds.SOPInstanceUID = fm.MediaStorageSOPInstanceUID
-ds.Modality = 'CT'; ds.Rows = ds.Columns = 512; ds.NumberOfFrames = frames; ds.SamplesPerPixel = 1
-ds.PhotometricInterpretation = 'MONOCHROME2'; ds.BitsAllocated = 16; ds.BitsStored = 12; ds.HighBit = 11
-ds.PixelRepresentation = 0
-y, x = np.mgrid[0:512, 0:512]; rng = np.random.default_rng(1)
-body = ((x - 256) ** 2 + (y - 256) ** 2) < 200 ** 2
-px = [np.where(body, 1000 + 40 * np.sin(x / 9.0 + k) * np.cos(y / 7.0) + rng.normal(0, 12, (512, 512)), 24)
-      .clip(0, 4095).astype(np.uint16) for k in range(frames)]
-ds.PixelData = np.stack(px).tobytes(); ds.save_as(out, write_like_original=False)
-`;
 
 function sh(cmd, args) {
   execFileSync(cmd, args, { stdio: ['ignore', 'ignore', 'inherit'], timeout: 300000 });
 }
 
-// User CPU milliseconds of one run of the command, the best of ROUNDS.
-const USER_CPU = `
-import resource, subprocess, sys
-subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime * 1000)
-`;
-
-function timeMs(cmd, args) {
-  const best = [];
-  for (let r = 0; r < ROUNDS; r++) {
-    best.push(Number(execFileSync('/usr/bin/python3', ['-c', USER_CPU, cmd, ...args], { encoding: 'utf8', timeout: 300000 })));
-  }
-  return Math.min(...best);
-}
+const timeMs = (cmd, args) => userCpuMs(cmd, args, ROUNDS);
 
 const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
 
@@ -178,7 +147,7 @@ async function main() {
   const core = g.PexaCore;
   core.setCodecBase('/codecs/');
   const f = (name) => path.join(dir, name);
-  for (const [n, name] of [[FRAMES, 'ct.dcm'], [1, 'ct1.dcm']]) sh('/usr/bin/python3', ['-c', MAKE_CT, f(name), String(n)]);
+  for (const [n, name] of [[FRAMES, 'ct.dcm'], [1, 'ct1.dcm']]) makeCt(f(name), n);
 
   // [syntax, encoder, encoder options, reference decoder, decoder options]
   const rows = [
