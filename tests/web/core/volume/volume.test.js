@@ -67,6 +67,20 @@ test('the memory budget follows the device-memory hint, 4 GB when there is none'
   assert.equal(memoryBudget(), 700000000);
 });
 
+test('the decoder a case needs is fetched while its headers are read, before any frame is decoded', async () => {
+  const asked = [];
+  const page = loadPage(['js/core.js'], { fetch: (url) => { asked.push(path.basename(url)); return codecFetch(url); } }).PexaCore;
+  page.setCodecBase('/codecs/');
+  const group = page.groupSeries;
+  page.groupSeries = (...args) => { asked.push('(headers read)'); return group(...args); };
+  const files = ['MR_small_jp2klossless.dcm', 'CT_small.dcm', 'JPEG2000.dcm'];
+  const viewer = viewerStub(page);
+  await page.openCase(viewer, files.map((name) => fileOf(fs.readFileSync(path.join(TEST_FILES, name)), name)));
+  assert.ok(viewer.casePlans, JSON.stringify(viewer.card));
+  assert.deepEqual(asked.slice(0, 3), ['openjpegwasm_decode.js', 'openjpegwasm_decode.wasm', '(headers read)']);
+  assert.ok(!asked.some((name) => /charls|openjph|lossless/i.test(name)), asked.join(' '));
+});
+
 test('chunks load from the middle outwards', () => {
   const chunks = (slices, size) => Array.from({ length: Math.ceil(slices / size) }, (_, i) => ({ z: i * size, n: Math.min(size, slices - i * size) }));
   const cases = [
@@ -373,8 +387,9 @@ test('the header pass reads handed-over files into lent buffers it gives back, a
   assert.equal(headers(viewer), before, 'nothing of the case changed with its read buffers');
 });
 
-test('a loading volume redraws on its first chunk, then at most every 100 ms, and once done; a let-go one never again', async () => {
-  const viewer = await openFiles(blobs(mrSeries(45, 8, 8, (k) => k)));
+// A series of n slices loaded one slice a chunk, each file taking 10 ms to read.
+async function slowSeries(n) {
+  const viewer = await openFiles(blobs(mrSeries(n, 8, 8, (k) => k)));
   core.dropVolumes(viewer);
   const plan = viewer.casePlans.plans[0];
   plan.meta.chunks = plan.src.map((_, z) => ({ z, n: 1 }));
@@ -382,6 +397,11 @@ test('a loading volume redraws on its first chunk, then at most every 100 ms, an
     const read = s.file.ent.read.bind(s.file.ent);
     s.file.ent.read = (limit) => new Promise((r) => setTimeout(r, 10)).then(() => read(limit));
   }
+  return viewer;
+}
+
+test('a loading volume redraws on its first chunk, then at most every 100 ms, and once done; a let-go one never again', async () => {
+  const viewer = await slowSeries(45);
   const shown = [];
   viewer.volumeChanged = (v) => shown.push({ at: performance.now(), done: v.done, progress: v.nLoaded / 45 });
   const setProgress = viewer.setListProgress.bind(viewer);
@@ -407,14 +427,8 @@ test('a loading volume redraws on its first chunk, then at most every 100 ms, an
 });
 
 test('a loading volume whose redraws are dear spaces them by four times what the last one took', async () => {
-  const viewer = await openFiles(blobs(mrSeries(60, 8, 8, (k) => k)));
-  core.dropVolumes(viewer);
+  const viewer = await slowSeries(60);
   const plan = viewer.casePlans.plans[0];
-  plan.meta.chunks = plan.src.map((_, z) => ({ z, n: 1 }));
-  for (const s of plan.src) {
-    const read = s.file.ent.read.bind(s.file.ent);
-    s.file.ent.read = (limit) => new Promise((r) => setTimeout(r, 10)).then(() => read(limit));
-  }
   // Animation frames as the page has them: the callbacks asked for meanwhile run together,
   // and a redraw takes 60 ms of the page's thread.
   let frame = null;

@@ -35,6 +35,17 @@
   const JPEG_12BIT_REFUSED =
     '12-bit JPEG (lossy extended) is not supported in the browser. Export the case uncompressed or JPEG-lossless.';
 
+  // The decoder a case's syntax needs is fetched and compiled as soon as the header pass
+  // meets it, while the rest of the headers are read, so that the first frame does not
+  // wait for it. A failure is forgotten: the frame's own decode then says what went wrong.
+  const preparing = new Set();
+  function prepareDecoder(uid) {
+    const codec = CODEC_SYNTAXES.get(uid);
+    if (!codec || preparing.has(codec[0])) return;
+    preparing.add(codec[0]);
+    core.codecSource(codec[0]).catch(() => preparing.delete(codec[0]));
+  }
+
   /** True for a missing UID and for every syntax a frame can be decoded from. */
   function isSupportedSyntax(uid) {
     return !uid || NATIVE_SYNTAXES.has(uid) || uid === RLE || JPEG_LOSSY.has(uid) ||
@@ -196,5 +207,5 @@
     throw decodeError('UNSUPPORTED_SYNTAX', 'This file uses ' + syntaxName(ts) + ', which the viewer cannot read.');
   }
 
-  Object.assign(core, { decodeFrame, isSupportedSyntax, syntaxName, frameBytes, JPEG_12BIT_REFUSED });
+  Object.assign(core, { decodeFrame, prepareDecoder, isSupportedSyntax, syntaxName, frameBytes, JPEG_12BIT_REFUSED });
 })(globalThis.PexaCore ??= {});

@@ -196,6 +196,7 @@
         this.bySyntax.set(parsed.ts, (this.bySyntax.get(parsed.ts) || 0) + 1);
         return null;
       }
+      core.prepareDecoder(parsed.ts);
       capFrames(T, parsed, source.size);
       const file = { id: this.files.length + 1, ent: entry, T };
       this.files.push(file);
