@@ -391,7 +391,8 @@
       bar(1);
       close();
       const host = global.Pexa_host;
-      const opened = host.open(files.map((f) => new global.File([f.bytes], f.name, { type: 'application/dicom' })));
+      // The images open from the bytes that arrived: a File of each would copy the study again.
+      const opened = host.open(files.map((f) => new global.PexaCore.BytesFile(f.bytes, f.name, 'application/dicom')));
       // A retrieve the PACS ended early still opens what came, but the reader must know the
       // study on screen is incomplete; a card the opening left (its failure) is not replaced.
       const outcome = files.outcome;

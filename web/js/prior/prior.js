@@ -166,7 +166,7 @@
       const { kept, dropped } = R.filesOf(files, patientId);
       if (!kept.length) throw new Error('The PACS sent images of another patient; they were not opened');
       if (dropped) x.toast(dropped + ' images of another patient were left out', 5000);
-      return kept.map((f) => new win.File([f.bytes], f.name, { type: 'application/dicom' }));
+      return kept.map((f) => new globalThis.PexaCore.BytesFile(f.bytes, f.name, 'application/dicom'));
     }
 
     function setBusy(text) {

@@ -526,3 +526,51 @@ test('a small file declaring a huge frame count opens only the frames it holds, 
     assert.equal(vol.error, want.error ?? null, name);
   }
 });
+
+test('images already in memory (a retrieved study) open as Files do, read in place and left as they came', async () => {
+  const study = gen.makeStudy({ seed: 'open-in-memory', patientName: 'Yamada^Tarou', patientID: 'MEM-1' });
+  const files = [
+    ...gen.makeCtSeries({ study, rows: 16, cols: 16, slices: 7, seriesNumber: 2, richHeader: false }),
+    ...gen.makeCtSeries({ study, rows: 16, cols: 16, slices: 5, seriesNumber: 3, seriesDesc: 'Big endian', ts: gen.TS.explicitBE, richHeader: false }),
+  ];
+  // As a multipart answer leaves them: parts of one buffer, some starting at an odd place.
+  const whole = new Uint8Array(files.reduce((n, f) => n + f.bytes.length + 1, 0));
+  let at = 1;
+  const parts = files.map((f) => {
+    whole.set(f.bytes, at);
+    const part = whole.subarray(at, at + f.bytes.length);
+    at += f.bytes.length + 1;
+    return part;
+  });
+  const before = whole.slice();
+  const shapeOf = async (list) => {
+    const viewer = viewerStub(core);
+    await openCase(viewer, list);
+    const vols = [];
+    for (const si of viewer.casePlans.plans.keys()) vols.push(Array.from((await loaded(core.loadVolume(viewer, si))).data));
+    return { viewer, meta: viewer.S.meta, plans: viewer.casePlans.plans.map((p) => [p.meta, p.src.map((s) => s.file.T)]), vols };
+  };
+  const fromFiles = await shapeOf(blobs(files));
+  const inMemory = files.map((f, i) => new core.BytesFile(parts[i], path.basename(f.name), 'application/dicom'));
+  const fromMemory = await shapeOf(inMemory);
+  assert.deepEqual(labels(fromMemory.viewer), ['Thorax Abdomen 2.5mm', 'Big endian']);
+  assert.deepEqual(fromMemory.plans, fromFiles.plans);
+  assert.deepEqual(fromMemory.vols, fromFiles.vols);
+  assert.equal(fromMemory.meta.patient.name, fromFiles.meta.patient.name);
+  assert.deepEqual(whole, before, 'the retrieved bytes are not written to');
+
+  // Every read is a view of the bytes that arrived, the header pass's and the loader's alike.
+  const src = fromMemory.viewer.casePlans.plans[0].src[0];
+  for (const limit of [0, 132]) {
+    const got = await src.file.ent.read(limit);
+    assert.equal(got.buffer, whole.buffer);
+    assert.deepEqual(got, limit ? src.file.ent.file.bytes.subarray(0, limit) : src.file.ent.file.bytes);
+  }
+  // A blob's reads for whoever wants one: the report side reads the patient from its head.
+  const [file] = inMemory;
+  assert.deepEqual(new Uint8Array(await file.slice(-4).arrayBuffer()), parts[0].subarray(-4));
+  assert.deepEqual(new Uint8Array(await file.slice(10, 4).arrayBuffer()), new Uint8Array(0));
+  const { Orvel } = loadPage(['js/orvel-config.js', 'js/report-lib.js']);
+  assert.deepEqual(await Orvel.dicom.readPatient(inMemory), await Orvel.dicom.readPatient(blobs(files)));
+  assert.equal((await Orvel.dicom.readPatient(inMemory)).pid, 'MEM-1');
+});
