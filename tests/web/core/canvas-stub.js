@@ -16,7 +16,7 @@ class ImageDataStub {
 }
 
 const RECORDED = ['drawImage', 'fillRect', 'fillText', 'strokeText', 'beginPath', 'moveTo', 'lineTo', 'stroke',
-  'fill', 'arc', 'save', 'restore', 'setTransform', 'clearRect', 'setLineDash'];
+  'fill', 'arc', 'save', 'restore', 'setTransform', 'clearRect', 'setLineDash', 'rect', 'clip'];
 
 function makeContext(canvas) {
   const ctx = {

@@ -94,6 +94,7 @@
       bind(vp, si, keep) { core.bindSeries(this, vp, si, keep); },
       wirePane(pane) { core.wirePane(this, pane); },
       drawWindow(vp) { core.drawWindow(this, vp); },
+      drawTopLine(vp) { core.drawTopLine(this, vp); },
       redraw() { core.redraw(this); },
       redrawSoon(ms) {
         if (this.soon) return;

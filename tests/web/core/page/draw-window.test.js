@@ -25,3 +25,28 @@ test('a load error wraps onto lines that stay inside a narrow pane and keep ever
     assert.ok(Math.abs((ys[0] + ys[ys.length - 1]) / 2 - H / 2) < 1e-9, 'the lines are centred on the pane');
   }
 });
+
+test('the top line is drawn again inside a clip over it alone, or the window whole when its canvas changed size', () => {
+  const vol = makeVol(core, { n: [64, 64, 10] });
+  vol.done = false;
+  vol.nLoaded = 4;
+  const { viewer, vp } = drawableWindow(core, vol);
+  vp.pane.dpr = 2;
+  const canvas = vp.pane.canvas;
+  Object.assign(canvas, { clientWidth: 300, clientHeight: 200 });
+  core.drawWindow(viewer, vp);
+  assert.deepEqual([canvas.width, canvas.height], [600, 400]);
+  canvas.calls.length = 0;
+  core.drawTopLine(viewer, vp);
+  const ops = canvas.calls.map((k) => k.op);
+  const clip = ops.indexOf('clip');
+  assert.deepEqual(canvas.calls.find((k) => k.op === 'rect').args, [0, 0, 600, 48], 'the first line and its descent, in canvas pixels');
+  assert.ok(clip > 0 && clip < ops.indexOf('fillRect') && ops.lastIndexOf('restore') === ops.length - 1, 'everything drawn lies in the clip');
+  assert.ok(canvas.calls.some((k) => k.op === 'fillText' && k.args[0] === 'Loading 40%'));
+
+  canvas.clientWidth = 320;
+  canvas.calls.length = 0;
+  core.drawTopLine(viewer, vp);
+  assert.ok(!canvas.calls.some((k) => k.op === 'clip'), 'a resized canvas was cleared: drawn whole');
+  assert.equal(canvas.width, 640);
+});

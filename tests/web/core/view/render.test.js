@@ -341,3 +341,61 @@ test('a loading window with no slice stored yet is blanked, not drawn, until its
     core.reslice = reslice;
   }
 });
+
+test('while a volume loads, a chunk redraws the windows it can change and only the loading line of the others', () => {
+  const vol = makeVol(core, { n: [8, 8, 21], fill: (i, j, k) => i + j + k });
+  const viewer = makeViewer(core, [vol]);
+  const axial = windowOn(core, viewer, vol);
+  const slab = windowOn(core, viewer, vol);
+  slab.slab = new core.Slab('mip', 6); // slices 7 to 13
+  const sagittal = windowOn(core, viewer, vol, core.planesFor(vol).std.find((p) => p.name === 'Sagittal'));
+  assert.equal(core.sliceIdx(axial), 10);
+  // Slices 8 to 12 are stored (a first chunk around the middle), the rest not yet.
+  vol.done = false;
+  vol.loaded.fill(0);
+  vol.loaded.fill(1, 8, 13);
+  vol.nLoaded = 5;
+  const store = (from, to) => {
+    vol.loaded.fill(1, from, to);
+    vol.nLoaded += to - from;
+    core.volumeChanged(viewer, vol);
+  };
+  viewer.topLines = [];
+  viewer.drawTopLine = (vp) => viewer.topLines.push(vp);
+  const resliced = [];
+  const reslice = core.reslice;
+  core.reslice = (vp) => { resliced.push(vp); return reslice(vp); };
+  const frame = (fn) => {
+    resliced.length = 0; viewer.drawn = []; viewer.topLines = [];
+    fn();
+    viewer.runFrame();
+    const name = (vp) => (vp === axial ? 'axial' : vp === slab ? 'slab' : 'sagittal');
+    return { resliced: resliced.map(name), drawn: viewer.drawn.map(name), topLines: viewer.topLines.map(name) };
+  };
+  try {
+    assert.deepEqual(frame(() => core.redraw(viewer)),
+      { resliced: ['axial', 'slab', 'sagittal'], drawn: ['axial', 'slab', 'sagittal'], topLines: [] });
+    assert.deepEqual(frame(() => store(0, 3)), { resliced: ['sagittal'], drawn: ['sagittal'], topLines: ['axial', 'slab'] },
+      'a chunk far from the shown slices changes only the plane that crosses it');
+    assert.deepEqual(frame(() => store(13, 15)), { resliced: ['slab', 'sagittal'], drawn: ['slab', 'sagittal'], topLines: ['axial'] },
+      'a chunk inside the slab redraws the slab, not the slice it is already drawn with');
+    assert.deepEqual(frame(() => { store(15, 17); core.redraw(viewer); }),
+      { resliced: ['sagittal'], drawn: ['axial', 'slab', 'sagittal'], topLines: [] }, 'any other redraw in the same frame draws every window whole');
+    assert.deepEqual(frame(() => { axial.ww = 100; core.lut(axial); store(17, 19); }),
+      { resliced: ['sagittal'], drawn: ['axial', 'sagittal'], topLines: ['slab'] }, 'a new window (the automatic one) recolours');
+    assert.deepEqual(frame(() => { vol.ver++; store(19, 20); }),
+      { resliced: ['axial', 'slab', 'sagittal'], drawn: ['axial', 'slab', 'sagittal'], topLines: [] },
+      'a change of the volume besides loading (new units) changes every window');
+    vol.done = true;
+    assert.deepEqual(frame(() => store(20, 21)),
+      { resliced: ['axial', 'slab', 'sagittal'], drawn: ['axial', 'slab', 'sagittal'], topLines: [] }, 'the full volume is drawn whole');
+    const other = makeVol(core, { si: 1, n: [8, 8, 21] });
+    vol.done = false;
+    viewer.shown.push(windowOn(core, viewer, other));
+    viewer.runFrame();
+    assert.deepEqual(frame(() => core.volumeChanged(viewer, vol)).drawn.length + viewer.topLines.length, 3,
+      "another series' window is left alone by this one's chunks");
+  } finally {
+    core.reslice = reslice;
+  }
+});

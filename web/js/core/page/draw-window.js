@@ -12,6 +12,7 @@
   const NARROW_PANE = 330;
   const MARGIN = 8;
   const LINE1 = 18;
+  const TOP_LINE_DESCENT = 6; // px below the first line's baseline that its letters may reach
   const LINE2 = 34;
   const LINE3 = 50;
   const BOTTOM1 = 26;
@@ -378,5 +379,33 @@
     drawCornerTexts(ctx, windowInfo(viewer, vp, W, H, !film));
   }
 
-  Object.assign(core, { cornerTexts, drawWindow, laserDraw, thicknessText });
+  /**
+   * Draws again only the top line of a window on screen (where its loading percentage is), the
+   * rest of its canvas left as it is: for a window whose picture a newly stored chunk cannot
+   * change. Costs the engine's painting of that strip, not of the whole pane. A pane whose
+   * canvas changed size is drawn whole.
+   */
+  function drawTopLine(viewer, vp) {
+    const pane = vp.pane;
+    if (!pane || !pane.ctx || !vp.vol || !vp.plane) return;
+    const [W, H] = core.paneSize(pane);
+    const ratio = pane.dpr || globalThis.devicePixelRatio || 1;
+    const { canvas, ctx } = pane;
+    if (canvas.width !== Math.round(W * ratio) || canvas.height !== Math.round(H * ratio)) {
+      drawWindow(viewer, vp);
+      return;
+    }
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.beginPath();
+    ctx.rect(0, 0, canvas.width, Math.ceil((LINE1 + TOP_LINE_DESCENT) * ratio));
+    ctx.clip();
+    try {
+      drawWindow(viewer, vp);
+    } finally {
+      ctx.restore();
+    }
+  }
+
+  Object.assign(core, { cornerTexts, drawWindow, drawTopLine, laserDraw, thicknessText });
 })(globalThis.PexaCore ??= {});

@@ -8,19 +8,42 @@
 //   viewer.shownWindows()     the shown windows (Pexa_x.vps)
 //   viewer.paneVisible(pane)  optional: false for a pane that is hidden (default: shown)
 //   viewer.drawWindow(vp)     draw one window on its pane's canvas
+//   viewer.drawTopLine(vp)    optional: draw only its top line (the loading percentage) again
 //   viewer.hooks.paint        the `paint` hook list (lut.js)
 //   viewer.makeCanvas(w, h)   optional: slice bitmap canvases (planes.js)
 //   viewer.S.meas             the case's measurements (their `stat` caches)
 (function (core) {
   'use strict';
 
-  // Per viewer: whether an animation frame is already asked for.
+  // Per viewer: the animation frame already asked for, as {full, vols}: `full` when anything
+  // but a loading volume's new chunk asked for it, else the loading volumes that did.
   const pendingFrames = new WeakMap();
+
+  // The volume's part of a window's redraw key. While the volume loads, a window along its
+  // stored slices (an acquired-plane slice or slab) shows only the slices under it: its
+  // picture changes when one of them is stored, or with the volume's other changes, not with
+  // a chunk elsewhere. Every other window changes with each chunk.
+  function volumePart(vp) {
+    const vol = vp.vol;
+    if (!vol) return 0;
+    const ver = vol.ver || 0;
+    const walk = vp.plane.fast;
+    if (vol.done || !vol.loaded || !walk || walk.c !== 2 || !vp.ext) return ver;
+    const [lo, hi] = core.slabRange(vp, core.sliceIdx(vp));
+    const nz = vol.n[2];
+    let first = walk.sc > 0 ? lo : nz - 1 - hi;
+    let last = walk.sc > 0 ? hi : nz - 1 - lo;
+    first = Math.max(0, first);
+    last = Math.min(nz - 1, last);
+    let stored = 0;
+    for (let z = first; z <= last; z++) if (vol.loaded[z]) stored++;
+    return 'fill' + (ver - (vol.fills || 0)) + ':' + stored;
+  }
 
   /** The redraw key of a window: slice index, plane and volume versions, and the slab. */
   function redrawKey(vp) {
     const vol = vp.vol;
-    let key = core.sliceIdx(vp) + '|' + vp.plane.ver + '|' + (vol ? vol.ver || 0 : 0) + '|';
+    let key = core.sliceIdx(vp) + '|' + vp.plane.ver + '|' + volumePart(vp) + '|';
     if (core.slabModeOf(vp)) key += vp.slab.mode + vp.slab.mm;
     return key;
   }
@@ -34,6 +57,7 @@
       if (live && core.showDraft(viewer, vp, key)) return;
       core.resliceFull(vp);
       vp.sKey = key;
+      vp.sVol = vp.vol;
       vp.needColor = true;
     }
     if (vp.needColor) core.colourSlice(viewer, vp);
@@ -73,7 +97,14 @@
     }, Math.max(0, Math.ceil(ms))));
   }
 
-  function frame(viewer) {
+  // In a frame only new chunks asked for: whether this window's picture stays as it is (its
+  // key and colours unchanged), so that only its loading percentage is drawn again.
+  function pictureKept(vp) {
+    if (!vp.ext || !vp.bm || vp.needColor || vp.sVol !== vp.vol) return false;
+    return redrawKey(vp) === vp.sKey;
+  }
+
+  function frame(viewer, asked) {
     pendingFrames.delete(viewer);
     const shown = viewer.shownWindows();
     const t = globalThis.performance.now();
@@ -85,6 +116,14 @@
         redrawAfter(viewer, vp.vol.blankUntil - t);
         continue;
       }
+      if (!asked.full) {
+        if (!asked.vols.has(vp.vol)) continue;
+        if (pictureKept(vp)) {
+          if (viewer.drawTopLine) viewer.drawTopLine(vp);
+          else viewer.drawWindow(vp);
+          continue;
+        }
+      }
       update(viewer, vp, live);
       viewer.drawWindow(vp);
     }
@@ -92,11 +131,19 @@
     if (core.gpuSlab) core.gpuSlab.keepFor(shown);
   }
 
+  function askFrame(viewer) {
+    let asked = pendingFrames.get(viewer);
+    if (!asked) {
+      asked = { full: false, vols: new Set() };
+      pendingFrames.set(viewer, asked);
+      viewer.requestFrame(() => frame(viewer, asked));
+    }
+    return asked;
+  }
+
   /** Schedules one redraw of the shown windows; calls before the frame runs add nothing. */
   function redraw(viewer) {
-    if (pendingFrames.get(viewer)) return;
-    pendingFrames.set(viewer, true);
-    viewer.requestFrame(() => frame(viewer));
+    askFrame(viewer).full = true;
   }
 
   /** Brings one window up to date and draws it at once, shown or not. */
@@ -106,12 +153,22 @@
     viewer.drawWindow(vp);
   }
 
-  /** A volume's voxels changed: its version rises, its ROI statistics go, and its windows redraw. */
+  /**
+   * A volume's voxels changed (a chunk stored, or the whole load done): its version rises, its
+   * ROI statistics go, and its windows redraw. While it loads, a window whose picture the chunk
+   * cannot change draws only its loading percentage again; once it is done, every window is
+   * drawn whole.
+   */
   function volumeChanged(viewer, vol) {
     vol.ver = (vol.ver || 0) + 1;
+    const loading = !vol.done && !vol.error;
+    if (loading) vol.fills = (vol.fills || 0) + 1;
     const meas = viewer.S && viewer.S.meas;
     if (meas) for (const m of meas) if (m.si === vol.si) m.stat = null;
-    if (viewer.shownWindows().some((vp) => vp && vp.vol === vol)) redraw(viewer);
+    if (!viewer.shownWindows().some((vp) => vp && vp.vol === vol)) return;
+    const asked = askFrame(viewer);
+    if (loading) asked.vols.add(vol);
+    else asked.full = true;
   }
 
   Object.assign(core, { redrawKey, redraw, drawNow, volumeChanged, updateWindow: update });
