@@ -200,7 +200,7 @@ async function timelineOnce(folder, exe = EXE) {
       try {
         const name = fs.readFileSync(`/proc/${c}/comm`, 'utf8').trim();
         if (/WebProces/.test(name)) seen('web process spawned');
-        if (/NetworkProces/.test(name)) seen('network process spawned');
+        if (/NetworkPr/.test(name)) seen('network process spawned');
       } catch (e) {
         // gone
       }

@@ -205,16 +205,27 @@ Launch claim_instance(int argc, char** argv, GDBusConnection* bus, std::unique_p
   return Launch::kRunningInstance;
 }
 
+// The web context, the window shell and the main window's page, which every
+// first launch opens: its web process (the slowest part of a start) begins
+// here, and the program's registration and the window's building overlap it.
+void start_main_page(Host& host, GtkApplication* app) {
+  // The menu bar sits above a dark page: a light bar would glare beside it. Set
+  // before the first widget, which would load the light theme first.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  host.identity = build_context_on_big_stack();
+  host.context = make_web_context(host.identity.identifier);
+  MenuHandler on_menu = [&host](std::string_view id) {
+    if (host.shell && host.menu_actions) handle_menu_event(*host.shell, *host.menu_actions, id);
+  };
+  host.shell = std::make_unique<GtkWindowShell>(app, host.context.get(), host.identity.product_name, std::move(on_menu));
+  host.shell->start_page(main_window_spec());
+  test_hooks::start_mark("main page started");
+}
+
 void on_startup(GApplication* app, gpointer data) noexcept {
   test_hooks::start_mark("application registered");
   auto* host = static_cast<Host*>(data);
-  host->identity = build_context_on_big_stack();
-  host->context = make_web_context(host->identity.identifier);
-  MenuHandler on_menu = [host](std::string_view id) {
-    if (host->shell && host->menu_actions) handle_menu_event(*host->shell, *host->menu_actions, id);
-  };
-  host->shell = std::make_unique<GtkWindowShell>(GTK_APPLICATION(app), host->context.get(),
-                                                 host->identity.product_name, std::move(on_menu));
+  if (!host->shell) start_main_page(*host, GTK_APPLICATION(app));
   host->menu_actions = std::make_unique<GtkMenuActions>(app, *host->shell);
   host->at_exit = install_bridge_commands(*host->shell, host->identity.version);
   test_hooks::app_started([host](const std::string& id) {
@@ -233,8 +244,6 @@ void on_startup(GApplication* app, gpointer data) noexcept {
     else activate_menu_item(GTK_WIDGET(window), id);
   });
   set_default_icon();
-  // The menu bar sits above a dark page: a light bar would glare beside it.
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   if (host->local) g_unix_fd_add(host->local->listener(), G_IO_IN, on_local_hand_over, host);
   g_unix_signal_add(SIGTERM, on_terminate, host);
   g_unix_signal_add(SIGINT, on_terminate, host);
@@ -285,6 +294,10 @@ int app_main(int argc, char** argv) {
   // Without a bus the runtime folder's lock alone keeps the instance single.
   if (!bus) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
   GObjectPtr<GtkApplication> app(gtk_application_new(app_id.c_str(), flags));
+  // A launch that found no running instance opens the main window: its page starts
+  // before the bus registration. Should the registration still find one, the page
+  // goes with the shell below, unshown.
+  if (launch == Launch::kRunningInstance) start_main_page(host, app.get());
   g_signal_connect(app.get(), "startup", G_CALLBACK(on_startup), &host);
   g_signal_connect(app.get(), "command-line", G_CALLBACK(on_command_line), &host);
   int status = g_application_run(G_APPLICATION(app.get()), argc, argv);

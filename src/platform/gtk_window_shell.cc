@@ -69,9 +69,9 @@ constexpr const char* kViewKey = "orvel-web-view";
 namespace {
 
 // Until the page paints, neither the window nor the view shows GTK's theme
-// colour: both take the page's own background, so a new window does not
-// flash grey or white before it turns dark.
-void paint_page_background(GtkWidget* window, WebKitWebView* view) {
+// colour: both take the page's own background (the view's is set where it is
+// made), so a new window does not flash grey or white before it turns dark.
+void paint_window_background(GtkWidget* window) {
   static constexpr const char* kWindowClass = "orvel-page";
   static const bool provided = [] {
     GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
@@ -84,9 +84,6 @@ void paint_page_background(GtkWidget* window, WebKitWebView* view) {
   }();
   (void)provided;
   gtk_style_context_add_class(gtk_widget_get_style_context(window), kWindowClass);
-  GdkRGBA background{};
-  if (gdk_rgba_parse(&background, std::string(kPageBackground).c_str()))
-    webkit_web_view_set_background_color(view, &background);
 }
 
 }  // namespace
@@ -95,6 +92,11 @@ GtkWindowShell::GtkWindowShell(GtkApplication* app, WebKitWebContext* context, s
     : app_(app), context_(context), content_(make_user_content()), title_(std::move(title)), menu_(std::move(menu)) {}
 
 GtkWindowShell::~GtkWindowShell() {
+  for (auto& [label, view] : started_) {
+    g_signal_handlers_disconnect_by_data(view, this);
+    g_object_unref(view);
+  }
+  started_.clear();
   for (auto& [label, window] : windows_) {
     if (auto* v = g_object_get_data(G_OBJECT(window), kViewKey)) g_signal_handlers_disconnect_by_data(v, this);
     g_signal_handlers_disconnect_by_data(window, this);
@@ -111,20 +113,16 @@ void GtkWindowShell::show_and_focus(const std::string& label) {
   gtk_window_present(GTK_WINDOW(it->second));
 }
 
-std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) {
-  GtkWidget* window = gtk_application_window_new(app_);
-  gtk_window_set_title(GTK_WINDOW(window), title_.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
-  GdkGeometry hints{};
-  hints.min_width = kMinWindowWidth;
-  hints.min_height = kMinWindowHeight;
-  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  if (spec.maximized) gtk_window_maximize(GTK_WINDOW(window));
-
+// The web view of a window, set up and already loading its page: its web
+// process starts while the window around it is built.
+WebKitWebView* GtkWindowShell::start_view(const WindowSpec& spec) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                             content_.get(), nullptr));
+  g_object_ref_sink(view);
   set_view_label(view, spec.label);
-  paint_page_background(window, view);
+  GdkRGBA background{};
+  if (gdk_rgba_parse(&background, std::string(kPageBackground).c_str()))
+    webkit_web_view_set_background_color(view, &background);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);  // lands on stderr
   // Window-opening calls must reach the host, which refuses each and decides
@@ -142,6 +140,32 @@ std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) 
   watch_web_process(view);
   if (takes_file_drops(spec.label)) accept_file_drops(*this, view);
   show_script_dialogs(view, title_);
+  webkit_web_view_load_uri(view, app_url(spec.path).c_str());
+  return view;
+}
+
+void GtkWindowShell::start_page(const WindowSpec& spec) {
+  if (windows_.contains(spec.label) || started_.contains(spec.label)) return;
+  started_[spec.label] = start_view(spec);
+}
+
+std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) {
+  WebKitWebView* view = nullptr;
+  if (auto started = started_.find(spec.label); started != started_.end()) {
+    view = started->second;
+    started_.erase(started);
+  } else {
+    view = start_view(spec);
+  }
+  GtkWidget* window = gtk_application_window_new(app_);
+  gtk_window_set_title(GTK_WINDOW(window), title_.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
+  GdkGeometry hints{};
+  hints.min_width = kMinWindowWidth;
+  hints.min_height = kMinWindowHeight;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  if (spec.maximized) gtk_window_maximize(GTK_WINDOW(window));
+  paint_window_background(window);
 
   GtkAccelGroup* accel = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(window), accel);
@@ -149,6 +173,7 @@ std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), build_menu_bar(accel, &menu_), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  g_object_unref(view);  // the box holds it now
   gtk_container_add(GTK_CONTAINER(window), box);
   g_object_set_data(G_OBJECT(window), kViewKey, view);
 
@@ -157,7 +182,6 @@ std::optional<std::string> GtkWindowShell::build_window(const WindowSpec& spec) 
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
   gtk_widget_show_all(window);
-  webkit_web_view_load_uri(view, app_url(spec.path).c_str());
   return std::nullopt;
 }
 

@@ -27,6 +27,10 @@ class GtkWindowShell final : public WindowShell {
   bool has_window(const std::string& label) override;
   void show_and_focus(const std::string& label) override;
   std::optional<std::string> build_window(const WindowSpec& spec) override;
+  // Starts the page of the window `spec` names before the window is built, so
+  // that its web process starts while the program does the rest of its start;
+  // the window's build_window takes the page over.
+  void start_page(const WindowSpec& spec);
   std::optional<std::string> focused_label() override;
   void open_with_default_handler(const std::string& url) override;
   void set_title(const std::string& label, const std::string& title) override;
@@ -62,12 +66,14 @@ class GtkWindowShell final : public WindowShell {
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept;
   static gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self) noexcept;
   WebKitWebView* view(const std::string& label);
+  WebKitWebView* start_view(const WindowSpec& spec);
 
   GtkApplication* app_;
   WebKitWebContext* context_;
   GObjectPtr<WebKitUserContentManager> content_;
   std::string title_;
   std::map<std::string, GtkWidget*> windows_;
+  std::map<std::string, WebKitWebView*> started_;  // pages started before their window, held here
   std::set<std::string> ready_pages_;
   MenuHandler menu_;
   std::function<void(const std::string&)> page_gone_;

@@ -41,6 +41,28 @@ test('the viewer page loads from orvelapp://localhost/ through the web view', TI
   }
 });
 
+// The web process is the slowest part of a start: the first launch starts the main
+// window's page before it registers on the bus and builds the window around it.
+test('a first launch starts its main page before registering and building the window, and loads it once', TIMEOUT, async () => {
+  const host = launch(TESTHOOKS, { cwd: home, env: userEnv(home, bus.address) });
+  try {
+    await host.waitFor('loaded', (v) => v.label === 'main');
+    const marks = host.events.filter((e) => e.kind === 'start-mark').map((e) => e.value);
+    const at = (name) => {
+      const mark = marks.find((m) => m.name === name);
+      assert.ok(mark, `start mark "${name}" among ${marks.map((m) => m.name).join(', ')}`);
+      return mark.at;
+    };
+    assert.ok(at('display open') <= at('main page started'));
+    assert.ok(at('main page started') <= at('application registered'));
+    assert.ok(at('application registered') <= at('main window opened'));
+    assert.deepEqual(host.requests((r) => r.target === '/').map((r) => [r.method, r.status, r.label]), [['GET', 200, 'main']]);
+    assert.equal(host.events.filter((e) => e.kind === 'loaded').length, 1);
+  } finally {
+    await host.stop();
+  }
+});
+
 // Through the session bus, and without one through the lock and socket in the runtime folder;
 // `laterEnv` is the later launch's own (a script or a remote shell may have no display).
 async function secondLaunchHandsOver(env, laterEnv = env) {
