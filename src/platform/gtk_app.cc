@@ -282,7 +282,7 @@ int app_main(int argc, char** argv) {
   Launch launch = claim_instance(argc, argv, bus.get(), local);
   if (launch == Launch::kHandedOver) return 0;
   choose_painting();
-  if (!gtk_init_check(&argc, &argv)) {
+  if (!open_display(&argc, &argv)) {
     std::fprintf(stderr, "could not start %s: cannot open the display\n", std::string(kProductName).c_str());
     return 1;
   }

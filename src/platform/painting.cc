@@ -1,6 +1,7 @@
 #include "platform/painting.h"
 
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include <string_view>
 
@@ -9,6 +10,9 @@ namespace {
 
 constexpr const char* kCpuPainting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 constexpr const char* kNoCompositing = "WEBKIT_DISABLE_COMPOSITING_MODE";
+constexpr const char* kGdkGl = "GDK_GL";
+
+bool cpu_painting = false;
 
 bool has_gpu_render_node() {
   GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
@@ -37,6 +41,23 @@ void choose_painting() {
   // The web processes inherit both.
   g_setenv(kCpuPainting, "1", FALSE);
   g_setenv(kNoCompositing, "1", FALSE);
+  cpu_painting = true;
+}
+
+// Opening an X display, GDK probes GL to pick visuals its windows could draw
+// with GL; without a render node that loads Mesa's software rasteriser (LLVM),
+// about 100 ms before the program can start its first web process. When the
+// web views paint on the CPU nothing in the program's windows draws with GL,
+// and the default visual shows the same pixels, so the program's own GDK skips
+// the probe; the web view's GL set-up, which loads the same rasteriser, then
+// runs once the web process has been started. The web processes keep GDK's
+// defaults, and so does a choice made in the environment.
+bool open_display(int* argc, char*** argv) {
+  const bool skip_probe = cpu_painting && !g_getenv(kGdkGl);
+  if (skip_probe) g_setenv(kGdkGl, "disable", TRUE);
+  const bool opened = gtk_init_check(argc, argv);
+  if (skip_probe) g_unsetenv(kGdkGl);
+  return opened;
 }
 
 }  // namespace orvel

@@ -7,4 +7,8 @@ namespace orvel {
 // GL. Leaves a choice made in the environment alone.
 void choose_painting();
 
+// Opens GTK's display, as gtk_init_check. Where the web views paint on the
+// CPU, GDK does not probe GL for its windows' visuals first.
+bool open_display(int* argc, char*** argv);
+
 }  // namespace orvel

@@ -63,6 +63,40 @@ test('a first launch starts its main page before registering and building the wi
   }
 });
 
+function childProcesses(pid) {
+  const out = [];
+  for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+    const text = fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim();
+    if (text) out.push(...text.split(/\s+/).map(Number));
+  }
+  return out.map((child) => ({ comm: fs.readFileSync(`/proc/${child}/comm`, 'utf8').trim(),
+    env: fs.readFileSync(`/proc/${child}/environ`, 'utf8').split('\0') }));
+}
+
+// Without a GPU the web views paint on the CPU and GDK's GL probe (which loads the
+// software rasteriser through GLX) is skipped in the program itself; its web processes
+// get the environment unchanged, and a GDK_GL the user set is theirs and the program's.
+test('painting on the CPU, the program opens its display without GDK probing GL; the user\'s GDK_GL is left alone', TIMEOUT, async (t) => {
+  const gpu = fs.existsSync('/dev/dri') && fs.readdirSync('/dev/dri').some((n) => n.startsWith('renderD'));
+  if (gpu) return t.skip('this machine has a GPU render node: the program keeps GDK\'s probe');
+  for (const userChoice of [undefined, 'always']) {
+    const env = userEnv(home, bus.address, userChoice ? { GDK_GL: userChoice } : {});
+    delete env.GDK_GL;
+    if (userChoice) env.GDK_GL = userChoice;
+    const host = launch(TESTHOOKS, { cwd: home, env });
+    try {
+      await host.waitFor('loaded', (v) => v.label === 'main');
+      const glx = /libGLX_mesa/.test(fs.readFileSync(`/proc/${host.child.pid}/maps`, 'utf8'));
+      assert.equal(glx, Boolean(userChoice), `GLX loaded by the program with GDK_GL=${userChoice}`);
+      const web = childProcesses(host.child.pid).filter((c) => /WebProces/.test(c.comm));
+      assert.ok(web.length > 0, 'a web process');
+      for (const w of web) assert.deepEqual(w.env.filter((v) => v.startsWith('GDK_GL=')), userChoice ? [`GDK_GL=${userChoice}`] : []);
+    } finally {
+      await host.stop();
+    }
+  }
+});
+
 // Through the session bus, and without one through the lock and socket in the runtime folder;
 // `laterEnv` is the later launch's own (a script or a remote shell may have no display).
 async function secondLaunchHandsOver(env, laterEnv = env) {
