@@ -191,6 +191,7 @@ async function timelineOnce(folder, exe = EXE) {
       if (e.kind === 'start-mark') at['host: ' + e.value.name] ??= e.value.at - t0;
       if (e.kind === 'pending-open') seen('host: command line taken');
       if (e.kind === 'request-arrived' && /"cmd":"ready"/.test(e.value.body)) seen('host: ready command');
+      if (e.kind === 'request' && e.value.target === '/') seen('host: / answered');
       if (e.kind === 'files-shared') seen('host: files shared');
       if (e.kind === 'loaded' && e.value.label === 'main') seen('host: page loaded');
     }
