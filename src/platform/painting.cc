@@ -41,7 +41,8 @@ void choose_painting() {
   // The web processes inherit both.
   g_setenv(kCpuPainting, "1", FALSE);
   g_setenv(kNoCompositing, "1", FALSE);
-  cpu_painting = true;
+  // Unless the environment chose compositing after all (it may draw through GDK's GL).
+  cpu_painting = std::string_view(g_getenv(kNoCompositing)) == "1";
 }
 
 // Opening an X display, GDK probes GL to pick visuals its windows could draw

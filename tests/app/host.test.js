@@ -75,22 +75,29 @@ function childProcesses(pid) {
 
 // Without a GPU the web views paint on the CPU and GDK's GL probe (which loads the
 // software rasteriser through GLX) is skipped in the program itself; its web processes
-// get the environment unchanged, and a GDK_GL the user set is theirs and the program's.
-test('painting on the CPU, the program opens its display without GDK probing GL; the user\'s GDK_GL is left alone', TIMEOUT, async (t) => {
+// get the environment unchanged. A GDK_GL the user set, or compositing the user asked
+// for (which may draw through GDK's GL), keeps the probe.
+test('painting on the CPU, the program opens its display without GDK probing GL; the user\'s choices are left alone', TIMEOUT, async (t) => {
   const gpu = fs.existsSync('/dev/dri') && fs.readdirSync('/dev/dri').some((n) => n.startsWith('renderD'));
   if (gpu) return t.skip('this machine has a GPU render node: the program keeps GDK\'s probe');
-  for (const userChoice of [undefined, 'always']) {
-    const env = userEnv(home, bus.address, userChoice ? { GDK_GL: userChoice } : {});
-    delete env.GDK_GL;
-    if (userChoice) env.GDK_GL = userChoice;
+  const cases = [
+    { user: {}, probe: false },
+    { user: { GDK_GL: 'always' }, probe: true },
+    { user: { WEBKIT_DISABLE_COMPOSITING_MODE: '0' }, probe: true },
+  ];
+  for (const { user, probe } of cases) {
+    const env = userEnv(home, bus.address, user);
+    for (const name of ['GDK_GL', 'WEBKIT_DISABLE_COMPOSITING_MODE']) if (!(name in user)) delete env[name];
     const host = launch(TESTHOOKS, { cwd: home, env });
     try {
       await host.waitFor('loaded', (v) => v.label === 'main');
       const glx = /libGLX_mesa/.test(fs.readFileSync(`/proc/${host.child.pid}/maps`, 'utf8'));
-      assert.equal(glx, Boolean(userChoice), `GLX loaded by the program with GDK_GL=${userChoice}`);
+      assert.equal(glx, probe, `GLX loaded by the program with ${JSON.stringify(user)}`);
       const web = childProcesses(host.child.pid).filter((c) => /WebProces/.test(c.comm));
       assert.ok(web.length > 0, 'a web process');
-      for (const w of web) assert.deepEqual(w.env.filter((v) => v.startsWith('GDK_GL=')), userChoice ? [`GDK_GL=${userChoice}`] : []);
+      for (const w of web) {
+        assert.deepEqual(w.env.filter((v) => v.startsWith('GDK_GL=')), user.GDK_GL ? [`GDK_GL=${user.GDK_GL}`] : []);
+      }
     } finally {
       await host.stop();
     }
