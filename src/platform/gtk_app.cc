@@ -209,9 +209,6 @@ Launch claim_instance(int argc, char** argv, GDBusConnection* bus, std::unique_p
 // first launch opens: its web process (the slowest part of a start) begins
 // here, and the program's registration and the window's building overlap it.
 void start_main_page(Host& host, GtkApplication* app) {
-  // The menu bar sits above a dark page: a light bar would glare beside it. Set
-  // before the first widget, which would load the light theme first.
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   host.identity = build_context_on_big_stack();
   host.context = make_web_context(host.identity.identifier);
   MenuHandler on_menu = [&host](std::string_view id) {
@@ -220,6 +217,10 @@ void start_main_page(Host& host, GtkApplication* app) {
   host.shell = std::make_unique<GtkWindowShell>(app, host.context.get(), host.identity.product_name, std::move(on_menu));
   host.shell->start_page(main_window_spec());
   test_hooks::start_mark("main page started");
+  // The menu bar sits above a dark page: a light bar would glare beside it. The
+  // dark theme loads once the web process has been started; no window is built yet.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  test_hooks::start_mark("dark theme chosen");
 }
 
 void on_startup(GApplication* app, gpointer data) noexcept {

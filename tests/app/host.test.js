@@ -54,7 +54,8 @@ test('a first launch starts its main page before registering and building the wi
       return mark.at;
     };
     assert.ok(at('display open') <= at('main page started'));
-    assert.ok(at('main page started') <= at('application registered'));
+    assert.ok(at('main page started') <= at('dark theme chosen'));
+    assert.ok(at('dark theme chosen') <= at('application registered'));
     assert.ok(at('application registered') <= at('main window opened'));
     assert.deepEqual(host.requests((r) => r.target === '/').map((r) => [r.method, r.status, r.label]), [['GET', 200, 'main']]);
     assert.equal(host.events.filter((e) => e.kind === 'loaded').length, 1);
