@@ -1,6 +1,7 @@
 'use strict';
 // The toolbar's overflow on a bar whose width the case sets: when it measures the bar
-// (each measurement is a layout of the page) and when it moves the bar's own buttons.
+// (each measurement is a layout of the page, and so is asking whether the web fonts are
+// ready) and when it moves the bar's own buttons.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPage } = require('../lib/page');
@@ -53,6 +54,8 @@ class El {
 function page(barWidth) {
   const frames = [];
   const doc = { layouts: 0, moves: 0, barWidth, buttonWidth: 10 };
+  // Asking whether the web fonts are ready works out the page's style, as a measurement does.
+  Object.defineProperty(doc, 'fonts', { get: () => ({ get ready() { doc.layouts++; return Promise.resolve(); } }) });
   doc.createElement = (tag) => new El(doc, tag);
   doc.createTextNode = () => new El(doc, '#text');
   doc.addEventListener = () => {};
@@ -72,7 +75,8 @@ function page(barWidth) {
     if (i) doc.bar.appendChild(Object.assign(new El(doc, 'span'), { className: 'sep' }));
     for (const sel of g) doc.bar.appendChild(button(sel));
   });
-  const win = { document: doc, innerWidth: 1000, localStorage: null, requestAnimationFrame: (fn) => frames.push(fn), addEventListener() {} };
+  const win = { document: doc, innerWidth: 1000, localStorage: null, requestAnimationFrame: (fn) => frames.push(fn), addEventListener() {},
+    setTimeout: (fn) => fn(), clearTimeout() {} };
   const x = {
     el: (tag, className, text) => Object.assign(doc.createElement(tag), className ? { className } : {}),
     keys: [], ui: [], S: {},
@@ -96,7 +100,7 @@ test('the bar is measured first in the next frame, not while the page is loading
 test('a narrow bar moves whole groups in the frame, and they all come back in order when it widens', () => {
   const p = page(100);
   const resized = [];
-  Object.assign(p.win, { setTimeout: (fn) => fn(), clearTimeout() {}, addEventListener: (type, fn) => type === 'resize' && resized.push(fn) });
+  p.win.addEventListener = (type, fn) => type === 'resize' && resized.push(fn);
   T.installOverflow(p.x, p.win);
   assert.equal(p.doc.layouts, 0);
   p.frame();

@@ -255,12 +255,17 @@
       const mo = new win.MutationObserver(refit);
       for (const g of groups) for (const el of g.items) mo.observe(el, { attributes: true, attributeFilter: ['hidden'], subtree: true });
     }
-    if (doc.fonts && doc.fonts.ready) doc.fonts.ready.then(refit, () => {});
     // The first fit waits for the first frame (it still comes before anything is painted):
     // measuring the bar now would lay the whole page out while its scripts are still loading,
     // and the page would then be laid out and painted again and again before it is ready.
-    if (typeof win.requestAnimationFrame === 'function') win.requestAnimationFrame(fit);
-    else fit();
+    // So does the wait for the web fonts: asking the engine whether they are ready works
+    // out the style of the whole page.
+    const firstFit = () => {
+      fit();
+      if (doc.fonts && doc.fonts.ready) doc.fonts.ready.then(refit, () => {});
+    };
+    if (typeof win.requestAnimationFrame === 'function') win.requestAnimationFrame(firstFit);
+    else firstFit();
   }
 
   Object.assign(tools, { PINS_KEY, MOVE_ORDER, PINNABLE, GROUPS, nameGroup, readGroups, readPins, writePins, addMissingButtons, installOverflow });
