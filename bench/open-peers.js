@@ -12,7 +12,7 @@
 // and memory against the volume plus the idle program.
 //
 //   node bench/open-peers.js [--slices 300] [--runs 3] [--quiet 3000] [--build DIR] [--against DIR] [--from DIR]
-//   node bench/open-peers.js [--runs 3] [--against DIR] --timeline FOLDER...
+//   node bench/open-peers.js [--runs 3] [--against DIR] [--scripts] --timeline FOLDER...
 // (--build: the build folder whose OrvelDicomViewer-testhooks to launch; --against: an earlier
 // build's folder, launched in turn with it; --from: copies made before, in DIR/raw, DIR/jll and
 // DIR/j2k; --timeline: where the time of a launch goes, below; starts its own display and
@@ -117,9 +117,19 @@ async function program(args, exe = EXE) {
 // the web process, the page loaded), the web process's appearance, and the page's own
 // moments (navigation start, document start, DOMContentLoaded, load, the hand-over call
 // and the opening's marks, the first frame drawn after the first chunk). Medians of --runs.
+// --scripts: also when each of the page's scripts has run (its load event, which comes right
+// after it ran: parse and run of a script lie between the previous one's moment and its own).
+const SCRIPTS = process.argv.includes('--scripts');
 const TIMELINE_EARLY = `(() => {
   if (window !== window.top) return;
   const t = window.__timeline = { navigation: performance.timeOrigin, document: Date.now() };
+  if (${SCRIPTS}) {
+    new MutationObserver((records) => {
+      for (const r of records) for (const n of r.addedNodes) {
+        if (n.tagName === 'SCRIPT' && n.src) n.addEventListener('load', () => { t['script ' + new URL(n.src).pathname] = Date.now(); });
+      }
+    }).observe(document, { childList: true, subtree: true });
+  }
   addEventListener('DOMContentLoaded', () => { t.dom = Date.now(); });
   addEventListener('load', () => { t.load = Date.now(); });
   let fn;

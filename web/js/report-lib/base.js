@@ -67,5 +67,30 @@
     toastTimer = setTimeout(() => { el.style.opacity = '0'; }, ms > 0 ? ms : TOAST_MS);
   }
 
-  Object.assign(Orvel, { esc, uid, url, toast });
+  const ZIP_LIBRARY = '/assets/jszip.min.js';
+  let zipLoading = null;
+
+  // The zip library Word files are read and written with: the page's own, or, on a page
+  // that leaves it out of its start (the viewer seldom needs it), fetched the first time
+  // it is asked for. Resolves with null where it cannot be had; a later call tries again.
+  function zipLibrary() {
+    const loaded = () => (typeof globalThis.JSZip === 'function' ? globalThis.JSZip : null);
+    if (loaded()) return Promise.resolve(loaded());
+    const doc = globalThis.document;
+    if (!doc || typeof doc.createElement !== 'function') return Promise.resolve(null);
+    zipLoading ??= new Promise((resolve) => {
+      const script = doc.createElement('script');
+      const done = () => {
+        zipLoading = null;
+        resolve(loaded());
+      };
+      script.onload = done;
+      script.onerror = done;
+      script.src = ZIP_LIBRARY;
+      (doc.head || doc.documentElement).appendChild(script);
+    });
+    return zipLoading;
+  }
+
+  Object.assign(Orvel, { esc, uid, url, toast, zipLibrary });
 })(globalThis.Orvel ??= {});

@@ -567,7 +567,7 @@
   // A promise of the .docx Blob of a report body in the given format; rejects
   // when a picture's data cannot be decoded.
   async function htmlToDocx(html, fmt, meta) {
-    const JSZip = globalThis.JSZip;
+    const JSZip = await Orvel.zipLibrary();
     if (typeof JSZip !== 'function') throw new Error('Word files cannot be written on this page: the zip library is missing.');
     const format = pageFormat(fmt);
     const root = H.parse(html, PERMISSIVE);

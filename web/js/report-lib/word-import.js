@@ -789,7 +789,7 @@
   // so for a password-protected .docx or an old .doc, and with a sentence
   // naming the part for a damaged one.
   async function docxToHtml(input) {
-    const JSZip = globalThis.JSZip;
+    const JSZip = await Orvel.zipLibrary();
     if (typeof JSZip !== 'function') throw new Error('Word files cannot be read on this page: the zip library is missing.');
     const raw = await toBytes(input);
     let zip;

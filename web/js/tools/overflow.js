@@ -123,6 +123,9 @@
     doc.body.appendChild(panel);
 
     let fitting = false;
+    // True while every group stands in the bar in its own order, as the page made it: a fit
+    // then moves nothing back, and asking whether the bar overflows needs no new layout.
+    let whole = true;
     const overflows = () => bar.scrollWidth - bar.clientWidth > 1;
 
     function place() {
@@ -158,11 +161,13 @@
       if (fitting) return;
       fitting = true;
       try {
-        for (const g of groups) {
-          for (const el of g.items) bar.insertBefore(el, more);
-          if (g.sep) bar.insertBefore(g.sep, more);
+        if (!whole) {
+          for (const g of groups) {
+            for (const el of g.items) bar.insertBefore(el, more);
+            if (g.sep) bar.insertBefore(g.sep, more);
+          }
+          bar.classList.remove('zxcompact');
         }
-        bar.classList.remove('zxcompact');
         panel.textContent = '';
         const moved = new Set();
         for (const step of MOVE_ORDER) {
@@ -180,6 +185,7 @@
         const last = more.previousElementSibling;
         if (last && last.classList.contains('sep')) last.remove();
         const movedInOrder = groups.filter((g) => moved.has(g));
+        whole = !movedInOrder.length && !bar.classList.contains('zxcompact');
         for (const g of movedInOrder) {
           panel.appendChild(x.el('h4', '', g.name));
           const row = x.el('div', 'zxmrow');
@@ -249,8 +255,17 @@
       const mo = new win.MutationObserver(refit);
       for (const g of groups) for (const el of g.items) mo.observe(el, { attributes: true, attributeFilter: ['hidden'], subtree: true });
     }
-    if (doc.fonts && doc.fonts.ready) doc.fonts.ready.then(refit, () => {});
-    fit();
+    // The first fit waits for the first frame (it still comes before anything is painted):
+    // measuring the bar now would lay the whole page out while its scripts are still loading,
+    // and the page would then be laid out and painted again and again before it is ready.
+    // So does the wait for the web fonts: asking the engine whether they are ready works
+    // out the style of the whole page.
+    const firstFit = () => {
+      fit();
+      if (doc.fonts && doc.fonts.ready) doc.fonts.ready.then(refit, () => {});
+    };
+    if (typeof win.requestAnimationFrame === 'function') win.requestAnimationFrame(firstFit);
+    else firstFit();
   }
 
   Object.assign(tools, { PINS_KEY, MOVE_ORDER, PINNABLE, GROUPS, nameGroup, readGroups, readPins, writePins, addMissingButtons, installOverflow });
