@@ -85,6 +85,7 @@
       lut(vp) { core.lut(vp); },
       refreshWlFields() { core.refreshWlFields(this); },
       volumeChanged(vol) { core.volumeChanged(this, vol); },
+      shownSlices(vol) { return core.shownSlices(this, vol); },
       setListProgress(si, f) { core.setListProgress(this, si, f); },
       refreshSeriesList() { core.refreshSeriesList(this); },
 
