@@ -97,6 +97,7 @@
       drawWindow(vp) { core.drawWindow(this, vp); },
       drawTopLine(vp) { core.drawTopLine(this, vp); },
       redraw() { core.redraw(this); },
+      drawPending() { core.drawPending(this); },
       redrawSoon(ms) {
         if (this.soon) return;
         this.soon = win.setTimeout(() => { this.soon = 0; this.redraw(); }, ms);

@@ -420,3 +420,21 @@ test('the loader is told the slices the shown windows show: a slice, a slab, non
   windowOn(core, viewer, vol, core.planesFor(vol).std.find((p) => p.name === 'Sagittal'));
   assert.deepEqual(core.shownSlices(viewer, vol), [], 'a window across the slices needs every chunk');
 });
+
+test('a redraw asked for can be drawn at once; its animation frame then draws nothing again', () => {
+  const vol = makeVol(core, { n: [8, 8, 5] });
+  const viewer = makeViewer(core, [vol]);
+  windowOn(core, viewer, vol);
+  viewer.runFrame();
+  viewer.drawn = [];
+  core.drawPending(viewer);
+  assert.equal(viewer.drawn.length, 0, 'nothing asked for, nothing drawn');
+  core.redraw(viewer);
+  core.drawPending(viewer);
+  assert.equal(viewer.drawn.length, 1);
+  viewer.runFrame();
+  assert.equal(viewer.drawn.length, 1, 'the animation frame finds it drawn');
+  core.redraw(viewer);
+  viewer.runFrame();
+  assert.equal(viewer.drawn.length, 2, 'a later redraw waits for its frame as before');
+});

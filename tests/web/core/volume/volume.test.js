@@ -305,16 +305,21 @@ test('the slices the windows show are stored first and drawn before any other fi
     viewer.requestFrame = (fn) => frames.push(fn);
     viewer.shownSlices = () => [9, 10];
     const shown = [];
-    viewer.volumeChanged = (v) => shown.push({ stored: [...v.loaded.keys()].filter((k) => v.loaded[k]), asked: asked.slice() });
+    const stored = (v) => [...v.loaded.keys()].filter((k) => v.loaded[k]);
+    viewer.volumeChanged = (v) => shown.push({ stored: stored(v), asked: asked.slice() });
+    const drawnAtOnce = [];
+    viewer.drawPending = () => drawnAtOnce.push(stored(viewer.vols.get(0)));
     const vol = loadVolume(viewer, 0);
     for (const until = Date.now() + 5000; !shown.length && Date.now() < until;) await new Promise((r) => setTimeout(r, 2));
     if (windowed) {
-      assert.deepEqual(shown[0], { stored: [9, 10], asked: [9, 10] }, 'the shown slices alone, drawn at once');
+      assert.deepEqual(shown[0], { stored: [9, 10], asked: [9, 10] }, 'the shown slices alone');
+      assert.deepEqual(drawnAtOnce, [[9, 10]], 'drawn at once, not at the next animation frame');
       await new Promise((r) => setTimeout(r, 30));
       assert.deepEqual(asked, [9, 10], 'nothing else is read before their frame is drawn');
       while (frames.length) frames.shift()();
     } else {
       assert.ok(shown[0].stored.length >= 4, `the first redraw comes with a whole chunk (${shown[0].stored})`);
+      assert.deepEqual(drawnAtOnce, [], 'at its animation frame');
     }
     const timer = setInterval(() => { while (frames.length) frames.shift()(); }, 5);
     try {

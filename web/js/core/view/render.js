@@ -159,7 +159,7 @@
     if (!asked) {
       asked = { full: false, vols: new Set() };
       pendingFrames.set(viewer, asked);
-      viewer.requestFrame(() => frame(viewer, asked));
+      viewer.requestFrame(() => { if (pendingFrames.get(viewer) === asked) frame(viewer, asked); });
     }
     return asked;
   }
@@ -167,6 +167,15 @@
   /** Schedules one redraw of the shown windows; calls before the frame runs add nothing. */
   function redraw(viewer) {
     askFrame(viewer).full = true;
+  }
+
+  /**
+   * Draws the frame already asked for now, not at the next animation frame, which then draws
+   * nothing more: for a first image, whose animation frame can come tens of milliseconds later.
+   */
+  function drawPending(viewer) {
+    const asked = pendingFrames.get(viewer);
+    if (asked) frame(viewer, asked);
   }
 
   /** Brings one window up to date and draws it at once, shown or not. */
@@ -194,5 +203,5 @@
     else asked.full = true;
   }
 
-  Object.assign(core, { redrawKey, redraw, drawNow, volumeChanged, shownSlices, updateWindow: update });
+  Object.assign(core, { redrawKey, redraw, drawNow, drawPending, volumeChanged, shownSlices, updateWindow: update });
 })(globalThis.PexaCore ??= {});

@@ -12,6 +12,7 @@
 //   viewer.volumeChanged(vol) a chunk (or the whole load) arrived
 //   viewer.requestFrame(fn)   optional: fn at the next animation frame (redraws are timed by it)
 //   viewer.shownSlices(vol)   optional: the slices its shown windows show, stored first and drawn at once
+//   viewer.drawPending()      optional: draws the redraw asked for now, not at the next animation frame
 //   viewer.setListProgress(si, fraction)
 //   viewer.refreshSeriesList()
 //   viewer.budget             optional: bytes allowed, instead of the device's memoryBudget()
@@ -505,6 +506,7 @@
         }
         firstShown();
         chunkStored();
+        if (typeof viewer.drawPending === 'function') viewer.drawPending();
         await frameDrawn();
         if (signal.aborted) return;
       }
