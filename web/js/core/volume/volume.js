@@ -48,6 +48,8 @@
   // How long the loader waits, once the shown slices are stored, for the frame that draws
   // them (a page that is not on screen has no animation frames).
   const FIRST_FRAME_WAIT_MS = 100;
+  // At most this many shown slices go first (a thick slab); more load in chunks as before.
+  const FIRST_SLICES_MAX = 16;
   const AUTO_SAMPLES = 30000;
   const AUTO_BACKGROUND = 0.02; // of the sampled range: air and background below it
   const AUTO_MIN_KEPT = 50;
@@ -497,7 +499,7 @@
       } catch (err) {
         console.warn('[viewer] shown slices', err);
       }
-      if (shown.length) {
+      if (shown.length && shown.length <= FIRST_SLICES_MAX) {
         const tmp = scratch();
         const reads = shown.map(readSlice);
         for (let i = 0; i < shown.length; i++) {
