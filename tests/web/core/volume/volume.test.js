@@ -496,6 +496,19 @@ test('a loading volume whose redraws are dear spaces them by four times what the
   for (let i = 2; i < shown.length; i++) assert.ok(shown[i].done || shown[i].at - shown[i - 1].at >= 230, `redraw ${i}: ${shown[i].at - shown[i - 1].at} ms after the last`);
 });
 
+test('a first image drawn at once spaces the next redraw by what it took, as an animation frame\'s would', async () => {
+  const viewer = await slowSeries(120);
+  viewer.casePlans.plans[0].meta.window = [400, 40];
+  viewer.shownSlices = () => [60];
+  viewer.requestFrame = (fn) => setTimeout(fn, 16);
+  viewer.drawPending = () => { for (const end = performance.now() + 60; performance.now() < end;); };
+  const shown = [];
+  viewer.volumeChanged = (v) => shown.push({ at: performance.now(), done: v.done });
+  await loaded(loadVolume(viewer, 0));
+  assert.ok(shown.length > 2 && shown.at(-1).done, `${shown.length} redraws`);
+  assert.ok(shown[1].at - shown[0].at >= 230, `${shown[1].at - shown[0].at} ms after the first image`);
+});
+
 test('voxel and patient coordinates convert both ways and clamp into the volume', () => {
   const c = Math.SQRT1_2;
   const vol = { n: [10, 20, 5], sp: [0.5, 2, 3], origin: [10, -20, 5], dir: [[c, c, 0], [-c, c, 0], [0, 0, 1]] };

@@ -507,9 +507,12 @@
           if (signal.aborted) return;
         }
         firstShown();
+        const start = now();
         chunkStored();
         if (typeof viewer.drawPending === 'function') viewer.drawPending();
         await frameDrawn();
+        // The first frame, drawn here and not at an animation frame, spaces the next redraw.
+        drawCost = Math.max(drawCost, now() - start);
         if (signal.aborted) return;
       }
       readFirstChunk();
