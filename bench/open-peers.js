@@ -132,17 +132,18 @@ const TIMELINE_EARLY = `(() => {
   }
   addEventListener('DOMContentLoaded', () => { t.dom = Date.now(); });
   addEventListener('load', () => { t.load = Date.now(); });
+  // drawn: the animation frame after the one that first found the first-chunk mark, which
+  // drew it (frames are looked at from the hand-over on; an observer's callback could wait
+  // behind the loader's tasks).
+  let marked = false;
+  const look = () => {
+    if (marked) { t.drawn = Date.now(); return; }
+    marked = performance.getEntriesByName('orvel:first-chunk', 'mark').length > 0;
+    requestAnimationFrame(look);
+  };
   let fn;
   Object.defineProperty(window, 'OrvelMacOpen', { configurable: true, get: () => fn,
-    set: (f) => { fn = (list) => { t.handOver ??= Date.now(); return f(list); }; } });
-  new PerformanceObserver((list) => {
-    for (const m of list.getEntries()) {
-      if (m.name === 'orvel:first-chunk' && t.drawn === undefined) {
-        t.drawn = 0;
-        requestAnimationFrame(() => requestAnimationFrame(() => { t.drawn = Date.now(); }));
-      }
-    }
-  }).observe({ entryTypes: ['mark'] });
+    set: (f) => { fn = (list) => { if (t.handOver === undefined) requestAnimationFrame(look); t.handOver ??= Date.now(); return f(list); }; } });
 })();`;
 const TIMELINE_MEASURE = `
   const vol = () => { const a = window.Pexa_host && window.Pexa_host.active(); return a && a.vol; };

@@ -85,6 +85,7 @@
       lut(vp) { core.lut(vp); },
       refreshWlFields() { core.refreshWlFields(this); },
       volumeChanged(vol) { core.volumeChanged(this, vol); },
+      shownSlices(vol) { return core.shownSlices(this, vol); },
       setListProgress(si, f) { core.setListProgress(this, si, f); },
       refreshSeriesList() { core.refreshSeriesList(this); },
 
@@ -96,6 +97,7 @@
       drawWindow(vp) { core.drawWindow(this, vp); },
       drawTopLine(vp) { core.drawTopLine(this, vp); },
       redraw() { core.redraw(this); },
+      drawPending() { core.drawPending(this); },
       redrawSoon(ms) {
         if (this.soon) return;
         this.soon = win.setTimeout(() => { this.soon = 0; this.redraw(); }, ms);

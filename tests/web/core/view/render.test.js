@@ -399,3 +399,42 @@ test('while a volume loads, a chunk redraws the windows it can change and only t
     core.reslice = reslice;
   }
 });
+
+test('the loader is told the slices the shown windows show: a slice, a slab, none while a shown window crosses them', () => {
+  const vol = makeVol(core, { n: [8, 8, 21] });
+  const viewer = makeViewer(core, [vol]);
+  const axial = windowOn(core, viewer, vol);
+  const under = (vp) => Math.round(core.mm2vox(vol, core.planePoint(vp))[2]);
+  assert.deepEqual(core.shownSlices(viewer, vol), [under(axial)]);
+  core.setIdx(viewer, axial, 3, true);
+  const slab = windowOn(core, viewer, vol);
+  slab.slab = new core.Slab('mip', 6);
+  const mid = under(slab);
+  assert.notEqual(under(axial), mid);
+  assert.deepEqual(core.shownSlices(viewer, vol), [under(axial), mid - 3, mid - 2, mid - 1, mid, mid + 1, mid + 2, mid + 3].sort((a, b) => a - b));
+  viewer.hidden.add(slab.pane);
+  assert.deepEqual(core.shownSlices(viewer, vol), [under(axial)], 'a hidden window asks for nothing');
+  const other = makeVol(core, { si: 1, n: [8, 8, 21] });
+  windowOn(core, viewer, other, core.planesFor(other).std.find((p) => p.name === 'Coronal'));
+  assert.deepEqual(core.shownSlices(viewer, vol), [under(axial)], "another series' window changes nothing");
+  windowOn(core, viewer, vol, core.planesFor(vol).std.find((p) => p.name === 'Sagittal'));
+  assert.deepEqual(core.shownSlices(viewer, vol), [], 'a window across the slices needs every chunk');
+});
+
+test('a redraw asked for can be drawn at once; its animation frame then draws nothing again', () => {
+  const vol = makeVol(core, { n: [8, 8, 5] });
+  const viewer = makeViewer(core, [vol]);
+  windowOn(core, viewer, vol);
+  viewer.runFrame();
+  viewer.drawn = [];
+  core.drawPending(viewer);
+  assert.equal(viewer.drawn.length, 0, 'nothing asked for, nothing drawn');
+  core.redraw(viewer);
+  core.drawPending(viewer);
+  assert.equal(viewer.drawn.length, 1);
+  viewer.runFrame();
+  assert.equal(viewer.drawn.length, 1, 'the animation frame finds it drawn');
+  core.redraw(viewer);
+  viewer.runFrame();
+  assert.equal(viewer.drawn.length, 2, 'a later redraw waits for its frame as before');
+});

@@ -288,6 +288,53 @@ test('the first chunk asks for all its files at once, later chunks one slice ahe
   }
 });
 
+test('the slices the windows show are stored first and drawn before any other file is read; a series windowed from its values waits for its first chunk', async () => {
+  for (const windowed of [true, false]) {
+    const viewer = await openFiles(blobs(mrSeries(12, 8, 8, (k, i) => k * 100 + i)));
+    core.dropVolumes(viewer);
+    const plan = viewer.casePlans.plans[0];
+    plan.meta.chunks = [{ z: 0, n: 4 }, { z: 4, n: 4 }, { z: 8, n: 4 }];
+    plan.meta.window = windowed ? [400, 40] : null;
+    const asked = [];
+    for (const s of plan.src) {
+      const ent = s.file.ent;
+      const read = ent.read.bind(ent);
+      ent.read = (limit) => { asked.push(plan.src.indexOf(s)); return read(limit); };
+    }
+    const frames = [];
+    viewer.requestFrame = (fn) => frames.push(fn);
+    viewer.shownSlices = () => [9, 10];
+    const shown = [];
+    const stored = (v) => [...v.loaded.keys()].filter((k) => v.loaded[k]);
+    viewer.volumeChanged = (v) => shown.push({ stored: stored(v), asked: asked.slice() });
+    const drawnAtOnce = [];
+    viewer.drawPending = () => drawnAtOnce.push(stored(viewer.vols.get(0)));
+    const vol = loadVolume(viewer, 0);
+    for (const until = Date.now() + 5000; !shown.length && Date.now() < until;) await new Promise((r) => setTimeout(r, 2));
+    if (windowed) {
+      assert.deepEqual(shown[0], { stored: [9, 10], asked: [9, 10] }, 'the shown slices alone');
+      assert.deepEqual(drawnAtOnce, [[9, 10]], 'drawn at once, not at the next animation frame');
+      await new Promise((r) => setTimeout(r, 30));
+      assert.deepEqual(asked, [9, 10], 'nothing else is read before their frame is drawn');
+      while (frames.length) frames.shift()();
+    } else {
+      assert.ok(shown[0].stored.length >= 4, `the first redraw comes with a whole chunk (${shown[0].stored})`);
+      assert.deepEqual(drawnAtOnce, [], 'at its animation frame');
+    }
+    const timer = setInterval(() => { while (frames.length) frames.shift()(); }, 5);
+    try {
+      await loaded(vol);
+    } finally {
+      clearInterval(timer);
+    }
+    assert.deepEqual(asked.slice().sort((a, b) => a - b), [...Array(12).keys()], 'each file read once');
+    for (let k = 0; k < 12; k++) {
+      const fromFile = Number(/IM0*(\d+)/.exec(plan.src[k].file.ent.name)[1]) - 1;
+      assert.ok(vol.data.subarray(k * 64, (k + 1) * 64).every((v, i) => v === fromFile * 100 + i - plan.recipe.shift), `slice ${k}`);
+    }
+  }
+});
+
 // A file as the program hands it over: a view of its bytes that the program's reader
 // writes into a buffer the page lends (`readInto`), else reads whole (`arrayBuffer`).
 class HandedOver {
@@ -447,6 +494,19 @@ test('a loading volume whose redraws are dear spaces them by four times what the
   await loaded(loadVolume(viewer, 0));
   assert.ok(shown.length >= 2 && shown.at(-1).done);
   for (let i = 2; i < shown.length; i++) assert.ok(shown[i].done || shown[i].at - shown[i - 1].at >= 230, `redraw ${i}: ${shown[i].at - shown[i - 1].at} ms after the last`);
+});
+
+test('a first image drawn at once spaces the next redraw by what it took, as an animation frame\'s would', async () => {
+  const viewer = await slowSeries(120);
+  viewer.casePlans.plans[0].meta.window = [400, 40];
+  viewer.shownSlices = () => [60];
+  viewer.requestFrame = (fn) => setTimeout(fn, 16);
+  viewer.drawPending = () => { for (const end = performance.now() + 60; performance.now() < end;); };
+  const shown = [];
+  viewer.volumeChanged = (v) => shown.push({ at: performance.now(), done: v.done });
+  await loaded(loadVolume(viewer, 0));
+  assert.ok(shown.length > 2 && shown.at(-1).done, `${shown.length} redraws`);
+  assert.ok(shown[1].at - shown[0].at >= 230, `${shown[1].at - shown[0].at} ms after the first image`);
 });
 
 test('voxel and patient coordinates convert both ways and clamp into the volume', () => {

@@ -12,6 +12,8 @@
 //   viewer.hooks.paint        the `paint` hook list (lut.js)
 //   viewer.makeCanvas(w, h)   optional: slice bitmap canvases (planes.js)
 //   viewer.S.meas             the case's measurements (their `stat` caches)
+//
+// It also tells the volume loader which slices the shown windows need first (`shownSlices`).
 (function (core) {
   'use strict';
 
@@ -27,17 +29,38 @@
     const vol = vp.vol;
     if (!vol) return 0;
     const ver = vol.ver || 0;
-    const walk = vp.plane.fast;
-    if (vol.done || !vol.loaded || !walk || walk.c !== 2 || !vp.ext) return ver;
-    const [lo, hi] = core.slabRange(vp, core.sliceIdx(vp));
-    const nz = vol.n[2];
-    let first = walk.sc > 0 ? lo : nz - 1 - hi;
-    let last = walk.sc > 0 ? hi : nz - 1 - lo;
-    first = Math.max(0, first);
-    last = Math.min(nz - 1, last);
+    const under = vol.done || !vol.loaded ? null : slicesUnder(vp);
+    if (!under) return ver;
     let stored = 0;
-    for (let z = first; z <= last; z++) if (vol.loaded[z]) stored++;
+    for (let z = under[0]; z <= under[1]; z++) if (vol.loaded[z]) stored++;
     return 'fill' + (ver - (vol.fills || 0)) + ':' + stored;
+  }
+
+  // The volume's slices [first, last] a window along them (an acquired-plane slice or slab)
+  // shows; null for a window across them.
+  function slicesUnder(vp) {
+    const walk = vp.plane && vp.plane.fast;
+    if (!vp.vol || !walk || walk.c !== 2 || !vp.ext) return null;
+    const [lo, hi] = core.slabRange(vp, core.sliceIdx(vp));
+    const nz = vp.vol.n[2];
+    const first = Math.max(0, walk.sc > 0 ? lo : nz - 1 - hi);
+    const last = Math.min(nz - 1, walk.sc > 0 ? hi : nz - 1 - lo);
+    return first <= last ? [first, last] : null;
+  }
+
+  /**
+   * The slices of `vol` its shown windows show now, in order, for the loader to store before
+   * any other; none when a shown window lies across its slices (it changes with every chunk).
+   */
+  function shownSlices(viewer, vol) {
+    const out = new Set();
+    for (const vp of viewer.shownWindows()) {
+      if (!vp || vp.vol !== vol || !paneShown(viewer, vp)) continue;
+      const under = slicesUnder(vp);
+      if (!under) return [];
+      for (let z = under[0]; z <= under[1]; z++) out.add(z);
+    }
+    return [...out].sort((a, b) => a - b);
   }
 
   /** The redraw key of a window: slice index, plane and volume versions, and the slab. */
@@ -136,7 +159,7 @@
     if (!asked) {
       asked = { full: false, vols: new Set() };
       pendingFrames.set(viewer, asked);
-      viewer.requestFrame(() => frame(viewer, asked));
+      viewer.requestFrame(() => { if (pendingFrames.get(viewer) === asked) frame(viewer, asked); });
     }
     return asked;
   }
@@ -144,6 +167,15 @@
   /** Schedules one redraw of the shown windows; calls before the frame runs add nothing. */
   function redraw(viewer) {
     askFrame(viewer).full = true;
+  }
+
+  /**
+   * Draws the frame already asked for now, not at the next animation frame, which then draws
+   * nothing more: for a first image, whose animation frame can come tens of milliseconds later.
+   */
+  function drawPending(viewer) {
+    const asked = pendingFrames.get(viewer);
+    if (asked) frame(viewer, asked);
   }
 
   /** Brings one window up to date and draws it at once, shown or not. */
@@ -171,5 +203,5 @@
     else asked.full = true;
   }
 
-  Object.assign(core, { redrawKey, redraw, drawNow, volumeChanged, updateWindow: update });
+  Object.assign(core, { redrawKey, redraw, drawNow, drawPending, volumeChanged, shownSlices, updateWindow: update });
 })(globalThis.PexaCore ??= {});

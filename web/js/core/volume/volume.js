@@ -11,6 +11,8 @@
 //   viewer.refreshWlFields()  refresh the toolbar's width and centre fields
 //   viewer.volumeChanged(vol) a chunk (or the whole load) arrived
 //   viewer.requestFrame(fn)   optional: fn at the next animation frame (redraws are timed by it)
+//   viewer.shownSlices(vol)   optional: the slices its shown windows show, stored first and drawn at once
+//   viewer.drawPending()      optional: draws the redraw asked for now, not at the next animation frame
 //   viewer.setListProgress(si, fraction)
 //   viewer.refreshSeriesList()
 //   viewer.budget             optional: bytes allowed, instead of the device's memoryBudget()
@@ -43,6 +45,11 @@
   const CHUNK_REDRAW_MAX_MS = 400;
   // How long a new volume's windows wait for its first chunk before they are drawn anyway.
   const FIRST_CHUNK_WAIT_MS = 150;
+  // How long the loader waits, once the shown slices are stored, for the frame that draws
+  // them (a page that is not on screen has no animation frames).
+  const FIRST_FRAME_WAIT_MS = 100;
+  // At most this many shown slices go first (a thick slab); more load in chunks as before.
+  const FIRST_SLICES_MAX = 16;
   const AUTO_SAMPLES = 30000;
   const AUTO_BACKGROUND = 0.02; // of the sampled range: air and background below it
   const AUTO_MIN_KEPT = 50;
@@ -415,9 +422,15 @@
 
     // The first chunk's files are all asked for at once: the first image then waits for
     // one round of reads, not for one read after another (measured in Chromium, 512 x 512
-    // slices in chunks of 6: the first chunk came 40-60 ms after its first slice).
+    // slices in chunks of 6: the first chunk came 40-60 ms after its first slice). Where the
+    // page tells the slices its windows show, those come first (`showFirst`) and the
+    // first chunk's files are asked for once they are drawn.
     const early = new Map();
-    if (order.length) for (let k = order[0].z; k < order[0].z + order[0].n; k++) early.set(k, readSlice(k));
+    function readFirstChunk() {
+      if (order.length) for (let k = order[0].z; k < order[0].z + order[0].n; k++) if (!vol.loaded[k] && !early.has(k)) early.set(k, readSlice(k));
+    }
+    const pageShowsSlices = typeof viewer.shownSlices === 'function' && !vol.autoWin;
+    if (!pageShowsSlices) readFirstChunk();
     function reading(k) {
       const asked = early.get(k);
       if (!asked) return readSlice(k);
@@ -425,46 +438,102 @@
       return asked;
     }
 
+    // Stores slice k (its file being read by `current`); a slice that fails keeps the pad value.
+    async function storeOne(k, current, tmp) {
+      try {
+        await loadSlice(vol, plan, k, current, tmp);
+      } catch (err) {
+        failed++;
+        if (!firstError) firstError = err;
+        console.warn('[viewer] slice', k, err);
+      }
+      if (signal.aborted) return;
+      if (!vol.loaded[k]) {
+        vol.loaded[k] = 1;
+        vol.nLoaded++;
+      }
+    }
+
+    function firstShown() {
+      if (!firstChunk) {
+        firstChunk = true;
+        openingMark('first-chunk', false, vol.si);
+      }
+    }
+
     async function task() {
       const tmp = scratch();
       while (next < order.length) {
         const chunk = order[next++];
-        const end = chunk.z + chunk.n;
+        const ks = [];
+        for (let k = chunk.z; k < chunk.z + chunk.n; k++) if (!vol.loaded[k]) ks.push(k);
         let ahead = null;
-        for (let k = chunk.z; k < end; k++) {
+        for (let i = 0; i < ks.length; i++) {
           if (signal.aborted) return;
           // The next slice's file is read while this one is decoded: one read ahead per
           // task keeps the disk busy without piling up reads.
-          const current = ahead || reading(k);
-          ahead = k + 1 < end ? reading(k + 1) : null;
-          try {
-            await loadSlice(vol, plan, k, current, tmp);
-          } catch (err) {
-            failed++;
-            if (!firstError) firstError = err;
-            console.warn('[viewer] slice', k, err);
-          }
+          const current = ahead || reading(ks[i]);
+          ahead = i + 1 < ks.length ? reading(ks[i + 1]) : null;
+          await storeOne(ks[i], current, tmp);
           if (signal.aborted) return;
-          if (!vol.loaded[k]) {
-            vol.loaded[k] = 1;
-            vol.nLoaded++;
-          }
         }
+        if (!ks.length) continue;
         if (vol.autoWin) autoWindow(viewer, vol, chunk.z * pixels, chunk.n * pixels);
-        if (!firstChunk) {
-          firstChunk = true;
-          openingMark('first-chunk', false, vol.si);
-        }
+        firstShown();
         chunkStored();
         await giveWay();
       }
     }
 
+    // The slices the page's windows show (an acquired-plane window's slice or slab, known
+    // once the page has bound its windows) are stored before any other and drawn at once,
+    // and the rest waits for that frame: the first image then waits for its own files
+    // alone, not for the chunks of three loader tasks nor for their turns on the page's
+    // thread. A volume whose window comes from its values waits for its first chunk.
+    async function showFirst() {
+      await null;
+      if (signal.aborted) return;
+      let shown = [];
+      try {
+        shown = viewer.shownSlices(vol).filter((k) => k >= 0 && k < slices && !vol.loaded[k]);
+      } catch (err) {
+        console.warn('[viewer] shown slices', err);
+      }
+      if (shown.length && shown.length <= FIRST_SLICES_MAX) {
+        const tmp = scratch();
+        const reads = shown.map(readSlice);
+        for (let i = 0; i < shown.length; i++) {
+          await storeOne(shown[i], reads[i], tmp);
+          if (signal.aborted) return;
+        }
+        firstShown();
+        const start = now();
+        chunkStored();
+        if (typeof viewer.drawPending === 'function') viewer.drawPending();
+        await frameDrawn();
+        // The first frame, drawn here and not at an animation frame, spaces the next redraw.
+        drawCost = Math.max(drawCost, now() - start);
+        if (signal.aborted) return;
+      }
+      readFirstChunk();
+    }
+
+    // Resolves once the frame asked for meanwhile has been drawn and the page had its turn,
+    // or after FIRST_FRAME_WAIT_MS when no frame comes.
+    function frameDrawn() {
+      return new Promise((resolve) => {
+        const timer = setTimeout(resolve, FIRST_FRAME_WAIT_MS);
+        if (typeof viewer.requestFrame !== 'function') return;
+        viewer.requestFrame(() => setTimeout(() => { clearTimeout(timer); resolve(); }, 0));
+      });
+    }
+
     async function run() {
-      const tasks = [];
-      for (let i = 0; i < LOADER_TASKS; i++) tasks.push(task());
       loadersRunning++;
       try {
+        if (pageShowsSlices) await showFirst();
+        const tasks = [];
+        if (!signal.aborted) for (let i = 0; i < LOADER_TASKS; i++) tasks.push(task());
         await Promise.all(tasks);
       } finally {
         // The decoders' heaps are let go once no volume needs them.
