@@ -337,6 +337,22 @@ test('handed-over files fill the volume through a few lent buffers read into aga
   }
 });
 
+test('after the header pass, a series whose files differ by a few bytes fills its volume through a few buffers', async () => {
+  // As a scanner's files are: the same image size, headers a few bytes apart (positions, numbers).
+  const series = mrSeries(40, 200, 200, (k, i) => (k + i) % 4096, { comment: (k) => 'x'.repeat((k * 5) % 9) });
+  const log = { into: [], sizes: [], whole: 0 };
+  const viewer = await openFiles(series.map((f) => new HandedOver(f.bytes, path.basename(f.name), log)));
+  core.dropVolumes(viewer);
+  assert.ok(log.sizes.filter((n) => n === 65536).length >= 40, 'the header pass read every head into lent buffers');
+  Object.assign(log, { into: [], sizes: [] });
+  viewer.casePlans.plans[0].meta.chunks = Array.from({ length: 10 }, (_, i) => ({ z: i * 4, n: 4 }));
+  await loaded(loadVolume(viewer, 0));
+  assert.equal(log.into.length, 40);
+  // The buffers the loader's tasks hold at once (a slice each and one read ahead), and a
+  // few more while they change hands: never one per file.
+  assert.ok(new Set(log.into).size <= 10, `${new Set(log.into).size} buffers for 40 reads`);
+});
+
 test('an opening leaves its milestones as performance marks, in order, cleared by the next one', async () => {
   const marks = () => performance.getEntriesByType('mark').filter((m) => m.name.startsWith('orvel:')).map((m) => m.name);
   const files = blobs(mrSeries(6, 8, 8, () => 1));
