@@ -150,18 +150,30 @@ test('a new volume carries its series\' geometry, rescale and pad until loaded',
   assert.deepEqual([c.dir, c.origin, c.rgb.length, c.thick, c.win, c.autoWin], [[[1, 0, 0], [0, 1, 0], [0, 0, 1]], [0, 0, 0], 24, 1.5, [400, 40], false]);
 });
 
-test('in the program a new volume\'s memory, and its colour copy\'s, goes to the reader\'s prepare before the pad is stored', () => {
-  const viewer = viewerWith([bare([4, 3, 2], { pad: -5 }), bare([2, 2, 2], { rgb: true })]);
+test('in the program a new volume\'s memory, and its colour copy\'s, goes to the reader\'s prepare before the pad is stored, the first chunks first', () => {
+  const chunks = [0, 1, 2, 3, 4].map((z) => ({ z, n: 1 }));
+  // The voxels of one in a WebAssembly memory of its own, whose buffer the program's reader cannot take.
+  const viewer = viewerWith([bare([4, 3, 5], { pad: -5, chunks }), bare([2, 2, 2], { rgb: true, chunks: [{ z: 0, n: 2 }] }),
+    bare([256, 256, 256], { chunks: [{ z: 0, n: 128 }, { z: 128, n: 128 }] })]);
   const prepared = [];
-  const recording = (buffer) => prepared.push([buffer, new Int16Array(buffer).some((x) => x !== 0)]);
+  const recording = (array, spans) => prepared.push({ array, written: array.some((x) => x !== 0), spans: Array.from(spans) });
   for (const prepare of [recording, () => { throw new Error('no'); }]) {
     globalThis.__orvelFiles = { read() {}, prepare };
     try {
       const v = makeVolume(viewer, 0);
       const c = makeVolume(viewer, 1);
+      const big = makeVolume(viewer, 2);
       assert.ok(v.data.every((x) => x === -5), 'padded all the same');
       assert.equal(c.rgb.length, 24);
-      if (prepare === recording) assert.deepEqual(prepared, [[v.data.buffer, false], [c.data.buffer, false], [c.rgb.buffer, false]]);
+      assert.ok(core.voxelPlace(big.data), 'the large one in a memory of its own');
+      if (prepare === recording) {
+        // The bytes of the slices nearest the middle first (4 x 3 voxels of 2 bytes a slice).
+        assert.deepEqual(prepared.map((p) => [p.written, p.spans]), [
+          [false, [24, 24, 48, 24, 0, 24, 72, 24, 96, 24]], [false, [0, 16]], [false, [0, 24]],
+          [false, [0, 128 * 65536 * 2, 128 * 65536 * 2, 128 * 65536 * 2]],
+        ]);
+        assert.ok([v.data, c.data, c.rgb, big.data].every((a, i) => prepared[i].array === a), 'the arrays themselves');
+      }
     } finally {
       delete globalThis.__orvelFiles;
     }
