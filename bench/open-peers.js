@@ -9,7 +9,9 @@
 // so their figure is the last change of the screen (polled screenshots, the run ends
 // after --quiet ms without change; the figure includes that many ms of no change, less).
 // Then ratios: the program against the fastest peer, JPEG 2000 against uncompressed,
-// and memory against the volume plus the idle program.
+// and memory against the volume plus the idle program. Beside them, the floor of the web
+// engine itself (build/startup-floor: a window showing one static page), timed as the
+// peers are: no program built on the engine shows anything before it.
 //
 //   node bench/open-peers.js [--slices 300] [--runs 3] [--quiet 3000] [--build DIR] [--against DIR] [--from DIR]
 //   node bench/open-peers.js [--runs 3] [--against DIR] [--scripts] --timeline FOLDER...
@@ -40,10 +42,10 @@ const screenHash = () => crypto.createHash('md5')
 
 // Launches a peer with the files and polls the screen until it has not changed for
 // QUIET_MS: launch to the first change, to the last change, memory at the end.
-async function peer(cmd, args) {
+async function peer(cmd, args, extraEnv = {}) {
   const before = screenHash();
   const t0 = Date.now();
-  const child = spawn(cmd, args, { stdio: 'ignore', env: { ...process.env, NO_AT_BRIDGE: '1' } });
+  const child = spawn(cmd, args, { stdio: 'ignore', env: { ...process.env, NO_AT_BRIDGE: '1', ...extraEnv } });
   let last = before;
   let first = NaN;
   let lastChange = NaN;
@@ -299,6 +301,13 @@ async function main() {
     }
     if (has('aeskulap')) programs.push(['aeskulap', (files) => peer('aeskulap', files)]);
     if (has('amide')) programs.push(['AMIDE', (files) => peer('amide', [files[0]])]);
+    // The floor of any program built on this web engine: build/startup-floor, one window
+    // with one static page from a custom scheme, timed by the screen as the peers are.
+    // Without a GPU render node it paints as the program does there (src/platform/painting.cc).
+    const FLOOR = path.join(path.dirname(EXE), 'startup-floor');
+    const gpu = fs.existsSync('/dev/dri') && fs.readdirSync('/dev/dri').some((n) => n.startsWith('renderD'));
+    const floorEnv = gpu ? {} : { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
+    const floor = [];
     const idle = [];
     const results = {};
     // The programs take turns in a different order for each copy, and each starts a second
@@ -307,6 +316,10 @@ async function main() {
     let turn = 0;
     for (let r = 0; r < RUNS; r++) {
       idle.push((await program([])).memMB);
+      if (fs.existsSync(FLOOR)) {
+        await new Promise((done) => setTimeout(done, 1000));
+        floor.push(await peer(FLOOR, [], floorEnv));
+      }
       for (const [copy, files] of Object.entries(copies)) {
         const order = programs.map((_, i) => programs[(i + turn) % programs.length]);
         turn++;
@@ -330,6 +343,15 @@ async function main() {
         fig[name + '|' + copy] = m;
         console.log(copy.padEnd(15) + name.padEnd(14) + (m.first.toFixed(0) + ' ms').padStart(12)
           + (m.loaded.toFixed(0) + ' ms').padStart(13) + (m.memMB.toFixed(0) + ' MB').padStart(10));
+      }
+    }
+    if (floor.length) {
+      const f = { first: median(floor.map((x) => x.first)), loaded: median(floor.map((x) => x.loaded)) };
+      console.log(`engine floor (build/startup-floor: one WebKitGTK window, one static page${gpu ? '' : ', painted on the CPU'}), timed as the peers:`
+        + ` first change ${f.first.toFixed(0)} ms, page on screen ${f.loaded.toFixed(0)} ms`);
+      for (const copy of ['uncompressed', 'JPEG lossless']) {
+        const fastest = Math.min(...programs.filter(([n]) => n !== 'this program' && n !== 'earlier build').map(([n]) => fig[n + '|' + copy].loaded));
+        if (Number.isFinite(fastest)) console.log(`  ${copy}: the fastest peer's every slice / the engine floor's static page ${(fastest / f.loaded).toFixed(2)}`);
       }
     }
     console.log('ratios (goal):');

@@ -28,8 +28,9 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "webext/answer_pipe_reader.h"
 #include "webext/file_span.h"
@@ -168,35 +169,60 @@ JSCValue* read_into_handed_over(const char* token, double offset, double length,
   return jsc_value_new_number(context, static_cast<double>(open->span.length));
 }
 
-// prepare(buffer): a new volume's memory, made ready before the page stores
-// slices into it. The system is asked to back it with large pages where it
-// allows them on request, and a thread of its own faults its pages in, so
-// the page's thread stores into memory that is already there (measured in
-// the program's web view, a 157 MB volume faulted in slice by slice: about
-// 0.5 s of the page's thread). Its bytes are not changed, and a buffer the
-// page lets go of meanwhile leaves the thread at most faulting in memory
-// the process may use again. Small buffers are left alone.
+// prepare(memory, order): a new volume's memory (an ArrayBuffer, or a typed
+// array: a volume's voxels in a WebAssembly memory, whose buffer the engine
+// does not hand out), made ready before the page stores slices into it. The
+// system is asked to back it with large pages where it allows them on request,
+// and a thread of its own faults its pages in, so the page's thread stores
+// into memory that is already there (measured in the program's web view, a
+// 157 MB volume faulted in slice by slice: 0.5-1.3 s of the page's thread).
+// `order`, when given, is a Float64Array of [offset, length] byte spans of the
+// memory in the order the page will store them (the slices shown first): the
+// thread makes those ready first, then the rest. Its bytes are not changed,
+// and a buffer the page lets go of meanwhile leaves the thread at most
+// faulting in memory the process may use again. Small buffers are left alone.
 constexpr gsize kPrepareAbove = 8u << 20;
 constexpr std::size_t kPrepareStep = 4u << 20;  // a multiple of the large page (2 MiB)
 
-JSCValue* prepare_memory(JSCValue* target, gpointer) {
+std::vector<std::pair<double, double>> spans_of(JSCValue* order) {
+  std::vector<std::pair<double, double>> spans;
+  if (!order || !jsc_value_is_typed_array(order) || jsc_value_typed_array_get_type(order) != JSC_TYPED_ARRAY_FLOAT64)
+    return spans;
+  gsize count = 0;
+  const auto* values = static_cast<const double*>(jsc_value_typed_array_get_data(order, &count));
+  if (!values) return spans;
+  for (gsize i = 0; i + 1 < count; i += 2) spans.emplace_back(values[i], values[i + 1]);
+  return spans;
+}
+
+JSCValue* prepare_memory(JSCValue* target, JSCValue* order, gpointer) {
   JSCContext* context = jsc_context_get_current();
-  if (!target || !jsc_value_is_array_buffer(target)) return fail(context, "not a buffer");
   gsize size = 0;
-  void* data = jsc_value_array_buffer_get_data(target, &size);
+  void* data = nullptr;
+  if (target && jsc_value_is_array_buffer(target)) {
+    data = jsc_value_array_buffer_get_data(target, &size);
+  } else if (target && jsc_value_is_typed_array(target)) {
+    data = jsc_value_typed_array_get_data(target, nullptr);
+    size = jsc_value_typed_array_get_size(target);
+  } else {
+    return fail(context, "not a buffer");
+  }
   long page = ::sysconf(_SC_PAGESIZE);
   auto range = data && size > kPrepareAbove && page > 0
                    ? whole_pages(reinterpret_cast<std::uintptr_t>(data), size, static_cast<std::size_t>(page))
                    : std::nullopt;
   if (range) {
     ::madvise(reinterpret_cast<void*>(range->start), range->length, MADV_HUGEPAGE);
-    std::thread([start = range->start, length = range->length] {
+    std::thread([spans = preparation_order(*range, reinterpret_cast<std::uintptr_t>(data), spans_of(order),
+                                           static_cast<std::size_t>(page))] {
       // In steps, so that the page's thread, which may ask the system for memory meanwhile
       // (and so wait for the same lock), never waits long. Fails harmlessly (no signal)
       // where the system cannot do it.
-      for (std::size_t at = 0; at < length; at += kPrepareStep) {
-        std::size_t step = std::min(kPrepareStep, length - at);
-        if (::madvise(reinterpret_cast<void*>(start + at), step, MADV_POPULATE_WRITE) != 0) break;
+      for (const MemoryRange& span : spans) {
+        for (std::size_t at = 0; at < span.length; at += kPrepareStep) {
+          std::size_t step = std::min(kPrepareStep, span.length - at);
+          if (::madvise(reinterpret_cast<void*>(span.start + at), step, MADV_POPULATE_WRITE) != 0) return;
+        }
       }
     }).detach();
   }
@@ -217,7 +243,7 @@ void add_reader(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* fram
                                                GSIZE_TO_POINTER(webkit_web_page_get_id(page)), nullptr, JSC_TYPE_VALUE,
                                                4, G_TYPE_STRING, G_TYPE_DOUBLE, G_TYPE_DOUBLE, JSC_TYPE_VALUE);
   JSCValue* prepare = jsc_value_new_function(context, "prepare", G_CALLBACK(prepare_memory), nullptr, nullptr,
-                                             JSC_TYPE_VALUE, 1, JSC_TYPE_VALUE);
+                                             JSC_TYPE_VALUE, 2, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
   JSCValue* reader = jsc_value_new_object(context, nullptr, nullptr);
   jsc_value_object_define_property_data(reader, "read", JSC_VALUE_PROPERTY_ENUMERABLE, read);
   jsc_value_object_define_property_data(reader, "readInto", JSC_VALUE_PROPERTY_ENUMERABLE, read_into);

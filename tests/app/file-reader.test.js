@@ -44,19 +44,35 @@ const PROBE = `
       return 'refused';
     }
   };
-  // A volume's memory made ready keeps its bytes, while the page writes and after.
+  // A volume's memory made ready keeps its bytes, while the page writes and after: a plain
+  // buffer, and voxels in a WebAssembly memory (whose buffer the engine does not hand out),
+  // with the spans to make ready first.
+  const prepare = async (bytes, ...args) => {
+    const mark = (from) => { for (let i = from; i < bytes.length; i += 4093) bytes[i] = 1 + (i % 251); };
+    mark(0);
+    try {
+      reader.prepare(...args);
+    } catch (e) {
+      return 'refused';
+    }
+    mark(7);
+    await new Promise((r) => setTimeout(r, 500));
+    for (let i = 0; i < bytes.length; i++) {
+      const want = i % 4093 === 0 || (i >= 7 && (i - 7) % 4093 === 0) ? 1 + (i % 251) : 0;
+      if (bytes[i] !== want) return 'changed';
+    }
+    return 'kept';
+  };
   const volume = new Uint8Array(24 << 20);
-  const mark = (from) => { for (let i = from; i < volume.length; i += 4093) volume[i] = 1 + (i % 251); };
-  mark(0);
-  reader.prepare(volume.buffer);
-  mark(7);
-  await new Promise((r) => setTimeout(r, 500));
-  let kept = true;
-  for (let i = 0; i < volume.length && kept; i++) {
-    const want = i % 4093 === 0 || (i >= 7 && (i - 7) % 4093 === 0) ? 1 + (i % 251) : 0;
-    kept = volume[i] === want;
-  }
-  const prepared = { kept, notBuffer: (() => { try { reader.prepare(volume); return 'taken'; } catch (e) { return 'refused'; } })() };
+  const plain = new Uint8Array(24 << 20);
+  const memory = new WebAssembly.Memory({ initial: 400, maximum: 400 });
+  const voxels = new Int16Array(memory.buffer, 131072, 12 << 20);
+  const prepared = {
+    buffer: await prepare(volume, volume.buffer),
+    view: await prepare(plain, plain.subarray(3)),
+    wasm: await prepare(new Uint8Array(memory.buffer), voxels, new Float64Array([8 << 20, 1 << 20, 0, 4096, NaN, 1])),
+    notMemory: await prepare(new Uint8Array(8), 42),
+  };
   const frames = {};
   for (const [name, sandbox] of [['same origin', null], ['sandboxed', 'allow-same-origin allow-scripts']]) {
     const frame = document.createElement('iframe');
@@ -109,7 +125,7 @@ test('the file reader gives a page only the spans of files handed to it, in its 
       intoPastEnd: 'refused',
       intoNotHandedOver: 'refused',
       intoNoBuffer: 'refused',
-      prepared: { kept: true, notBuffer: 'refused' },
+      prepared: { buffer: 'kept', view: 'kept', wasm: 'kept', notMemory: 'refused' },
     });
   } finally {
     await host.stop();

@@ -150,18 +150,30 @@ test('a new volume carries its series\' geometry, rescale and pad until loaded',
   assert.deepEqual([c.dir, c.origin, c.rgb.length, c.thick, c.win, c.autoWin], [[[1, 0, 0], [0, 1, 0], [0, 0, 1]], [0, 0, 0], 24, 1.5, [400, 40], false]);
 });
 
-test('in the program a new volume\'s memory, and its colour copy\'s, goes to the reader\'s prepare before the pad is stored', () => {
-  const viewer = viewerWith([bare([4, 3, 2], { pad: -5 }), bare([2, 2, 2], { rgb: true })]);
+test('in the program a new volume\'s memory, and its colour copy\'s, goes to the reader\'s prepare before the pad is stored, the first chunks first', () => {
+  const chunks = [0, 1, 2, 3, 4].map((z) => ({ z, n: 1 }));
+  // The voxels of one in a WebAssembly memory of its own, whose buffer the program's reader cannot take.
+  const viewer = viewerWith([bare([4, 3, 5], { pad: -5, chunks }), bare([2, 2, 2], { rgb: true, chunks: [{ z: 0, n: 2 }] }),
+    bare([256, 256, 256], { chunks: [{ z: 0, n: 128 }, { z: 128, n: 128 }] })]);
   const prepared = [];
-  const recording = (buffer) => prepared.push([buffer, new Int16Array(buffer).some((x) => x !== 0)]);
+  const recording = (array, spans) => prepared.push({ array, written: array.some((x) => x !== 0), spans: Array.from(spans) });
   for (const prepare of [recording, () => { throw new Error('no'); }]) {
     globalThis.__orvelFiles = { read() {}, prepare };
     try {
       const v = makeVolume(viewer, 0);
       const c = makeVolume(viewer, 1);
+      const big = makeVolume(viewer, 2);
       assert.ok(v.data.every((x) => x === -5), 'padded all the same');
       assert.equal(c.rgb.length, 24);
-      if (prepare === recording) assert.deepEqual(prepared, [[v.data.buffer, false], [c.data.buffer, false], [c.rgb.buffer, false]]);
+      assert.ok(core.voxelPlace(big.data), 'the large one in a memory of its own');
+      if (prepare === recording) {
+        // The bytes of the slices nearest the middle first (4 x 3 voxels of 2 bytes a slice).
+        assert.deepEqual(prepared.map((p) => [p.written, p.spans]), [
+          [false, [24, 24, 48, 24, 0, 24, 72, 24, 96, 24]], [false, [0, 16]], [false, [0, 24]],
+          [false, [0, 128 * 65536 * 2, 128 * 65536 * 2, 128 * 65536 * 2]],
+        ]);
+        assert.ok([v.data, c.data, c.rgb, big.data].every((a, i) => prepared[i].array === a), 'the arrays themselves');
+      }
     } finally {
       delete globalThis.__orvelFiles;
     }
@@ -382,6 +394,22 @@ test('handed-over files fill the volume through a few lent buffers read into aga
       assert.ok(new Set(log.into).size <= 20, `${new Set(log.into).size} buffers for 40 reads`);
     }
   }
+});
+
+test('after the header pass, a series whose files differ by a few bytes fills its volume through a few buffers', async () => {
+  // As a scanner's files are: the same image size, headers a few bytes apart (positions, numbers).
+  const series = mrSeries(40, 200, 200, (k, i) => (k + i) % 4096, { comment: (k) => 'x'.repeat((k * 5) % 9) });
+  const log = { into: [], sizes: [], whole: 0 };
+  const viewer = await openFiles(series.map((f) => new HandedOver(f.bytes, path.basename(f.name), log)));
+  core.dropVolumes(viewer);
+  assert.ok(log.sizes.filter((n) => n === 65536).length >= 40, 'the header pass read every head into lent buffers');
+  Object.assign(log, { into: [], sizes: [] });
+  viewer.casePlans.plans[0].meta.chunks = Array.from({ length: 10 }, (_, i) => ({ z: i * 4, n: 4 }));
+  await loaded(loadVolume(viewer, 0));
+  assert.equal(log.into.length, 40);
+  // The buffers the loader's tasks hold at once (a slice each and one read ahead), and a
+  // few more while they change hands: never one per file.
+  assert.ok(new Set(log.into).size <= 10, `${new Set(log.into).size} buffers for 40 reads`);
 });
 
 test('an opening leaves its milestones as performance marks, in order, cleared by the next one', async () => {

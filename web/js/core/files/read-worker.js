@@ -32,7 +32,8 @@
         const size = kept[i].byteLength;
         if (size >= n && size - n <= SPARE && (best < 0 || size < kept[best].byteLength)) best = i;
       }
-      return best < 0 ? new ArrayBuffer(n) : kept.splice(best, 1)[0];
+      // A little longer than asked, and the newest kept: as the page's own pool below.
+      return best < 0 ? new ArrayBuffer(Math.ceil(n / 4096) * 4096) : kept.splice(best, 1)[0];
     }
 
     async function readBlob(blob) {
@@ -70,7 +71,10 @@
     self.onmessage = async (event) => {
       const what = event.data;
       if (what instanceof ArrayBuffer) {
-        if (fills === true && kept.length < KEEP) kept.push(what);
+        if (fills === true) {
+          if (kept.length >= KEEP) kept.shift();
+          kept.push(what);
+        }
         return;
       }
       let got = null;
@@ -164,9 +168,15 @@
   // buffer may be given back only when nothing reads it any more (the volume
   // loader gives a slice's back once it is stored). Detaching it instead, as
   // the worker's are, would copy it (measured: 300 transfers, 1.4-1.9 s).
+  // A scanner's files differ by a few bytes (their headers' numbers), so a new buffer is
+  // made a little longer than the read that asks for it, and a buffer given back to a full
+  // pool takes the place of the one kept longest: the pool follows what is being read (the
+  // header pass's heads first, then a volume's whole files), never stays full of buffers
+  // too short for every read to come.
   const FROM_PAGE = { page: true };  // lentBy's mark of a buffer from the page's own pool
   const PAGE_KEEP = 8;
   const PAGE_SPARE = 65536;  // a kept buffer this much longer than a read still serves it
+  const PAGE_ROUND = 4096;
   const pageKept = [];
 
   function pageBuffer(n) {
@@ -175,7 +185,12 @@
       const size = pageKept[i].byteLength;
       if (size >= n && size - n <= PAGE_SPARE && (best < 0 || size < pageKept[best].byteLength)) best = i;
     }
-    return best < 0 ? new ArrayBuffer(n) : pageKept.splice(best, 1)[0];
+    return best < 0 ? new ArrayBuffer(Math.ceil(n / PAGE_ROUND) * PAGE_ROUND) : pageKept.splice(best, 1)[0];
+  }
+
+  function keepPageBuffer(buffer) {
+    if (pageKept.length >= PAGE_KEEP) pageKept.shift();
+    pageKept.push(buffer);
   }
 
   // The bytes of a view that reads into lent buffers, or null when its reader refuses
@@ -186,7 +201,7 @@
     try {
       length = view.readInto(buffer);
     } catch (e) {
-      if (pageKept.length < PAGE_KEEP) pageKept.push(buffer);
+      keepPageBuffer(buffer);
       return null;
     }
     if (length !== view.size) return null;
@@ -244,7 +259,7 @@
     if (!reader || buffer.byteLength === 0) return;
     lentBy.delete(buffer);
     if (reader === FROM_PAGE) {
-      if (pageKept.length < PAGE_KEEP) pageKept.push(buffer);
+      keepPageBuffer(buffer);
       return;
     }
     if (!pool.includes(reader)) return;

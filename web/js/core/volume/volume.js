@@ -226,20 +226,27 @@
       for (const vol of [...viewer.vols.values()]) if (!shown.has(vol.si)) letGo(viewer, vol);
       arrays = allocate(meta, limit);
     }
-    prepareMemory(arrays.data);
-    if (arrays.rgb) prepareMemory(arrays.rgb);
+    // The slices are stored chunk by chunk from the middle out: that part first.
+    const order = chunkOrder(meta.chunks, meta.dims[2]);
+    const slice = meta.dims[0] * meta.dims[1];
+    prepareMemory(arrays.data, order, slice * arrays.data.BYTES_PER_ELEMENT);
+    if (arrays.rgb) prepareMemory(arrays.rgb, order, 3 * slice);
     if (meta.pad) arrays.data.fill(meta.pad);
     return new Volume(si, meta, arrays.data, arrays.rgb);
   }
 
   // The program's web view makes a new volume's memory ready on a thread of its own (its
   // file reader's `prepare`: large pages where the system allows, faulted in ahead of the
-  // slices); elsewhere the slices fault it in as they are stored.
-  function prepareMemory(array) {
+  // slices, the chunks in the order they will be stored first); elsewhere the slices fault
+  // it in as they are stored. The array itself goes, not its buffer: the engine does not
+  // hand out the buffer of a WebAssembly memory, where a large volume's voxels are.
+  function prepareMemory(array, chunks, sliceBytes) {
     const reader = globalThis.__orvelFiles;
     if (!reader || typeof reader.prepare !== 'function') return;
+    const spans = new Float64Array(2 * chunks.length);
+    chunks.forEach((c, i) => { spans[2 * i] = c.z * sliceBytes; spans[2 * i + 1] = c.n * sliceBytes; });
     try {
-      reader.prepare(array.buffer);
+      reader.prepare(array, spans);
     } catch (e) {
       // memory as it comes
     }
