@@ -433,10 +433,15 @@ test('a colour series that decodes to grey shows through its colour copy, capped
 test('an aborted volume stops loading and never finishes', async () => {
   const files = gen.makeCtSeries({ study: gen.makeStudy({ seed: 'volume-abort' }), rows: 64, cols: 64, slices: 120, richHeader: false });
   const viewer = await openFiles(blobs(files));
-  const vol = viewer.vps[0].vol;
-  await new Promise((r) => setTimeout(r, 5));
-  viewer.closeCase();
-  const at = vol.nLoaded;
+  core.dropVolumes(viewer);
+  // Closed while it loads, when its first slices are shown (a fixed wait can outlast a fast load).
+  let at = -1;
+  viewer.volumeChanged = () => {
+    if (at >= 0) return;
+    at = vol.nLoaded;
+    viewer.closeCase();
+  };
+  const vol = loadVolume(viewer, 0);
   await new Promise((r) => setTimeout(r, 200));
   assert.equal(vol.done, false);
   assert.ok(vol.nLoaded <= at + 3, `${vol.nLoaded} slices after abort at ${at}`);
