@@ -15,7 +15,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { startBus, userEnv, launch, tempDir, BUILD } = require('../tests/app/lib/host');
+const { runScriptOnce, BUILD } = require('../tests/app/lib/host');
 const { makeCt, userCpuMs } = require('./lib/decode-fixture');
 
 function option(name, fallback) {
@@ -51,23 +51,8 @@ const MEASURE = `
   best.sort((a, b) => a - b);
   return { frames: best.length, perFrame: best[best.length >> 1] };`;
 
-async function inApp(file) {
-  const bus = await startBus();
-  const home = tempDir('bench-decode-in-app-');
-  const host = launch(EXE, { args: [file], cwd: home, env: userEnv(home, bus.address, { ORVEL_TEST_SCRIPT: MEASURE }) });
-  try {
-    const outcome = await Promise.race([
-      host.waitFor('script-result', () => true, 600000).then((value) => ({ value })),
-      host.waitFor('script-error', () => true, 600000).then((error) => ({ error })),
-    ]);
-    if (outcome.error) throw new Error(`page script failed: ${outcome.error}`);
-    return outcome.value;
-  } finally {
-    await host.stop();
-    bus.stop();
-    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-  }
-}
+// The program opened on the file, the measure run in its page, and its result.
+const inApp = (file) => runScriptOnce(EXE, { script: MEASURE, args: [file], timeoutMs: 600000 });
 
 async function main() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-decode-in-app-'));
