@@ -4,10 +4,13 @@
 // (dcmcjpeg, SV1) and as a JPEG 2000 copy (gdcmconv --j2k), each handed to the program
 // on its command line, and to aeskulap and AMIDE (Debian packages) the same way.
 // For each: launch to first image and launch to every slice loaded, and the resident
-// memory of the process tree once loaded. The program reports its own moments (the
-// page's first-chunk and full-volume marks, as wall-clock times); the peers say nothing,
-// so their figure is the last change of the screen (polled screenshots, the run ends
-// after --quiet ms without change; the figure includes that many ms of no change, less).
+// memory of the process tree once loaded. Every program's first image is timed on the
+// screen the same way (bench/lib/screen.js: the first screen that already shows what the
+// program shows once done, in the part of the screen its window changed). Every slice:
+// the program reports its own moment (the page's full-volume mark, as a wall-clock time);
+// the peers say nothing, so theirs is the last change of the screen (the run ends after
+// --quiet ms without change). The screen is read from the run's own display's frame buffer,
+// every few ms (screenshots, ~200 ms apart, where the run was given a display).
 // Then ratios: the program against the fastest peer, JPEG 2000 against uncompressed,
 // and memory against the volume plus the idle program. Beside them, the floor of the web
 // engine itself (build/startup-floor: a window showing one static page), timed as the
@@ -22,7 +25,6 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const crypto = require('node:crypto');
 const { execFileSync, spawn } = require('node:child_process');
 const { startBus, userEnv, launch, tempDir, BUILD } = require('../tests/app/lib/host');
 
@@ -37,34 +39,65 @@ const EXE = path.join(path.resolve(option('build', BUILD)), 'OrvelDicomViewer-te
 
 const { treeRssMB } = require('./lib/tree-rss');
 
-const screenHash = () => crypto.createHash('md5')
-  .update(execFileSync('import', ['-silent', '-window', 'root', '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 28 })).digest('hex');
+const { screenReader, sameScreen, keep, writeKept, firstLike } = require('./lib/screen');
+let screen = null;
 
-// Launches a peer with the files and polls the screen until it has not changed for
-// QUIET_MS: launch to the first change, to the last change, memory at the end.
-async function peer(cmd, args, extraEnv = {}) {
-  const before = screenHash();
-  const t0 = Date.now();
-  const child = spawn(cmd, args, { stdio: 'ignore', env: { ...process.env, NO_AT_BRIDGE: '1', ...extraEnv } });
-  let last = before;
-  let first = NaN;
-  let lastChange = NaN;
-  let quietSince = Date.now();
-  try {
-    while (Date.now() - quietSince < QUIET_MS && Date.now() - t0 < 300000) {
-      await new Promise((r) => setTimeout(r, 20));
-      const h = screenHash();
-      if (h !== last) {
-        const t = Date.now() - t0;
-        if (Number.isNaN(first)) first = t;
-        lastChange = t;
-        last = h;
-        quietSince = Date.now();
-      }
-      if (child.exitCode !== null) break;
+// Watches the screen from now on: every change is kept with its moment (ms from t0).
+// stop() ends the watch and gives { first: the first change, image: the first screen like
+// the last one (firstLike), last: the last change, quietFor: ms since the last change }.
+// --frames DIR: each launch's kept screens are written there (LABEL-MS.ppm, the one taken
+// for the first image marked), to see what was timed.
+const FRAMES = option('frames', null);
+let launches = 0;
+function watchScreen(t0, name) {
+  const label = `${String(++launches).padStart(3, '0')}-${name}`;
+  screen ??= screenReader();
+  let last = screen.grab();
+  last = { ...last, data: Buffer.from(last.data) };
+  const frames = [];
+  let stopped = false;
+  let lastChange = Date.now();
+  const poll = () => {
+    if (stopped) return;
+    const now = screen.grab();
+    if (!sameScreen(now, last)) {
+      lastChange = Date.now();
+      frames.push({ t: lastChange - t0, ...keep(now) });
+      last.data.set(now.data);
     }
-    return { first, loaded: lastChange, memMB: child.exitCode === null ? treeRssMB(child.pid) : NaN };
+    setTimeout(poll, 10);
+  };
+  setTimeout(poll, 0);
+  return {
+    quietFor: () => Date.now() - lastChange,
+    stop() {
+      if (stopped) return null;
+      stopped = true;
+      const image = firstLike(frames);
+      if (FRAMES) {
+        fs.mkdirSync(FRAMES, { recursive: true });
+        for (const f of frames) writeKept(path.join(FRAMES, `${label}-${f.t}${f === image ? '-image' : ''}.ppm`), f);
+      }
+      return { first: frames.length ? frames[0].t : NaN, image: image ? image.t : NaN, last: frames.length ? frames[frames.length - 1].t : NaN };
+    },
+  };
+}
+
+// Launches a peer with the files and watches the screen until it has not changed for
+// QUIET_MS: launch to the first change, to its first image, to the last change, memory at the end.
+async function peer(cmd, args, extraEnv = {}) {
+  const t0 = Date.now();
+  const watch = watchScreen(t0, path.basename(cmd));
+  const child = spawn(cmd, args, { stdio: 'ignore', env: { ...process.env, NO_AT_BRIDGE: '1', ...extraEnv } });
+  try {
+    while (watch.quietFor() < QUIET_MS && Date.now() - t0 < 300000 && child.exitCode === null) {
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    const memMB = child.exitCode === null ? treeRssMB(child.pid) : NaN;
+    const seen = watch.stop();
+    return { window: seen.first, first: seen.image, loaded: seen.last, memMB };
   } finally {
+    watch.stop();
     child.kill('SIGKILL');
     await new Promise((r) => (child.exitCode !== null || child.signalCode ? r() : child.once('exit', r)));
   }
@@ -97,6 +130,7 @@ async function program(args, exe = EXE) {
   const home = tempDir('bench-open-peers-');
   const { bus, env } = await desktop(home, { ORVEL_TEST_SCRIPT: args.length ? MEASURE : 'await new Promise((r) => setTimeout(r, 1500)); return {};' });
   const t0 = Date.now();
+  const watch = args.length ? watchScreen(t0, path.basename(exe) + '-' + path.basename(args[0])) : null;
   const host = launch(exe, { args, cwd: home, env });
   try {
     const outcome = await Promise.race([
@@ -106,8 +140,10 @@ async function program(args, exe = EXE) {
     if (outcome.error) throw new Error(`page script failed: ${outcome.error}`);
     const memMB = treeRssMB(host.child.pid);
     const v = outcome.value;
-    return { first: v.firstAt - t0, loaded: v.loadedAt - t0, memMB };
+    const seen = watch ? watch.stop() : {};
+    return { window: seen.first, first: seen.image, firstChunk: v.firstAt - t0, loaded: v.loadedAt - t0, memMB };
   } finally {
+    if (watch) watch.stop();
     await host.stop();
     bus.stop();
     fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
@@ -118,7 +154,8 @@ async function program(args, exe = EXE) {
 // the host's reports (command line taken, the page's ready command, files shared with
 // the web process, the page loaded), the web process's appearance, and the page's own
 // moments (navigation start, document start, DOMContentLoaded, load, the hand-over call
-// and the opening's marks, the first frame drawn after the first chunk). Medians of --runs.
+// and the opening's marks, the first frame drawn after the first chunk), and the screen's first
+// change and first image, timed as the peers' are. Medians of --runs.
 // --scripts: also when each of the page's scripts has run (its load event, which comes right
 // after it ran: parse and run of a script lie between the previous one's moment and its own).
 const SCRIPTS = process.argv.includes('--scripts');
@@ -196,6 +233,7 @@ async function timelineOnce(folder, exe = EXE) {
   const home = tempDir('bench-open-peers-');
   const { bus, env } = await desktop(home, { ORVEL_TEST_EARLY_SCRIPT: TIMELINE_EARLY, ORVEL_TEST_SCRIPT: TIMELINE_MEASURE });
   const t0 = Date.now();
+  const watch = watchScreen(t0, path.basename(exe) + '-' + path.basename(folder));
   const host = launch(exe, { args: [folder], cwd: home, env });
   const at = {};
   const seen = (name) => { at[name] ??= Date.now() - t0; };
@@ -209,7 +247,7 @@ async function timelineOnce(folder, exe = EXE) {
       if (e.kind === 'loaded' && e.value.label === 'main') seen('host: page loaded');
     }
   });
-  const watch = setInterval(() => {
+  const poll = setInterval(() => {
     for (const c of childPids(host.child.pid)) {
       try {
         const name = fs.readFileSync(`/proc/${c}/comm`, 'utf8').trim();
@@ -228,9 +266,14 @@ async function timelineOnce(folder, exe = EXE) {
     if (outcome.error) throw new Error(`page script failed: ${outcome.error}`);
     for (const [k, v] of Object.entries(outcome.value)) if (v) at['page: ' + k] = v - t0;
     Object.assign(at, treeCpuMs(host.child.pid));
+    await new Promise((r) => setTimeout(r, 300)); // the last frame reaches the screen
+    const seen = watch.stop();
+    at['screen: first change'] = seen.first;
+    at['screen: first image'] = seen.image;
     return at;
   } finally {
-    clearInterval(watch);
+    watch.stop();
+    clearInterval(poll);
     await host.stop();
     bus.stop();
     fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
@@ -332,26 +375,34 @@ async function main() {
     }
     const volumeMB = (512 * 512 * 2 * SLICES) / 1048576;
     const idleMB = median(idle);
-    console.log(`512 x 512 x ${SLICES} CT, median of ${RUNS}; peers timed by the last screen change;`
+    console.log(`512 x 512 x ${SLICES} CT, median of ${RUNS}; screens read from ${screen ? screen.how : '-'}; every slice: the peers' last screen change;`
       + ` the volume ${volumeMB.toFixed(0)} MB, this program idle ${idleMB.toFixed(0)} MB`);
-    console.log('copy'.padEnd(15) + 'program'.padEnd(14) + 'first image'.padStart(12) + 'every slice'.padStart(13) + 'memory'.padStart(10));
+    console.log('copy'.padEnd(15) + 'program'.padEnd(14) + 'first change'.padStart(13) + 'first image'.padStart(12) + 'every slice'.padStart(13) + 'memory'.padStart(10));
     const fig = {};
+    const ms = (x) => (x.toFixed(0) + ' ms');
     for (const copy of Object.keys(copies)) {
       for (const [name] of programs) {
         const rs = results[name + '|' + copy];
-        const m = { first: median(rs.map((x) => x.first)), loaded: median(rs.map((x) => x.loaded)), memMB: median(rs.map((x) => x.memMB)) };
+        const m = {};
+        for (const k of ['window', 'first', 'firstChunk', 'loaded', 'memMB']) m[k] = median(rs.map((x) => (x[k] === undefined ? NaN : x[k])));
         fig[name + '|' + copy] = m;
-        console.log(copy.padEnd(15) + name.padEnd(14) + (m.first.toFixed(0) + ' ms').padStart(12)
-          + (m.loaded.toFixed(0) + ' ms').padStart(13) + (m.memMB.toFixed(0) + ' MB').padStart(10));
+        console.log(copy.padEnd(15) + name.padEnd(14) + ms(m.window).padStart(13) + ms(m.first).padStart(12)
+          + ms(m.loaded).padStart(13) + (m.memMB.toFixed(0) + ' MB').padStart(10)
+          + (Number.isNaN(m.firstChunk) ? '' : `   (page: first slices stored ${ms(m.firstChunk)})`));
       }
     }
     if (floor.length) {
-      const f = { first: median(floor.map((x) => x.first)), loaded: median(floor.map((x) => x.loaded)) };
+      const f = { first: median(floor.map((x) => x.window)), loaded: median(floor.map((x) => x.loaded)) };
       console.log(`engine floor (build/startup-floor: one WebKitGTK window, one static page${gpu ? '' : ', painted on the CPU'}), timed as the peers:`
         + ` first change ${f.first.toFixed(0)} ms, page on screen ${f.loaded.toFixed(0)} ms`);
       for (const copy of ['uncompressed', 'JPEG lossless']) {
-        const fastest = Math.min(...programs.filter(([n]) => n !== 'this program' && n !== 'earlier build').map(([n]) => fig[n + '|' + copy].loaded));
-        if (Number.isFinite(fastest)) console.log(`  ${copy}: the fastest peer's every slice / the engine floor's static page ${(fastest / f.loaded).toFixed(2)}`);
+        const peers = programs.filter(([n]) => n !== 'this program' && n !== 'earlier build').map(([n]) => fig[n + '|' + copy]);
+        const fastest = Math.min(...peers.map((m) => m.loaded));
+        const firstImage = Math.min(...peers.map((m) => m.first));
+        if (Number.isFinite(fastest)) {
+          console.log(`  ${copy}: the fastest peer's every slice / the engine floor's static page ${(fastest / f.loaded).toFixed(2)},`
+            + ` its first image / the floor's static page ${(firstImage / f.loaded).toFixed(2)}`);
+        }
       }
     }
     console.log('ratios (goal):');
