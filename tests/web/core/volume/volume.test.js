@@ -418,8 +418,33 @@ test('an opening leaves its milestones as performance marks, in order, cleared b
   for (let i = 0; i < 2; i++) {
     const viewer = await openFiles(files);
     await loaded(viewer.vps[0].vol);
-    assert.deepEqual(marks(), ['orvel:open', 'orvel:entries', 'orvel:headers', 'orvel:list', 'orvel:first-chunk', 'orvel:volume']);
+    assert.deepEqual(marks(), ['orvel:open', 'orvel:entries', 'orvel:headers', 'orvel:list', 'orvel:views', 'orvel:first-chunk', 'orvel:volume']);
   }
+});
+
+test('the first image drawn at once is marked once it is drawn, before the rest of the volume is read', async () => {
+  const marks = () => performance.getEntriesByType('mark').filter((m) => m.name.startsWith('orvel:')).map((m) => m.name);
+  const viewer = await openFiles(blobs(mrSeries(8, 8, 8, (k, i) => k + i)));
+  core.dropVolumes(viewer);
+  const plan = viewer.casePlans.plans[0];
+  plan.meta.window = [400, 40];
+  const frames = [];
+  viewer.requestFrame = (fn) => frames.push(fn);
+  viewer.shownSlices = () => [4];
+  const seen = [];
+  viewer.drawPending = () => seen.push(['drawn', marks().includes('orvel:first-drawn')]);
+  const vol = loadVolume(viewer, 0);
+  for (const until = Date.now() + 5000; !marks().includes('orvel:first-drawn') && Date.now() < until;) await new Promise((r) => setTimeout(r, 2));
+  assert.deepEqual(seen, [['drawn', false]], 'marked after the drawing, not before');
+  assert.deepEqual(marks().slice(-2), ['orvel:first-chunk', 'orvel:first-drawn']);
+  assert.equal(vol.nLoaded, 1, 'the rest waits for the frame');
+  const timer = setInterval(() => { while (frames.length) frames.shift()(); }, 5);
+  try {
+    await loaded(vol);
+  } finally {
+    clearInterval(timer);
+  }
+  assert.deepEqual(marks().slice(-3), ['orvel:first-chunk', 'orvel:first-drawn', 'orvel:volume']);
 });
 
 test('a colour series that decodes to grey shows through its colour copy, capped at 255', async () => {

@@ -436,6 +436,9 @@
     core.openingMark('list');
     viewer.resetViews();
     viewer.opened(meta);
+    // The first view is bound and the opening hooks (a hanging protocol's layout) have run:
+    // what follows is the loader's first reads.
+    core.openingMark('views');
   }
 
   /** Opens the files as the case; resolves when it shows or a card has replaced it; never rejects. */

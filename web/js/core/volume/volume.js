@@ -517,6 +517,8 @@
         const start = now();
         chunkStored();
         if (typeof viewer.drawPending === 'function') viewer.drawPending();
+        // Drawn into the windows' canvases; the screen shows them with the next frame.
+        openingMark('first-drawn', false, vol.si);
         await frameDrawn();
         // The first frame, drawn here and not at an animation frame, spaces the next redraw.
         drawCost = Math.max(drawCost, now() - start);
