@@ -80,3 +80,18 @@ test('frames decoded in workers, several at once, are the page\'s samples; a fai
   for (let i = 0; i < sources.length; i++) same(await core.decodeFrame(sources[i], 0, lent()), want[i], FILES[i] + ' (worker failed)');
   assert.equal(core.decodeWorkers().running, 0, 'a failed worker is let go');
 });
+
+test('a device with cores to spare decodes in up to six workers, a small one in three', async (t) => {
+  const source = await sourceOf(FILES[0]);
+  g.Worker = InProcessWorker;
+  Object.assign(InProcessWorker, { made: 0, ended: 0, failing: false });
+  t.after(() => { delete g.Worker; delete g.navigator; core.releaseCodecs(); });
+  for (const [cores, most] of [[undefined, 3], [2, 3], [5, 3], [7, 5], [8, 6], [64, 6]]) {
+    g.navigator = cores === undefined ? undefined : { hardwareConcurrency: cores };
+    core.releaseCodecs();
+    InProcessWorker.made = 0;
+    await Promise.all(Array.from({ length: 8 }, () => core.decodeFrame(source, 0)));
+    assert.equal(InProcessWorker.made, most, `${cores} cores`);
+    assert.equal(core.decodeWorkerLimit(), most);
+  }
+});

@@ -8,7 +8,8 @@ const { fileOf, python, tempDir, PYDICOM_DATA } = require('../helpers');
 const { viewerStub, makeWindow, loaded, codecFetch, barePlan: bare } = require('../viewer-stub');
 const gen = require('../../../../tools/dicomgen');
 
-const core = loadPage(['js/core.js'], { fetch: codecFetch }).PexaCore;
+const page = loadPage(['js/core.js'], { fetch: codecFetch });
+const core = page.PexaCore;
 core.setCodecBase('/codecs/');
 const { memoryBudget, chunkOrder, autoWindow, makeVolume, loadVolume, openCase } = core;
 
@@ -297,6 +298,37 @@ test('the first chunk asks for all its files at once, later chunks one slice ahe
     const stored = vol.data.subarray(k * 64, (k + 1) * 64);
     const fromFile = Number(/IM0*(\d+)/.exec(plan.src[k].file.ent.name)[1]) - 1;
     assert.ok(stored.every((v, i) => v === fromFile * 100 + i - plan.recipe.shift), `slice ${k}`);
+  }
+});
+
+test('a series a WebAssembly codec decodes is loaded by as many tasks as the device has decode workers for, others by three', async (t) => {
+  t.after(() => { delete page.navigator; });
+  const cases = [
+    ['1.2.840.10008.1.2.4.90', 8, 6], ['1.2.840.10008.1.2.4.90', 64, 6], ['1.2.840.10008.1.2.4.90', 4, 3],
+    ['1.2.840.10008.1.2.1', 8, 3], ['1.2.840.10008.1.2.4.70', 8, 3],
+  ];
+  for (const [ts, cores, tasks] of cases) {
+    page.navigator = { hardwareConcurrency: cores };
+    const viewer = await openFiles(blobs(mrSeries(12, 8, 8, (k, i) => k * 100 + i)));
+    core.dropVolumes(viewer);
+    const plan = viewer.casePlans.plans[0];
+    plan.meta.chunks = Array.from({ length: 6 }, (_, c) => ({ z: 2 * c, n: 2 }));
+    let asked = 0;
+    for (const s of plan.src) {
+      s.file.ts = ts; // as the header pass found it; the bytes stay uncompressed
+      const ent = s.file.ent;
+      const read = ent.read.bind(ent);
+      ent.read = (limit) => {
+        asked++;
+        return new Promise((r) => setTimeout(r, 40)).then(() => read(limit));
+      };
+    }
+    const vol = loadVolume(viewer, 0);
+    await new Promise((r) => setTimeout(r, 10));
+    // The first chunk's two files, then each other task's chunk, current and one ahead.
+    assert.equal(asked, 2 + 2 * (tasks - 1), `${ts} on ${cores} cores: ${tasks} tasks`);
+    await loaded(vol);
+    assert.ok(vol.data.subarray(11 * 64, 12 * 64).every((v, i) => v === 1100 + i - plan.recipe.shift));
   }
 });
 

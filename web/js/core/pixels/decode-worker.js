@@ -9,8 +9,14 @@
 (function (core) {
   'use strict';
 
-  // As many as the loader's tasks, which each wait for one frame at a time.
-  const MOST_WORKERS = 3;
+  // As many as the loader's tasks, which each wait for one frame at a time: a series whose
+  // frames are decoded here is loaded by as many tasks as the device has cores to spare
+  // beside the page's thread and the engine's own (a JPEG 2000 CT slice costs the worker
+  // about 10 ms once warm, its storing the page well under one), at least 3 and at most 6.
+  function decodeWorkerLimit() {
+    const cores = (globalThis.navigator && globalThis.navigator.hardwareConcurrency) || 0;
+    return Math.min(6, Math.max(3, cores - 2));
+  }
 
   // The worker's body, started from its source text. A job names the codec and decoder
   // class and carries the frame's bytes (the first `length` of `input`), the buffer to
@@ -117,14 +123,14 @@
   }
 
   // A free worker, taken for one frame: started when none is free and fewer than
-  // MOST_WORKERS run; else the first one to come free.
+  // decodeWorkerLimit() run; else the first one to come free.
   function freeSlot() {
     const idle = slots.find((s) => !s.job && !s.taken);
     if (idle) {
       idle.taken = true;
       return Promise.resolve(idle);
     }
-    if (slots.length < MOST_WORKERS) {
+    if (slots.length < decodeWorkerLimit()) {
       try {
         const slot = startSlot();
         slot.taken = true;
@@ -219,5 +225,5 @@
     return { running: slots.length, started };
   }
 
-  Object.assign(core, { decodeInWorker, endDecodeWorkers, decodeWorkers });
+  Object.assign(core, { decodeInWorker, endDecodeWorkers, decodeWorkers, decodeWorkerLimit });
 })(globalThis.PexaCore ??= {});

@@ -46,6 +46,9 @@
     core.codecSource(codec[0]).catch(() => preparing.delete(codec[0]));
   }
 
+  /** True for a syntax whose frames a WebAssembly codec decodes (in the decode workers where the page has them). */
+  const codecSyntax = (uid) => CODEC_SYNTAXES.has(uid);
+
   /** True for a missing UID and for every syntax a frame can be decoded from. */
   function isSupportedSyntax(uid) {
     return !uid || NATIVE_SYNTAXES.has(uid) || uid === RLE || JPEG_LOSSY.has(uid) ||
@@ -207,5 +210,5 @@
     throw decodeError('UNSUPPORTED_SYNTAX', 'This file uses ' + syntaxName(ts) + ', which the viewer cannot read.');
   }
 
-  Object.assign(core, { decodeFrame, prepareDecoder, isSupportedSyntax, syntaxName, frameBytes, JPEG_12BIT_REFUSED });
+  Object.assign(core, { decodeFrame, prepareDecoder, codecSyntax, isSupportedSyntax, syntaxName, frameBytes, JPEG_12BIT_REFUSED });
 })(globalThis.PexaCore ??= {});

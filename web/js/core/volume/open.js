@@ -198,7 +198,7 @@
       }
       core.prepareDecoder(parsed.ts);
       capFrames(T, parsed, source.size);
-      const file = { id: this.files.length + 1, ent: entry, T };
+      const file = { id: this.files.length + 1, ent: entry, T, ts: parsed.ts };
       this.files.push(file);
       this.entryIndex.set(file, index);
       for (const item of caseItemsOf(file)) this.items.push(item);

@@ -273,6 +273,14 @@
     return vol;
   }
 
+  // A series whose frames the decode workers decode (a WebAssembly codec's syntax) is
+  // loaded by as many tasks as there are workers for it; others by LOADER_TASKS.
+  function loaderTasks(plan) {
+    const first = plan.src && plan.src[0] && plan.src[0].file;
+    const codec = first && typeof core.codecSyntax === 'function' && core.codecSyntax(first.ts);
+    return codec && typeof core.decodeWorkerLimit === 'function' ? core.decodeWorkerLimit() : LOADER_TASKS;
+  }
+
   /** The chunks in load order: nearest the middle slice first, ties in slice order. */
   function chunkOrder(chunks, slices) {
     const middle = Math.floor((slices - 1) / 2);
@@ -542,7 +550,7 @@
       try {
         if (pageShowsSlices) await showFirst();
         const tasks = [];
-        if (!signal.aborted) for (let i = 0; i < LOADER_TASKS; i++) tasks.push(task());
+        if (!signal.aborted) for (let i = 0; i < loaderTasks(plan); i++) tasks.push(task());
         await Promise.all(tasks);
       } finally {
         // The decoders' heaps are let go once no volume needs them.
