@@ -43,8 +43,9 @@ const { screenReader, sameScreen, keep, writeKept, firstLike } = require('./lib/
 let screen = null;
 
 // Watches the screen from now on: every change is kept with its moment (ms from t0).
-// stop() ends the watch and gives { first: the first change, image: the first screen like
-// the last one (firstLike), last: the last change, quietFor: ms since the last change }.
+// quietFor() is the ms since the last change; stop() ends the watch and gives { first: the
+// first change, image: the first screen like the last one (firstLike), last: the last
+// change } (null when it had ended already).
 // --frames DIR: each launch's kept screens are written there (LABEL-MS.ppm, the one taken
 // for the first image marked), to see what was timed.
 const FRAMES = option('frames', null);

@@ -276,9 +276,8 @@
   // A series whose frames the decode workers decode (a WebAssembly codec's syntax) is
   // loaded by as many tasks as there are workers for it; others by LOADER_TASKS.
   function loaderTasks(plan) {
-    const first = plan.src && plan.src[0] && plan.src[0].file;
-    const codec = first && typeof core.codecSyntax === 'function' && core.codecSyntax(first.ts);
-    return codec && typeof core.decodeWorkerLimit === 'function' ? core.decodeWorkerLimit() : LOADER_TASKS;
+    const first = plan.src[0] && plan.src[0].file;
+    return first && core.codecSyntax(first.ts) ? core.decodeWorkerLimit() : LOADER_TASKS;
   }
 
   /** The chunks in load order: nearest the middle slice first, ties in slice order. */
@@ -550,7 +549,8 @@
       try {
         if (pageShowsSlices) await showFirst();
         const tasks = [];
-        if (!signal.aborted) for (let i = 0; i < loaderTasks(plan); i++) tasks.push(task());
+        const count = loaderTasks(plan);
+        if (!signal.aborted) for (let i = 0; i < count; i++) tasks.push(task());
         await Promise.all(tasks);
       } finally {
         // The decoders' heaps are let go once no volume needs them.
