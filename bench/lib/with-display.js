@@ -11,10 +11,13 @@ function withDisplay(main, file) {
     const { spawnSync } = require('node:child_process');
     const fb = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-fb-'));
     try {
+      // The display's and the bus's chatter is left out of a run that succeeds; a run that
+      // fails shows all it wrote there, the benchmark's own error among it.
       const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', `-screen 0 1600x1000x24 -fbdir ${fb}`, process.execPath, file,
-        ...process.argv.slice(2)], { stdio: ['ignore', 'inherit', 'ignore'],
+        ...process.argv.slice(2)], { stdio: ['ignore', 'inherit', 'pipe'], maxBuffer: 64 << 20,
         env: { ...process.env, ORVEL_BENCH_DISPLAY: '1', ORVEL_BENCH_FB: path.join(fb, 'Xvfb_screen0') } });
       process.exitCode = r.status ?? 1;
+      if (process.exitCode !== 0) process.stderr.write(r.stderr || (r.error ? String(r.error) + '\n' : ''));
     } finally {
       fs.rmSync(fb, { recursive: true, force: true });
     }

@@ -75,6 +75,8 @@ class HostProcess {
     // The test build chooses the menu items named on its standard input.
     this.child = spawn(exe, args, { cwd, env, stdio: ['pipe', 'pipe', 'pipe'] });
     this.exited = new Promise((resolve) => this.child.on('exit', (code, signal) => resolve({ code, signal })));
+    // Once its output is all read: an event the program never wrote will not come.
+    this.closed = new Promise((resolve) => this.child.on('close', (code, signal) => resolve({ code, signal })));
     let pending = '';
     this.child.stderr.on('data', (chunk) => {
       this.stderr += chunk;
@@ -96,7 +98,9 @@ class HostProcess {
 
   get running() { return this.child.exitCode === null && this.child.signalCode === null; }
 
-  // Resolves with the first event of `kind` that `match` accepts.
+  // Resolves with the first event of `kind` that `match` accepts; rejects once the program
+  // has ended without writing it (a wait with nothing left to wait for would otherwise let
+  // a benchmark's process end quietly, as if it had succeeded).
   waitFor(kind, match = () => true, timeoutMs = 30000) {
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error(`no ${kind} event within ${timeoutMs} ms; stderr:\n${this.tail()}`)),
@@ -109,7 +113,13 @@ class HostProcess {
         resolve(hit.value);
         return true;
       };
-      if (!check()) this.waiters.push(check);
+      if (check()) return;
+      this.waiters.push(check);
+      this.closed.then(({ code, signal }) => {
+        if (check()) return;
+        clearTimeout(timer);
+        reject(new Error(`the program ended (${signal || 'code ' + code}) without a ${kind} event; stderr:\n${this.tail()}`));
+      });
     });
   }
 
