@@ -173,16 +173,22 @@ JSCValue* read_into_handed_over(const char* token, double offset, double length,
 // array: a volume's voxels in a WebAssembly memory, whose buffer the engine
 // does not hand out), made ready before the page stores slices into it. The
 // system is asked to back it with large pages where it allows them on request,
-// and a thread of its own faults its pages in, so the page's thread stores
-// into memory that is already there (measured in the program's web view, a
-// 157 MB volume faulted in slice by slice: 0.5-1.3 s of the page's thread).
-// `order`, when given, is a Float64Array of [offset, length] byte spans of the
-// memory in the order the page will store them (the slices shown first): the
-// thread makes those ready first, then the rest. Its bytes are not changed,
-// and a buffer the page lets go of meanwhile leaves the thread at most
-// faulting in memory the process may use again. Small buffers are left alone.
+// and a thread of its own faults its pages in (touch_pages), so the page's
+// thread stores into memory that is already there (measured in the program's
+// web view, a 157 MB volume faulted in slice by slice: 0.5-1.3 s of the page's
+// thread). `order`, when given, is a Float64Array of [offset, length] byte
+// spans of the memory in the order the page will store them (the slices shown
+// first): the thread makes those ready first, then the rest. Its bytes are not
+// changed. The thread keeps the value, and so its memory, until it is done; a
+// volume the page lets go of meanwhile is freed once the thread has ended. The
+// page must not transfer a buffer it asked to prepare. Small buffers are left
+// alone.
 constexpr gsize kPrepareAbove = 8u << 20;
-constexpr std::size_t kPrepareStep = 4u << 20;  // a multiple of the large page (2 MiB)
+
+gboolean let_go_of_value(gpointer value) {
+  g_object_unref(value);
+  return G_SOURCE_REMOVE;
+}
 
 std::vector<std::pair<double, double>> spans_of(JSCValue* order) {
   std::vector<std::pair<double, double>> spans;
@@ -213,17 +219,14 @@ JSCValue* prepare_memory(JSCValue* target, JSCValue* order, gpointer) {
                    : std::nullopt;
   if (range) {
     ::madvise(reinterpret_cast<void*>(range->start), range->length, MADV_HUGEPAGE);
+    // Kept while the thread works, and let go of here, on the page's thread: the only one
+    // that may touch the page's values.
+    g_object_ref(target);
     std::thread([spans = preparation_order(*range, reinterpret_cast<std::uintptr_t>(data), spans_of(order),
-                                           static_cast<std::size_t>(page))] {
-      // In steps, so that the page's thread, which may ask the system for memory meanwhile
-      // (and so wait for the same lock), never waits long. Fails harmlessly (no signal)
-      // where the system cannot do it.
-      for (const MemoryRange& span : spans) {
-        for (std::size_t at = 0; at < span.length; at += kPrepareStep) {
-          std::size_t step = std::min(kPrepareStep, span.length - at);
-          if (::madvise(reinterpret_cast<void*>(span.start + at), step, MADV_POPULATE_WRITE) != 0) return;
-        }
-      }
+                                           static_cast<std::size_t>(page)),
+                 page = static_cast<std::size_t>(page), target] {
+      for (const MemoryRange& span : spans) touch_pages(span, page);
+      g_idle_add(let_go_of_value, target);
     }).detach();
   }
   return jsc_value_new_undefined(context);

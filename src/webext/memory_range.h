@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -46,6 +47,25 @@ inline std::vector<MemoryRange> preparation_order(MemoryRange whole, std::uintpt
   }
   out.push_back(whole);
   return out;
+}
+
+// Makes every page of `range` (whole pages of `page` bytes) the process's own, as a
+// store would, changing no byte. A page's first byte is swapped from 0 to 0: a page
+// never written reads 0 and the swap is a store, which gets the page its memory (a
+// load would map the system's shared page of zeros and fault again at the first
+// store); a byte that is not 0 was stored, so its page is there already. Being an
+// atomic swap, it keeps a byte another thread stores meanwhile. Unlike asking the
+// system to populate the range (MADV_POPULATE_WRITE), which holds the lock on the
+// process's whole address space while it works, each fault here locks only its own
+// mapping: a thread that maps or unmaps memory meanwhile (the page's script engine,
+// all the time) does not wait for it. The range must stay mapped while this runs.
+inline void touch_pages(MemoryRange range, std::size_t page) {
+  if (page == 0) return;
+  for (std::uintptr_t at = range.start; at - range.start < range.length; at += page) {
+    unsigned char expected = 0;
+    std::atomic_ref<unsigned char>(*reinterpret_cast<unsigned char*>(at))
+        .compare_exchange_strong(expected, 0, std::memory_order_relaxed);
+  }
 }
 
 }  // namespace orvel
