@@ -20,7 +20,6 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
