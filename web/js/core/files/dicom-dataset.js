@@ -39,11 +39,7 @@
     while (end > off && (buf[end - 1] === 0 || isSpace(buf[end - 1]))) end--;
     let start = off;
     while (start < end && isSpace(buf[start])) start++;
-    if (end - start <= SHORT_TEXT) {
-      let s = '';
-      for (let i = start; i < end; i++) s += String.fromCharCode(buf[i]);
-      return s;
-    }
+    if (end - start <= SHORT_TEXT) return String.fromCharCode.apply(null, buf.subarray(start, end));
     return core.decodeLatin1(buf.subarray(start, end));
   }
 

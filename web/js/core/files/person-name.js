@@ -6,10 +6,18 @@
 (function (core) {
   'use strict';
 
+  // The last name written: a series' images all name one patient.
+  let lastValue = '';
+  let lastText = '';
+
   function personNameText(value) {
-    const groups = String(value || '').split('=').map((g) => g.replace(/\^+/g, ' ').replace(/\s+/g, ' ').trim());
+    const raw = String(value || '');
+    if (raw === lastValue) return lastText;
+    const groups = raw.split('=').map((g) => g.replace(/\^+/g, ' ').replace(/\s+/g, ' ').trim());
     while (groups.length > 1 && !groups[groups.length - 1]) groups.pop();
-    return groups.join('=');
+    lastValue = raw;
+    lastText = groups.join('=');
+    return lastText;
   }
 
   core.personNameText = personNameText;
