@@ -12,7 +12,7 @@
     let pos = this.stream.index;
     // The table as 32-bit integers: its entries with the top bit set are
     // not small integers, which would slow every lookup of a plain array.
-    const tab = Int32Array.from(this.dcTab[0]);
+    const tab = new Int32Array(this.dcTab[0]);
     // Most samples' code and difference bits together fit in the next 12
     // bits: one lookup there gives the difference and how many bits it took
     // ((diff << 5) | bits; 0 where the two-step lookup below is needed).
