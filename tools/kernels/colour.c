@@ -258,3 +258,13 @@ void stored_to_values(const int16_t* stored, float* values, int32_t count) {
   }
   for (; i < count; i++) values[i] = (float)stored[i];
 }
+
+// A volume's stored values as they are stored (view/colour-kernel.js floorByKernel): `count`
+// of them raised to `floor` where they lie below it, eight at a time.
+__attribute__((export_name("raiseToFloor")))
+void raise_to_floor(int16_t* stored, int32_t count, int32_t floor) {
+  const v128_t lowest = wasm_i16x8_splat((int16_t)floor);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) wasm_v128_store(stored + i, wasm_i16x8_max(wasm_v128_load(stored + i), lowest));
+  for (; i < count; i++) if (stored[i] < floor) stored[i] = (int16_t)floor;
+}

@@ -379,6 +379,40 @@ test('a finished volume in its own memory has its slices coloured where they lie
   });
 });
 
+test('a slice stored into a volume in its own memory is raised to its floor by the kernel, as by the script loop', async () => {
+  await loadKernel();
+  const n = [37, 29, 3]; // odd: a tail after the eight-wide steps
+  const slice = n[0] * n[1];
+  const Int16 = core.volumeVoxels(n).constructor; // the page's own, as its samples are
+  let seed = 7;
+  const samples = Int16.from({ length: slice }, (_, i) => {
+    seed = (seed * 16807) % 2147483647;
+    return [-32768, -1025, -1024, -1023, 32767][i] ?? (seed % 6000) - 3000;
+  });
+  const floorByKernel = core.floorByKernel;
+  let raised = 0;
+  core.floorByKernel = (...args) => {
+    const done = floorByKernel(...args);
+    raised += done;
+    return done;
+  };
+  try {
+    for (const floor of [-1024, 0, -32768, 32767]) {
+      const recipe = { mode: 'shift', mono1: false, bits: 16, signed: true, shift: 0, floor };
+      const own = core.volumeVoxels(n, true);
+      const plain = new Int16(slice * n[2]);
+      own.fill(5);
+      plain.fill(5);
+      core.mapValues(samples, recipe, 1, own, slice, slice);
+      core.mapValues(samples, recipe, 1, plain, slice, slice);
+      assert.deepEqual(Array.from(own), Array.from(plain), `floor ${floor}`);
+    }
+  } finally {
+    core.floorByKernel = floorByKernel;
+  }
+  assert.equal(raised, 3, 'the kernel took each slice whose floor lies above the lowest value');
+});
+
 test('a kernel that brings its own memory is not used over a volume\'s', async () => {
   // A page answering every address with the plain kernel: slices are copied, and right.
   const fresh = loadCore();

@@ -355,14 +355,18 @@
     }
   }
 
-  // A block copy and a read-only pass beat one loop that writes every element. The pass
-  // reads the slice just decoded (still in the cache) rather than the volume, and the
-  // volume is revisited only from the first value below the floor, if there is one:
-  // measured, this halves the cost in Node and in Chromium alike.
+  // Where the voxels lie in their own memory, the colouring kernel raises the copied slice to
+  // the floor eight values at a time (core.floorByKernel). Elsewhere a block copy and a
+  // read-only pass beat one loop that writes every element: the pass reads the slice just
+  // decoded (still in the cache) rather than the volume, and the volume is revisited only from
+  // the first value below the floor, if there is one: measured, this halves the cost in Node
+  // and in Chromium alike.
   function copyThenFloor(src, out, offset, count, floor) {
-    let first = count;
-    if (floor > INT16_MIN) for (let j = 0; j < count; j++) if (src[j] < floor) { first = j; break; }
     out.set(src.subarray(0, count), offset);
+    if (floor <= INT16_MIN) return;
+    if (core.floorByKernel && core.floorByKernel(out, offset, count, floor)) return;
+    let first = count;
+    for (let j = 0; j < count; j++) if (src[j] < floor) { first = j; break; }
     const end = offset + count;
     for (let i = offset + first; i < end; i++) if (out[i] < floor) out[i] = floor;
   }

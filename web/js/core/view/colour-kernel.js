@@ -40,6 +40,7 @@
   // The kernel built to work in a memory of the page's (a volume's), and its instances there.
   let overVoxels = null;
   const voxelKernels = new WeakMap(); // voxel memory -> the instance's exports
+  const watched = new WeakSet(); // voxel memories whose letting go settles what is held of them
   // Pixels each area holds; the areas' places follow from it.
   let capacity = 0;
   let loading = null;
@@ -150,16 +151,21 @@
   function loadColourKernel(url) {
     if (loading) return loading;
     if (!LITTLE_ENDIAN || typeof WebAssembly !== 'object' || typeof fetch !== 'function') return (loading = Promise.resolve(false));
+    // Both at once, each compiled as soon as its bytes are here (a few milliseconds): a compile
+    // left to finish on its own waits for a turn of the page's thread, which an opening takes
+    // until its volume is full (measured: the kernels ready only then, 300-500 ms after their
+    // bytes). The one for voxel memories raises a volume's slices to its floor as they are
+    // stored (floorByKernel), before anything is coloured.
+    const voxelsLoaded = loadOverVoxels(url.replace(/\.wasm$/, '-volume.wasm'));
     loading = fetch(url)
       .then((res) => {
         if (!res.ok) throw new Error(`${url}: ${res.status}`);
         return res.arrayBuffer();
       })
-      .then((bytes) => WebAssembly.instantiate(bytes))
-      .then(({ instance }) => {
-        const ex = instance.exports;
+      .then((bytes) => {
+        const ex = new WebAssembly.Instance(new WebAssembly.Module(bytes)).exports;
         kernel = { exports: ex, memory: ex.memory, base: (ex.__heap_base.value + 15) & ~15 };
-        return loadOverVoxels(url.replace(/\.wasm$/, '-volume.wasm'));
+        return voxelsLoaded;
       })
       .then(() => true)
       .catch((err) => {
@@ -176,8 +182,8 @@
         if (!res.ok) throw new Error(`${url}: ${res.status}`);
         return res.arrayBuffer();
       })
-      .then((bytes) => WebAssembly.compile(bytes))
-      .then((module) => {
+      .then((bytes) => {
+        const module = new WebAssembly.Module(bytes);
         if (!WebAssembly.Module.imports(module).some((i) => i.kind === 'memory')) throw new Error(`${url}: it brings its own memory`);
         // Its stack and data must lie below the voxels.
         const trialPages = core.VOXEL_KERNEL_BYTES / PAGE_BYTES;
@@ -193,7 +199,16 @@
   // `until` aborts (the volume let go).
   function voxelKernel(data, until) {
     const place = overVoxels && core.voxelPlace(data);
-    if (!place) return null;
+    const exports = place && voxelExports(place);
+    if (!exports) return null;
+    if (!watched.has(place.memory)) {
+      watched.add(place.memory);
+      until.addEventListener('abort', () => releaseVoxels(data), { once: true });
+    }
+    return { exports, place };
+  }
+
+  function voxelExports(place) {
     let exports = voxelKernels.get(place.memory);
     if (!exports) {
       try {
@@ -203,9 +218,21 @@
         return null;
       }
       voxelKernels.set(place.memory, exports);
-      until.addEventListener('abort', () => releaseVoxels(data), { once: true });
     }
-    return { exports, place };
+    return exports;
+  }
+
+  /**
+   * Raises the voxels `data[offset]` to `data[offset + count - 1]` to `floor` where they lie below
+   * it, where they lie (series/plan.js, as a slice is stored); false, and nothing done, when the
+   * voxels lie in no memory of their own or the kernel is not loaded.
+   */
+  function floorByKernel(data, offset, count, floor) {
+    const place = overVoxels && core.voxelPlace(data);
+    const exports = place && voxelExports(place);
+    if (!exports || typeof exports.raiseToFloor !== 'function') return false;
+    exports.raiseToFloor(data.byteOffset + data.BYTES_PER_ELEMENT * offset, count, floor);
+    return true;
   }
 
   // Readies the pixel area for `pixels` pixels meant for `out`.
@@ -364,5 +391,6 @@
 
   Object.assign(core, {
     loadColourKernel, colourByKernel, colourStoredByKernel, storeByKernel, valuesByKernel, settlePixels, lentPixels, heldInPlace,
+    floorByKernel,
   });
 })(globalThis.PexaCore ??= {});
