@@ -259,8 +259,8 @@ void stored_to_values(const int16_t* stored, float* values, int32_t count) {
   for (; i < count; i++) values[i] = (float)stored[i];
 }
 
-// A volume's stored values as they are stored (view/colour-kernel.js floorByKernel): `count`
-// of them raised to `floor` where they lie below it, eight at a time.
+// Raises `count` of a volume's stored values to `floor` where they lie below it, in place and
+// eight at a time, as a slice is stored (view/colour-kernel.js floorByKernel).
 __attribute__((export_name("raiseToFloor")))
 void raise_to_floor(int16_t* stored, int32_t count, int32_t floor) {
   const v128_t lowest = wasm_i16x8_splat((int16_t)floor);
