@@ -39,7 +39,7 @@
   let kernel = null; // { exports, memory, base }
   // The kernel built to work in a memory of the page's (a volume's), and its instances there.
   let overVoxels = null;
-  const voxelKernels = new WeakMap(); // voxel memory -> the instance's exports
+  const voxelKernels = new WeakMap(); // voxel memory -> the instance's exports, null where it failed
   const watched = new WeakSet(); // voxel memories whose letting go settles what is held of them
   // Pixels each area holds; the areas' places follow from it.
   let capacity = 0;
@@ -194,32 +194,34 @@
       .catch((err) => console.warn('[viewer] slices are copied to be coloured:', err && err.message ? err.message : err));
   }
 
-  // The kernel over the memory of the voxels `data`, with where they lie; null when they lie in
-  // no memory of their own or the kernel cannot work there. What is held of them is settled when
-  // `until` aborts (the volume let go).
-  function voxelKernel(data, until) {
+  // The kernel over the memory of the voxels `data`, with where they lie: { exports, place }, or
+  // null when they lie in no memory of their own or the kernel cannot work there (tried once a
+  // memory: the loader asks for every slice it stores).
+  function voxelInstance(data) {
     const place = overVoxels && core.voxelPlace(data);
-    const exports = place && voxelExports(place);
-    if (!exports) return null;
-    if (!watched.has(place.memory)) {
-      watched.add(place.memory);
-      until.addEventListener('abort', () => releaseVoxels(data), { once: true });
-    }
-    return { exports, place };
-  }
-
-  function voxelExports(place) {
-    let exports = voxelKernels.get(place.memory);
-    if (!exports) {
+    if (!place) return null;
+    if (!voxelKernels.has(place.memory)) {
+      let exports = null;
       try {
         exports = new WebAssembly.Instance(overVoxels, { env: { memory: place.memory } }).exports;
       } catch (err) {
         console.warn('[viewer] a volume\'s slices are copied to be coloured:', err && err.message ? err.message : err);
-        return null;
       }
       voxelKernels.set(place.memory, exports);
     }
-    return exports;
+    const exports = voxelKernels.get(place.memory);
+    return exports ? { exports, place } : null;
+  }
+
+  // The same, for colouring in place: what is held of the voxels is settled when `until` aborts
+  // (the volume let go).
+  function voxelKernel(data, until) {
+    const instance = voxelInstance(data);
+    if (instance && !watched.has(instance.place.memory)) {
+      watched.add(instance.place.memory);
+      until.addEventListener('abort', () => releaseVoxels(data), { once: true });
+    }
+    return instance;
   }
 
   /**
@@ -228,10 +230,9 @@
    * voxels lie in no memory of their own or the kernel is not loaded.
    */
   function floorByKernel(data, offset, count, floor) {
-    const place = overVoxels && core.voxelPlace(data);
-    const exports = place && voxelExports(place);
-    if (!exports || typeof exports.raiseToFloor !== 'function') return false;
-    exports.raiseToFloor(data.byteOffset + data.BYTES_PER_ELEMENT * offset, count, floor);
+    const instance = voxelInstance(data);
+    if (!instance) return false;
+    instance.exports.raiseToFloor(data.byteOffset + data.BYTES_PER_ELEMENT * offset, count, floor);
     return true;
   }
 
