@@ -1,13 +1,14 @@
 'use strict';
-// The WebAssembly decoders in the real web view: /js/core.js and the codecs
-// come through the application scheme, and one JPEG 2000 frame and one
-// JPEG-LS frame decode (in the page's decode workers) to exactly the samples the same
+// The decoders in the real web view: /js/core.js and the codecs come through the
+// application scheme, and one JPEG 2000 frame, one JPEG-LS frame and one lossless JPEG
+// frame decode (in the page's decode workers) to exactly the samples the same
 // code gives in Node (on its own thread); the colouring
 // kernel gives the table entry of every stored value there as well.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const { execFileSync } = require('node:child_process');
 const { TESTHOOKS, tempDir, startBus, runScript } = require('./lib/host');
 const { loadPage, WEB } = require('../web/lib/page');
 const { COLOUR_CHECK, COLOUR_CHECK_WANT } = require('../web/core/view/colour-check');
@@ -49,6 +50,18 @@ function filesAsBase64() {
   return files;
 }
 
+// pydicom's CT_small.dcm coded as lossless JPEG (process 14, first-order prediction) by dcmtk.
+function losslessAsBase64() {
+  const dir = tempDir('orvel-jpll-');
+  try {
+    const file = path.join(dir, 'ct_jpll.dcm');
+    execFileSync('dcmcjpeg', ['+el', path.join(PYDICOM, 'CT_small.dcm'), file]);
+    return { 'ct_jpll.dcm': fs.readFileSync(file).toString('base64') };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 async function decodeInNode(files) {
   const codecFetch = async (url) => {
     const data = fs.readFileSync(path.join(WEB, new URL(url, 'orvelapp://localhost/').pathname));
@@ -60,11 +73,13 @@ async function decodeInNode(files) {
   return (0, eval)(`(${DECODE})`)(g.PexaCore, files);
 }
 
-test('JPEG 2000 and JPEG-LS frames decode in the web view exactly as in Node', { timeout: 90000 }, async () => {
+test('JPEG 2000, JPEG-LS and lossless JPEG frames decode in the web view exactly as in Node', { timeout: 90000 }, async () => {
   const files = filesAsBase64();
-  const want = await decodeInNode(files);
+  const lossless = losslessAsBase64();
+  const want = await decodeInNode({ ...lossless, ...files });
   assert.equal(want['MR_small_jp2klossless.dcm'].ts, '1.2.840.10008.1.2.4.90');
   assert.equal(want['MR_small_jpeg_ls_lossless.dcm'].ts, '1.2.840.10008.1.2.4.80');
+  assert.equal(want['ct_jpll.dcm'].ts, '1.2.840.10008.1.2.4.57');
   for (const r of Object.values(want)) assert.equal(r.length, r.rows * r.cols);
   // Both files hold the same image, losslessly coded two ways.
   assert.equal(want['MR_small_jp2klossless.dcm'].fnv, want['MR_small_jpeg_ls_lossless.dcm'].fnv);
@@ -83,18 +98,22 @@ test('JPEG 2000 and JPEG-LS frames decode in the web view exactly as in Node', {
         });
       }
       PexaCore.setCodecBase('/codecs/');
-      const decoded = await (${DECODE})(PexaCore, ${JSON.stringify(files)});
+      // The lossless JPEG frame first, on its own: its decoding starts a worker.
+      const decoded = await (${DECODE})(PexaCore, ${JSON.stringify(lossless)});
+      const losslessWorkers = PexaCore.decodeWorkers();
+      Object.assign(decoded, await (${DECODE})(PexaCore, ${JSON.stringify(files)}));
       const junk = new Uint8Array([0xff, 0xd8, 0xff, 0xf7, 0, 5, 1, 2, 3, 4, 5, 6, 7, 8]);
       const refused = await PexaCore.codecDecode('charls', 'JpegLSDecoder', junk).then(() => 'decoded', (e) => e.message);
       const workers = PexaCore.decodeWorkers();
       PexaCore.releaseCodecs();
       const released = PexaCore.decodeWorkers();
       const inUse = await PexaCore.loadColourKernel('/wasm/colour.wasm');
-      return { decoded, refused, workers, released, kernel: { inUse, ...(${COLOUR_CHECK})(PexaCore) } };`;
+      return { decoded, losslessWorkers, refused, workers, released, kernel: { inUse, ...(${COLOUR_CHECK})(PexaCore) } };`;
     const { host, value } = await runScript(TESTHOOKS, { home, bus, script });
     try {
       assert.deepEqual(value.decoded, want);
       // The frames were decoded in a worker, which ends once the decoders are let go.
+      assert.ok(value.losslessWorkers.started >= 1, JSON.stringify(value.losslessWorkers));
       assert.ok(value.workers.started >= 1 && value.workers.running >= 1, JSON.stringify(value.workers));
       assert.equal(value.released.running, 0);
       assert.equal(value.refused, 'The image decoder (charls) could not read this image.', 'a damaged frame gives the same sentence from a worker');

@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const { resolveObjectURL } = require('node:buffer');
 const { codecFetch } = require('../viewer-stub');
 const { loadPage } = require('../../lib/page');
+const { buildFixtures, expectedFrame, firstDifference } = require('../decode-fixture-set');
 
 const g = loadPage(['js/core.js'], { fetch: codecFetch });
 const core = g.PexaCore;
@@ -19,7 +20,12 @@ const PYDICOM_FILES = '/usr/lib/python3/dist-packages/pydicom/data/test_files';
 class InProcessWorker {
   constructor(url) {
     InProcessWorker.made++;
-    const self = { postMessage: (data) => setImmediate(() => this.onmessage && this.onmessage({ data })) };
+    const self = {
+      postMessage: (data) => {
+        if (data.length !== undefined) InProcessWorker.decoded++;
+        setImmediate(() => this.onmessage && this.onmessage({ data }));
+      },
+    };
     this.self = self;
     this.ready = resolveObjectURL(url).text().then((text) => new Function('self', text)(self));
   }
@@ -36,7 +42,7 @@ class InProcessWorker {
 }
 
 async function sourceOf(name) {
-  const bytes = new Uint8Array(fs.readFileSync(`${PYDICOM_FILES}/${name}`));
+  const bytes = new Uint8Array(fs.readFileSync(name.includes('/') ? name : `${PYDICOM_FILES}/${name}`));
   const parsed = await core.readEntry({ name, size: bytes.length, read: async (limit) => (limit ? bytes.subarray(0, limit) : bytes) }, false);
   return { ds: parsed.ds, pixel: parsed.pixel, T: core.readImageHeader(parsed.ds) };
 }
@@ -56,7 +62,7 @@ test('frames decoded in workers, several at once, are the page\'s samples; a fai
   };
 
   g.Worker = InProcessWorker;
-  Object.assign(InProcessWorker, { made: 0, ended: 0, failing: false });
+  Object.assign(InProcessWorker, { made: 0, ended: 0, decoded: 0, failing: false });
   t.after(() => { delete g.Worker; core.releaseCodecs(); });
 
   // Five frames of each file at once, each task with its own lent array, as the loader asks.
@@ -84,7 +90,7 @@ test('frames decoded in workers, several at once, are the page\'s samples; a fai
 test('a device with cores to spare decodes in up to six workers, a small one in three', async (t) => {
   const source = await sourceOf(FILES[0]);
   g.Worker = InProcessWorker;
-  Object.assign(InProcessWorker, { made: 0, ended: 0, failing: false });
+  Object.assign(InProcessWorker, { made: 0, ended: 0, decoded: 0, failing: false });
   t.after(() => { delete g.Worker; delete g.navigator; core.releaseCodecs(); });
   for (const [cores, most] of [[undefined, 3], [2, 3], [5, 3], [7, 5], [8, 6], [64, 6]]) {
     g.navigator = cores === undefined ? undefined : { hardwareConcurrency: cores };
@@ -94,4 +100,42 @@ test('a device with cores to spare decodes in up to six workers, a small one in 
     assert.equal(InProcessWorker.made, most, `${cores} cores`);
     assert.equal(core.decodeWorkerLimit(), most);
   }
+});
+
+test('lossless JPEG frames are decoded in the workers to the reference decoder\'s samples, a damaged one with the page\'s sentence', { timeout: 300000 }, async (t) => {
+  const { manifest, cleanup } = await buildFixtures();
+  g.Worker = InProcessWorker;
+  Object.assign(InProcessWorker, { made: 0, ended: 0, decoded: 0, failing: false });
+  t.after(() => { delete g.Worker; core.releaseCodecs(); cleanup(); });
+  const cases = manifest.filter((c) => c.name.startsWith('JPEG lossless'));
+  assert.ok(cases.some((c) => c.expect[0].kind === 'rgb') && cases.some((c) => c.expect[0].kind === 'grey'), 'colour and grey cases');
+  let frames = 0;
+  for (const c of cases) {
+    const source = await sourceOf(c.file);
+    let lent = null;
+    const lend = (n) => (lent && lent.length >= n ? lent : (lent = new Uint8Array(n + (n & 1))));
+    // Two frames at a time, as two loader tasks would ask, each into its own array.
+    for (const e of c.expect) {
+      const [got, other] = await Promise.all([core.decodeFrame(source, e.frame, lend), core.decodeFrame(source, e.frame)]);
+      const want = expectedFrame(e, source.T.bitsAlloc);
+      for (const [frame, how] of [[got, 'lent'], [other, 'own array']]) {
+        assert.ok(frame[e.kind], `${c.name} frame ${e.frame} (${how}) gives ${e.kind}`);
+        assert.equal(frame[e.kind].constructor, want.constructor, `${c.name}: sample width`);
+        const at = firstDifference(frame[e.kind], want, c.tol, e.kind === 'grey' ? source.T.bitsStored : 0);
+        assert.equal(at, -1, `${c.name} frame ${e.frame} (${how}) differs at ${at}`);
+      }
+      if (e.kind === 'grey') assert.equal(got.grey.buffer, lent.buffer, `${c.name}: the samples are in the lent array`);
+      frames += 2;
+    }
+  }
+  assert.equal(InProcessWorker.decoded, frames, 'every frame was decoded by a worker');
+  assert.ok(InProcessWorker.made >= 2);
+
+  // A damaged stream: the worker answers with the sentence the page's own decode gives.
+  const junk = new Uint8Array([0xff, 0xd8, 0xff, 0xc3, 0, 11, 16, 0, 4, 0, 4, 1, 1, 0x11, 0, 0xff, 0xd9]);
+  const inWorker = await core.decodeJpegLossless(junk, 16, 1).then(() => 'decoded', (err) => err.message);
+  delete g.Worker;
+  const onPage = await core.decodeJpegLossless(junk, 16, 1).then(() => 'decoded', (err) => err.message);
+  assert.notEqual(onPage, 'decoded');
+  assert.equal(inWorker, onPage);
 });

@@ -301,11 +301,11 @@ test('the first chunk asks for all its files at once, later chunks one slice ahe
   }
 });
 
-test('a series a WebAssembly codec decodes is loaded by as many tasks as the device has decode workers for, others by three', async (t) => {
+test('a series the decode workers decode (a WebAssembly codec\'s or lossless JPEG) is loaded by as many tasks as the device has workers for, others by three', async (t) => {
   t.after(() => { delete page.navigator; });
   const cases = [
     ['1.2.840.10008.1.2.4.90', 8, 6], ['1.2.840.10008.1.2.4.90', 64, 6], ['1.2.840.10008.1.2.4.90', 4, 3],
-    ['1.2.840.10008.1.2.1', 8, 3], ['1.2.840.10008.1.2.4.70', 8, 3],
+    ['1.2.840.10008.1.2.4.70', 8, 6], ['1.2.840.10008.1.2.4.57', 4, 3], ['1.2.840.10008.1.2.1', 8, 3], ['1.2.840.10008.1.2.5', 8, 3],
   ];
   for (const [ts, cores, tasks] of cases) {
     page.navigator = { hardwareConcurrency: cores };

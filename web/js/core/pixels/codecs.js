@@ -90,12 +90,12 @@
   }
 
   /**
-   * The script text, factory name and compiled module of WebAssembly codec `key`, for a
-   * decode worker to start its own instance from; rejects when it cannot be fetched.
+   * The script text, factory name and compiled module (null for a plain script) of codec
+   * `key`, for a decode worker to start its own from; rejects when it cannot be fetched.
    */
   async function codecSource(key) {
     const entry = Object.prototype.hasOwnProperty.call(CODECS, key) ? CODECS[key] : null;
-    if (!entry || !entry.module) throw new Error('unknown codec');
+    if (!entry) throw new Error('unknown codec');
     const { text, module } = await compiledCodec(key, entry);
     return { text, factory: entry.factory, module };
   }

@@ -107,18 +107,29 @@
   // One decoder for every frame: a new one allocates its empty Huffman tables
   // (100,000 entries) each time. What a frame leaves behind that the next one
   // could read is reset first; the tables are rebuilt from each frame's own.
-  let losslessDecoder = null;
-
-  async function decodeJpegLossless(bytes, pixels, spp, into) {
-    const lib = await loadCodec('jpegLossless');
-    const decoder = losslessDecoder ??= new lib.Decoder();
-    Object.assign(decoder, { numBytes: 0, restartInterval: 0, marker: 0, markerIndex: 0, restarting: false, outputData: null, lend: into || null });
-    let decoded;
+  // `lend` (byte count -> Uint8Array) is the array the samples go into. Uses
+  // nothing around it: a decode worker runs it from its source text.
+  function losslessFrame(decoder, buffer, offset, length, lend) {
+    Object.assign(decoder, { numBytes: 0, restartInterval: 0, marker: 0, markerIndex: 0, restarting: false, outputData: null, lend: lend || null });
     try {
-      decoded = decoder.decode(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+      return decoder.decode(buffer, offset, length);
     } finally {
       decoder.outputData = null;
       decoder.lend = null;
+    }
+  }
+
+  let losslessDecoder = null;
+
+  async function decodeJpegLossless(bytes, pixels, spp, into) {
+    // In a decode worker where the page can have one (decode-worker.js), else here.
+    const done = core.decodeInWorker ? await core.decodeInWorker('jpegLossless', 'Decoder', bytes, into) : null;
+    let decoded;
+    if (done) {
+      decoded = done.data;
+    } else {
+      const lib = await loadCodec('jpegLossless');
+      decoded = losslessFrame(losslessDecoder ??= new lib.Decoder(), bytes.buffer, bytes.byteOffset, bytes.byteLength, into);
     }
     const count = pixels * spp;
     if (decoded.byteLength >= count * 2) return new Uint16Array(decoded.buffer, decoded.byteOffset, count);
@@ -126,5 +137,5 @@
     return new Uint8Array(decoded.buffer, decoded.byteOffset, count);
   }
 
-  Object.assign(core, { jpegPrecision, pictureStream, decodeJpegPicture, decodeJpegLossless });
+  Object.assign(core, { jpegPrecision, pictureStream, decodeJpegPicture, decodeJpegLossless, losslessFrame });
 })(globalThis.PexaCore ??= {});

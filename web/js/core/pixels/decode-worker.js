@@ -1,5 +1,6 @@
-// WebAssembly codec frames decoded in workers. The volume loader's tasks then decode side by
-// side, off the page's thread (a JPEG 2000 CT slice costs about 20 ms of decoding), and what
+// Codec frames decoded in workers: the WebAssembly codecs' and lossless JPEG's. The volume
+// loader's tasks then decode side by side, off the page's thread (a JPEG 2000 CT slice costs
+// about 20 ms of decoding, a lossless JPEG one 2-3 ms), and what
 // the decoders hold (their heaps, started from the page's compiled code, and whatever their
 // glue leaves for the collector) goes with the workers when they end: once no volume is
 // loading (`releaseCodecs`). A worker takes one frame at a time; the frame's bytes and its
@@ -18,17 +19,23 @@
     return Math.min(6, Math.max(3, cores - 2));
   }
 
-  // The worker's body, started from its source text. A job names the codec and decoder
-  // class and carries the frame's bytes (the first `length` of `input`), the buffer to
-  // answer in (`output`) and, the first time a codec is asked for, its script text and
-  // compiled module. Both buffers come back with every answer.
+  // The worker's body, started from its source text (with the page's `losslessFrame`). A
+  // job names the codec and decoder class and carries the frame's bytes (the first `length`
+  // of `input`), the buffer to answer in (`output`) and, the first time a codec is asked
+  // for, its script text and compiled module (none for the lossless JPEG script). Both
+  // buffers come back with every answer.
   function workerMain() {
     const started = new Map(); // codec key -> promise of the started module
+    let lossless = null;
 
     function start(source) {
       const run = new Function('exports', 'module', 'define', 'process', 'require',
         source.text + '\n;return typeof ' + source.factory + ' === "undefined" ? undefined : ' + source.factory + ';');
       const factory = run();
+      if (!source.module) {
+        if (!factory) throw new Error(source.factory + ' is not defined by the script');
+        return factory; // a plain script's library
+      }
       if (typeof factory !== 'function') throw new Error(source.factory + ' is not defined by the script');
       let fail;
       const failed = new Promise((resolve, reject) => { fail = reject; });
@@ -57,6 +64,27 @@
       } catch (err) {
         started.delete(job.key);
         answer({ unavailable: true });
+        return;
+      }
+      if (job.key === 'jpegLossless') {
+        // The lossless JPEG script's decoder, one for every frame, writes the samples
+        // straight into the answer's buffer.
+        try {
+          const decoder = lossless ??= new codec.Decoder();
+          const lend = (n) => {
+            if (output.byteLength < n) output = new ArrayBuffer(n);
+            return new Uint8Array(output, 0, n);
+          };
+          const decoded = losslessFrame(decoder, job.input, 0, job.length, lend);
+          const bytes = new Uint8Array(decoded.buffer, decoded.byteOffset, decoded.byteLength);
+          if (bytes.buffer !== output) {
+            if (output.byteLength < bytes.length) output = new ArrayBuffer(bytes.length);
+            new Uint8Array(output, 0, bytes.length).set(bytes);
+          }
+          answer({ info: { width: decoder.xDim, height: decoder.yDim, componentCount: decoder.numComp, bitsPerSample: 8 }, planar: false, length: bytes.length });
+        } catch (err) {
+          answer({ error: err && err.message ? err.message : String(err) });
+        }
         return;
       }
       let decoder = null;
@@ -100,7 +128,7 @@
   }
 
   function startSlot() {
-    if (!workerUrl) workerUrl = URL.createObjectURL(new Blob(['(' + workerMain + ')();'], { type: 'text/javascript' }));
+    if (!workerUrl) workerUrl = URL.createObjectURL(new Blob(['const losslessFrame = ' + core.losslessFrame + ';\n(' + workerMain + ')();'], { type: 'text/javascript' }));
     const slot = { worker: new Worker(workerUrl), job: null, sent: new Set(), input: new ArrayBuffer(0), output: new ArrayBuffer(0) };
     slot.worker.onmessage = (event) => {
       const resolve = slot.job;

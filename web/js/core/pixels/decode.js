@@ -40,14 +40,18 @@
   // wait for it. A failure is forgotten: the frame's own decode then says what went wrong.
   const preparing = new Set();
   function prepareDecoder(uid) {
-    const codec = CODEC_SYNTAXES.get(uid);
+    const codec = frameCodec(uid);
     if (!codec || preparing.has(codec[0])) return;
     preparing.add(codec[0]);
     core.codecSource(codec[0]).catch(() => preparing.delete(codec[0]));
   }
 
-  /** True for a syntax whose frames a WebAssembly codec decodes (in the decode workers where the page has them). */
-  const codecSyntax = (uid) => CODEC_SYNTAXES.has(uid);
+  // The codec [key, decoder class] a syntax's frames are decoded with, in the decode workers
+  // where the page has them: a WebAssembly codec's or the lossless JPEG script's.
+  const frameCodec = (uid) => CODEC_SYNTAXES.get(uid) || (JPEG_LOSSLESS.has(uid) ? ['jpegLossless', 'Decoder'] : null);
+
+  /** True for a syntax whose frames a codec decodes, in the decode workers where the page has them. */
+  const codecSyntax = (uid) => frameCodec(uid) !== null;
 
   /** True for a missing UID and for every syntax a frame can be decoded from. */
   function isSupportedSyntax(uid) {

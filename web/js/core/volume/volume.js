@@ -273,8 +273,8 @@
     return vol;
   }
 
-  // A series whose frames the decode workers decode (a WebAssembly codec's syntax) is
-  // loaded by as many tasks as there are workers for it; others by LOADER_TASKS.
+  // A series whose frames the decode workers decode (a WebAssembly codec's syntax or lossless
+  // JPEG) is loaded by as many tasks as there are workers for it; others by LOADER_TASKS.
   function loaderTasks(plan) {
     const first = plan.src[0] && plan.src[0].file;
     return first && core.codecSyntax(first.ts) ? core.decodeWorkerLimit() : LOADER_TASKS;
