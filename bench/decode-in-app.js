@@ -3,8 +3,8 @@
 // Debian's dcmdjpeg on the same frames, in one run. A 512 x 512 CT of --frames frames
 // (pydicom) is compressed with dcmcjpeg as open-peers' copy is (its default: lossless,
 // first-order prediction) and handed to the program; once its volume is full the page
-// decodes every frame again (decodeFrame into a reused array, as the loader does),
-// --rounds times: per frame the best round, then the median frame. The page has no CPU
+// decodes every frame again (decodeFrame into a reused array, as the loader does: in a
+// decode worker, one frame at a time), --rounds times: per frame the best round, then the median frame. The page has no CPU
 // clock, so that is wall time measured frame by frame (a frame the machine preempted
 // loses to its other rounds). dcmdjpeg's figure is user CPU per frame: (N frames - 1
 // frame) / (N - 1), the best of --rounds runs, start-up and output left out.
