@@ -119,17 +119,19 @@
     }
   }
 
+  // The lossless decoder script's codec key and decoder class, as the decode workers are given them.
+  const LOSSLESS_CODEC = Object.freeze(['jpegLossless', 'Decoder']);
   let losslessDecoder = null;
 
   async function decodeJpegLossless(bytes, pixels, spp, into) {
     // In a decode worker where the page can have one (decode-worker.js), else here.
-    const done = core.decodeInWorker ? await core.decodeInWorker('jpegLossless', 'Decoder', bytes, into) : null;
+    const done = core.decodeInWorker ? await core.decodeInWorker(...LOSSLESS_CODEC, bytes, into) : null;
     let decoded;
     if (done) {
       decoded = done.data;
     } else {
-      const lib = await loadCodec('jpegLossless');
-      decoded = losslessFrame(losslessDecoder ??= new lib.Decoder(), bytes.buffer, bytes.byteOffset, bytes.byteLength, into);
+      const lib = await loadCodec(LOSSLESS_CODEC[0]);
+      decoded = losslessFrame(losslessDecoder ??= new lib[LOSSLESS_CODEC[1]](), bytes.buffer, bytes.byteOffset, bytes.byteLength, into);
     }
     const count = pixels * spp;
     if (decoded.byteLength >= count * 2) return new Uint16Array(decoded.buffer, decoded.byteOffset, count);
@@ -137,5 +139,5 @@
     return new Uint8Array(decoded.buffer, decoded.byteOffset, count);
   }
 
-  Object.assign(core, { jpegPrecision, pictureStream, decodeJpegPicture, decodeJpegLossless, losslessFrame });
+  Object.assign(core, { jpegPrecision, pictureStream, decodeJpegPicture, decodeJpegLossless, losslessFrame, LOSSLESS_CODEC });
 })(globalThis.PexaCore ??= {});

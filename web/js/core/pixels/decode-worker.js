@@ -68,20 +68,15 @@
       }
       if (job.key === 'jpegLossless') {
         // The lossless JPEG script's decoder, one for every frame, writes the samples
-        // straight into the answer's buffer.
+        // straight into the answer's buffer, which it is lent.
         try {
-          const decoder = lossless ??= new codec.Decoder();
+          const decoder = lossless ??= new codec[job.cls]();
           const lend = (n) => {
             if (output.byteLength < n) output = new ArrayBuffer(n);
             return new Uint8Array(output, 0, n);
           };
-          const decoded = losslessFrame(decoder, job.input, 0, job.length, lend);
-          const bytes = new Uint8Array(decoded.buffer, decoded.byteOffset, decoded.byteLength);
-          if (bytes.buffer !== output) {
-            if (output.byteLength < bytes.length) output = new ArrayBuffer(bytes.length);
-            new Uint8Array(output, 0, bytes.length).set(bytes);
-          }
-          answer({ info: { width: decoder.xDim, height: decoder.yDim, componentCount: decoder.numComp, bitsPerSample: 8 }, planar: false, length: bytes.length });
+          const length = losslessFrame(decoder, job.input, 0, job.length, lend).byteLength;
+          answer({ info: { width: decoder.xDim, height: decoder.yDim, componentCount: decoder.numComp, bitsPerSample: 8 }, planar: false, length });
         } catch (err) {
           answer({ error: err && err.message ? err.message : String(err) });
         }

@@ -48,7 +48,7 @@
 
   // The codec [key, decoder class] a syntax's frames are decoded with, in the decode workers
   // where the page has them: a WebAssembly codec's or the lossless JPEG script's.
-  const frameCodec = (uid) => CODEC_SYNTAXES.get(uid) || (JPEG_LOSSLESS.has(uid) ? ['jpegLossless', 'Decoder'] : null);
+  const frameCodec = (uid) => CODEC_SYNTAXES.get(uid) || (JPEG_LOSSLESS.has(uid) ? core.LOSSLESS_CODEC : null);
 
   /** True for a syntax whose frames a codec decodes, in the decode workers where the page has them. */
   const codecSyntax = (uid) => frameCodec(uid) !== null;
