@@ -65,6 +65,28 @@ test('real files: elements, lengths, offsets and pixel data match pydicom', asyn
   }
 });
 
+test('where a file\'s head shows its pixel data, the whole file gives the same pixel data without a walk, unless that element changed', async (t) => {
+  for (const ref of reference.filter((r) => r.pixel)) {
+    await t.test(path.basename(ref.path), async () => {
+      const bytes = new Uint8Array(fs.readFileSync(ref.path));
+      const head = await core.readEntry(new core.FileEntry(fileOf(bytes, 'x.dcm')), true);
+      const whole = await parseFile(ref.path);
+      const place = core.pixelPlace(head, 'MONOCHROME2');
+      if (whole.ts === TS.deflatedLE) return assert.equal(place, null, 'a deflated body has no place in the file');
+      const again = core.pixelAgain(bytes, place);
+      assert.deepEqual([again.pixel, again.ts, again.ds.le, again.pixelAt], [whole.pixel, whole.ts, whole.ds.le, whole.pixelAt]);
+      assert.equal(again.ds.el.size, 0);
+      for (const i of [0, place.header.length - 1]) {
+        const changed = bytes.slice();
+        changed[place.at + i] ^= 1;
+        assert.equal(core.pixelAgain(changed, place), null, `byte ${i} of the element changed`);
+      }
+      assert.equal(core.pixelAgain(bytes.subarray(0, place.at + 4), place), null, 'cut inside the element header');
+      assert.equal(core.pixelPlace(head, 'PALETTE COLOR'), null, 'a palette image needs its data set');
+    });
+  }
+});
+
 test('a cut file reports what it read instead of throwing', async () => {
   const truncated = await parseFile(pydicomFile('test_files/rtplan_truncated.dcm'));
   assert.equal(truncated.truncated, true);

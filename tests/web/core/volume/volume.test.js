@@ -428,6 +428,68 @@ test('handed-over files fill the volume through a few lent buffers read into aga
   }
 });
 
+test('a file changed after the header pass is walked anew where its pixel data moved, and one cut short fails as before', async () => {
+  const pixel = (k, i) => (k * 37 + i) % 4096;
+  const series = mrSeries(12, 16, 16, pixel, { comment: (k) => (k === 5 ? 'a comment taken out later' : '') });
+  const names = series.map((f) => path.basename(f.name));
+  const log = { into: [], whole: 0 };
+  const handed = series.map((f, k) => new HandedOver(f.bytes, names[k], log));
+  const change = (k, bytes) => { handed[k].bytes = bytes; handed[k].end = bytes.length; };
+  const volumeOf = async (after) => {
+    const viewer = await openFiles(handed);
+    await loaded(viewer.vps[0].vol);
+    core.dropVolumes(viewer);
+    after();
+    viewer.casePlans.plans[0].meta.chunks = Array.from({ length: 3 }, (_, i) => ({ z: i * 4, n: 4 }));
+    const [[vol], walks] = await countingWalks(() => quiet(() => loaded(loadVolume(viewer, 0))));
+    const plan = viewer.casePlans.plans[0];
+    return { values: Array.from(vol.data), walks, notes: plan.meta.notes, at: (name) => plan.src.findIndex((s) => s.file.ent.name === name) };
+  };
+  const before = await volumeOf(() => {});
+  assert.equal(before.walks, 0, 'the header pass found every pixel data');
+  // The same image without the comment: its pixel data now stands sooner in the file.
+  const moved = await volumeOf(() => change(5, mrSeries(12, 16, 16, pixel)[5].bytes));
+  assert.equal(moved.walks, 1, 'only the changed file is walked again');
+  assert.deepEqual(moved.values, before.values);
+  assert.deepEqual(moved.notes, []);
+  const cut = await volumeOf(() => change(7, series[7].bytes.subarray(0, series[7].bytes.length - 100)));
+  assert.deepEqual(cut.notes, ['1 image could not be decoded: ' + names[7] + ' is incomplete']);
+  const k = cut.at(names[7]);
+  assert.deepEqual(cut.values.slice(0, k * 256), before.values.slice(0, k * 256));
+  assert.ok(cut.values.slice(k * 256, (k + 1) * 256).every((v) => v === cut.values[k * 256]), 'the cut slice keeps the pad value');
+});
+
+test('a palette colour series is walked whole, its colours looked up in the palette its files carry', async () => {
+  // Red rises with the stored value, green falls, blue stays: 8-bit entries in 16-bit words.
+  const red = Uint16Array.from({ length: 256 }, (_, v) => v << 8);
+  const green = Uint16Array.from({ length: 256 }, (_, v) => (255 - v) << 8);
+  const blue = new Uint16Array(256).fill(40 << 8);
+  const files = [0, 1, 2].map((k) => ({
+    name: `PAL/IM${k + 1}.dcm`,
+    bytes: gen.writePart10([
+      [0x00080016, 'UI', '1.2.840.10008.5.1.4.1.1.7'], [0x00080018, 'UI', '2.25.7' + k], [0x00080060, 'CS', 'OT'],
+      [0x0020000d, 'UI', '2.25.1'], [0x0020000e, 'UI', '2.25.3'], [0x00200013, 'IS', k + 1],
+      [0x00200032, 'DS', [0, 0, k]], [0x00200037, 'DS', [1, 0, 0, 0, 1, 0]],
+      [0x00280002, 'US', 1], [0x00280004, 'CS', 'PALETTE COLOR'], [0x00280010, 'US', 4], [0x00280011, 'US', 4],
+      [0x00280100, 'US', 8], [0x00280101, 'US', 8], [0x00280102, 'US', 7], [0x00280103, 'US', 0],
+      [0x00281101, 'US', [256, 0, 16]], [0x00281102, 'US', [256, 0, 16]], [0x00281103, 'US', [256, 0, 16]],
+      [0x00281201, 'OW', red], [0x00281202, 'OW', green], [0x00281203, 'OW', blue],
+      [0x7fe00010, 'OB', Uint8Array.from({ length: 16 }, (_, i) => 10 * k + i)],
+    ]),
+  }));
+  const viewer = await openFiles(blobs(files));
+  await loaded(viewer.vps[0].vol);
+  core.dropVolumes(viewer);
+  const [vol, walks] = await countingWalks(() => loaded(loadVolume(viewer, 0)));
+  assert.equal(walks, 3, 'each file walked for its palette');
+  assert.equal(vol.error, null);
+  const plan = viewer.casePlans.plans[0];
+  for (const [k, s] of plan.src.entries()) {
+    const first = 10 * Number(s.file.ent.name.match(/\d+/)[0] - 1);
+    assert.deepEqual([...vol.rgb.subarray(3 * 16 * k, 3 * 16 * k + 6)], [first, 255 - first, 40, first + 1, 254 - first, 40], s.file.ent.name);
+  }
+});
+
 test('after the header pass, a series whose files differ by a few bytes fills its volume through a few buffers', async () => {
   // As a scanner's files are: the same image size, headers a few bytes apart (positions, numbers).
   const series = mrSeries(40, 200, 200, (k, i) => (k + i) % 4096, { comment: (k) => 'x'.repeat((k * 5) % 9) });
@@ -622,8 +684,24 @@ test('all-levels stack points map image by image to patient space and back', () 
   assert.deepEqual(core.sToP(vol, [0, 0, 99]), [0, 0, 20]);
 });
 
+// Counts the walks of whole data sets (a file parsed from its first element) while `fn` runs.
+async function countingWalks(fn) {
+  const walk = core.ElementWalker.prototype.walk;
+  let walks = 0;
+  core.ElementWalker.prototype.walk = function (pos, end, ds, depth) {
+    if (depth === 0) walks++;
+    return walk.call(this, pos, end, ds, depth);
+  };
+  try {
+    const value = await fn();
+    return [value, walks];
+  } finally {
+    core.ElementWalker.prototype.walk = walk;
+  }
+}
+
 // Every voxel against pydicom's modality LUT (apply_modality_lut) of the same pixel.
-test('every loaded voxel equals the modality-LUT value pydicom computes, through the recipe', async () => {
+test('every loaded voxel equals the modality-LUT value pydicom computes, through the recipe, no file walked twice', async () => {
   const dir = tempDir('volume-real-');
   try {
     const study = gen.makeStudy({ seed: 'volume-real' });
@@ -651,8 +729,10 @@ test('every loaded voxel equals the modality-LUT value pydicom computes, through
       const viewer = await openFiles(files);
       let checked = 0;
       for (const [si, plan] of viewer.casePlans.plans.entries()) {
-        const vol = await loaded(loadVolume(viewer, si));
+        // The header pass found each file's pixel data: reading the whole file walks none again.
+        const [vol, walks] = await countingWalks(() => loaded(loadVolume(viewer, si)));
         assert.equal(vol.error, null, `${sub} ${plan.meta.label}`);
+        assert.equal(walks, 0, `${sub} ${plan.meta.label}: files walked again`);
         const pixels = vol.n[0] * vol.n[1];
         const { slope, icpt } = plan.meta.raw;
         const scaled = plan.recipe.mode === 'scale';

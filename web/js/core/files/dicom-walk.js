@@ -80,6 +80,7 @@
       this.le = le;
       this.explicit = explicit;
       this.pixel = null;
+      this.pixelAt = -1;  // where the top-level Pixel Data element starts
       this.cut = false;
     }
 
@@ -119,6 +120,7 @@
         }
 
         if (tag === TAG_PIXEL_DATA && depth === 0) {
+          this.pixelAt = pos;
           this.pixel = this.pixelRef(vr, value, len);
           return pos;
         }

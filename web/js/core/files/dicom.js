@@ -96,7 +96,9 @@
       if (err instanceof core.TruncatedError) return { truncated: true, ts };
       throw err;
     }
-    return { ds, ts, pixel: walker.pixel, truncated: !walker.pixel && walker.cut, meta, warnings };
+    // pixelAt: where the Pixel Data element starts in `bytes` (-1: none, or in an inflated body).
+    return { ds, ts, pixel: walker.pixel, truncated: !walker.pixel && walker.cut, meta, warnings,
+      pixelAt: walker.pixel && !inflated ? walker.pixelAt : -1 };
   }
 
   // A deflated data set inflates to its image plus the other elements; these
@@ -189,8 +191,36 @@
     return parsed;
   }
 
+  /**
+   * Where a parsed file's pixel data stands, for reading the whole file again later without
+   * walking its elements (`pixelAgain`): the element's position and header bytes (tag, VR,
+   * length) and how its value is read. Null when the file has no pixel data, when its body was
+   * deflated, and for a palette colour image (its decoding reads the palette from the data set).
+   */
+  function pixelPlace(parsed, photometric) {
+    if (!parsed || !parsed.pixel || !(parsed.pixelAt >= 0) || photometric === 'PALETTE COLOR') return null;
+    const { ds, pixel, pixelAt: at } = parsed;
+    const head = pixel.vr !== null && core.LONG_VR.includes(pixel.vr) ? 12 : 8;
+    const len = Array.isArray(pixel.frags) ? core.UNDEFINED_LENGTH : pixel.len;
+    return { at, header: ds.buf.slice(at, at + head), vr: pixel.vr, len, le: ds.le, ts: parsed.ts };
+  }
+
+  /**
+   * The ParsedFile of a file's whole `bytes` from the place its header pass found
+   * (`pixelPlace`): its pixel data as a walk would find it, and a data set that holds no
+   * element (the decoders read only its bytes, byte order and syntax). Null when the element
+   * header no longer stands there byte for byte: the caller then parses the bytes.
+   */
+  function pixelAgain(bytes, place) {
+    const { at, header } = place;
+    if (!bytes || at + header.length > bytes.length) return null;
+    for (let i = 0; i < header.length; i++) if (bytes[at + i] !== header[i]) return null;
+    const pixel = new core.ElementWalker(bytes, place.le, true).pixelRef(place.vr, at + header.length, place.len);
+    return { ds: new core.DataSet(bytes, place.le, place.ts), ts: place.ts, pixel, truncated: false, pixelAt: at };
+  }
+
   Object.assign(core, {
-    parsePart10, inflateBody, readEntry, deflatedBodyLimit,
+    parsePart10, inflateBody, readEntry, deflatedBodyLimit, pixelPlace, pixelAgain,
     TS_IMPLICIT_LE, TS_EXPLICIT_LE, TS_DEFLATED_LE, TS_EXPLICIT_BE,
   });
 })(globalThis.PexaCore ??= {});

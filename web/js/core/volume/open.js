@@ -198,7 +198,9 @@
       }
       core.prepareDecoder(parsed.ts);
       capFrames(T, parsed, source.size);
-      const file = { id: this.files.length + 1, ent: entry, T, ts: parsed.ts };
+      // place: where its pixel data stands, so that the volume's read of the whole file need
+      // not walk its elements again.
+      const file = { id: this.files.length + 1, ent: entry, T, ts: parsed.ts, place: core.pixelPlace(parsed, T.photometric) };
       this.files.push(file);
       this.entryIndex.set(file, index);
       for (const item of caseItemsOf(file)) this.items.push(item);
