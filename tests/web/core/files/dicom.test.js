@@ -74,7 +74,7 @@ test('where a file\'s head shows its pixel data, the whole file gives the same p
       const place = core.pixelPlace(head, 'MONOCHROME2');
       if (whole.ts === TS.deflatedLE) return assert.equal(place, null, 'a deflated body has no place in the file');
       const again = core.pixelAgain(bytes, place);
-      assert.deepEqual([again.pixel, again.ts, again.ds.le, again.pixelAt], [whole.pixel, whole.ts, whole.ds.le, whole.pixelAt]);
+      assert.deepEqual([again.pixel, again.ts, again.ds.le, again.pixelHeader], [whole.pixel, whole.ts, whole.ds.le, whole.pixelHeader]);
       assert.equal(again.ds.el.size, 0);
       for (const i of [0, place.header.length - 1]) {
         const changed = bytes.slice();

@@ -80,7 +80,7 @@
       this.le = le;
       this.explicit = explicit;
       this.pixel = null;
-      this.pixelAt = -1;  // where the top-level Pixel Data element starts
+      this.pixelHeader = null;  // the top-level Pixel Data element's header: { at, length }
       this.cut = false;
     }
 
@@ -120,7 +120,7 @@
         }
 
         if (tag === TAG_PIXEL_DATA && depth === 0) {
-          this.pixelAt = pos;
+          this.pixelHeader = { at: pos, length: value - pos };
           this.pixel = this.pixelRef(vr, value, len);
           return pos;
         }

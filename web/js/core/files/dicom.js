@@ -96,9 +96,10 @@
       if (err instanceof core.TruncatedError) return { truncated: true, ts };
       throw err;
     }
-    // pixelAt: where the Pixel Data element starts in `bytes` (-1: none, or in an inflated body).
+    // pixelHeader: where the Pixel Data element's header (tag, VR, length) stands in `bytes`,
+    // { at, length }; null without pixel data, and for an inflated body.
     return { ds, ts, pixel: walker.pixel, truncated: !walker.pixel && walker.cut, meta, warnings,
-      pixelAt: walker.pixel && !inflated ? walker.pixelAt : -1 };
+      pixelHeader: inflated ? null : walker.pixelHeader };
   }
 
   // A deflated data set inflates to its image plus the other elements; these
@@ -198,11 +199,10 @@
    * deflated, and for a palette colour image (its decoding reads the palette from the data set).
    */
   function pixelPlace(parsed, photometric) {
-    if (!parsed || !parsed.pixel || !(parsed.pixelAt >= 0) || photometric === 'PALETTE COLOR') return null;
-    const { ds, pixel, pixelAt: at } = parsed;
-    const head = pixel.vr !== null && core.LONG_VR.includes(pixel.vr) ? 12 : 8;
+    if (!parsed || !parsed.pixelHeader || photometric === 'PALETTE COLOR') return null;
+    const { ds, pixel, pixelHeader: { at, length } } = parsed;
     const len = Array.isArray(pixel.frags) ? core.UNDEFINED_LENGTH : pixel.len;
-    return { at, header: ds.buf.slice(at, at + head), vr: pixel.vr, len, le: ds.le, ts: parsed.ts };
+    return { at, header: ds.buf.slice(at, at + length), vr: pixel.vr, len, le: ds.le, ts: parsed.ts };
   }
 
   /**
@@ -213,10 +213,11 @@
    */
   function pixelAgain(bytes, place) {
     const { at, header } = place;
-    if (!bytes || at + header.length > bytes.length) return null;
+    if (at + header.length > bytes.length) return null;
     for (let i = 0; i < header.length; i++) if (bytes[at + i] !== header[i]) return null;
     const pixel = new core.ElementWalker(bytes, place.le, true).pixelRef(place.vr, at + header.length, place.len);
-    return { ds: new core.DataSet(bytes, place.le, place.ts), ts: place.ts, pixel, truncated: false, pixelAt: at };
+    return { ds: new core.DataSet(bytes, place.le, place.ts), ts: place.ts, pixel, truncated: false,
+      pixelHeader: { at, length: header.length } };
   }
 
   Object.assign(core, {
